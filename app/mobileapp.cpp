@@ -1,0 +1,94 @@
+// The stage furniture shared by every page: text fields, panel toggling,
+// next buttons, the click tracer.
+#include "app/mobileapp.h"
+
+#include <sstream>
+
+#include "assets/artwork.h"
+#include "platform/diagnostics.h"
+#include "platform/toolkit.h"
+
+namespace saltlab {
+
+Addresses Addresses::fromBuild() {
+#if defined(SALTLAB_DISCUSSION_URL) && defined(SALTLAB_MEETING_URL) && defined(SALTLAB_CHECK_URL)
+  return {SALTLAB_DISCUSSION_URL, SALTLAB_MEETING_URL, SALTLAB_CHECK_URL};
+#else
+  return {"https://chemistry.example.org/discussion/", "https://meet.example.org/j/0000000000",
+          "https://chemistry.example.org/"};
+#endif
+}
+
+mobileapp::mobileapp(Clock& clock, Services s, Addresses a)
+    : Stage(clock), services(std::move(s)), addresses(std::move(a)) {
+  name = "mobileapp";
+  buildStartScreen();
+}
+
+mobileapp::~mobileapp() = default;
+
+TextFormat mobileapp::titleFormat() {
+  return {.font = "san", .size = 24, .color = 0x000000, .bold = true, .italic = true};
+}
+
+TextFormat mobileapp::lessonFormat() { return {.font = "arial", .size = 12, .color = 0x000000, .bold = true}; }
+
+TextFieldPtr mobileapp::addSharedField(const TextFormat& format, double x, double y) {
+  auto f = make<TextField>();
+  f->setAutoSize(AutoSize::Left);
+  f->setSelectable(false);
+  f->setDefaultTextFormat(format);
+  f->setPosition(x, y);
+  addChild(f);
+  return f;
+}
+
+void mobileapp::togglePanel(bool& flag, std::initializer_list<DisplayObject*> siblings,
+                            const std::function<void()>& open, const std::function<void()>& close) {
+  if (flag) {
+    flag = false;
+    for (auto* s : siblings)
+      if (s) s->setVisible(false);
+    if (open) open();
+  } else {
+    flag = true;
+    for (auto* s : siblings)
+      if (s) s->setVisible(true);
+    if (close) close();
+    reclaimMemory();
+  }
+}
+
+ContainerPtr mobileapp::makeNextButton(double x, double y, std::function<void()> next) {
+  auto b = artwork("nextbutton");
+  b->setPosition(x, y);
+  b->setHandCursor(true);
+  b->on(PointerEventType::Click, "next", [next = std::move(next)](const PointerEvent&) { next(); });
+  addChild(b);
+  return b;
+}
+
+void mobileapp::setTitle(const std::string& title) {
+  if (output) output->setText(title);
+}
+
+void mobileapp::registerClickTracer() {
+  on(PointerEventType::Click, "clicktracer", [this](const PointerEvent&) {
+    Point p = pointer();
+    std::ostringstream line;
+    line << p.x << " " << p.y;
+    diag(line.str());
+  });
+}
+
+std::shared_ptr<videobutton> mobileapp::addButton(const std::string& caption, double x, double y,
+                                                  const std::string& handlerName,
+                                                  std::function<void()> handler) {
+  auto b = make<videobutton>(caption);
+  b->setPosition(x, y);
+  addChild(b);
+  b->on(PointerEventType::Click, handlerName, [h = std::move(handler)](const PointerEvent&) { h(); });
+  return b;
+}
+
+}  // namespace saltlab

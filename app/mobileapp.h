@@ -1,0 +1,92 @@
+// The stage object: owns every object that any page shows, the shared text
+// fields and toggle flags, and all the handlers of the lessons.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "app/panel.h"
+#include "platform/clock.h"
+#include "platform/media_display.h"
+#include "platform/services.h"
+#include "platform/stage.h"
+#include "platform/text.h"
+#include "widgets/labelbutton.h"
+#include "widgets/litmus.h"
+#include "widgets/startbuttons.h"
+#include "widgets/whiteppt.h"
+
+namespace saltlab {
+
+// The three web addresses, fixed when the application is built.
+struct Addresses {
+  std::string discussion;  // the online discussion page
+  std::string meeting;     // the video meeting link
+  std::string check;       // whose reachability opens the lessons
+  static Addresses fromBuild();
+};
+
+class mobileapp : public Stage {
+ public:
+  mobileapp(Clock& clock, Services services, Addresses addresses);
+  ~mobileapp() override;
+
+  // ================= shared furniture =================
+  // Text fields shared by the pages, each created once and kept to the end.
+  TextFieldPtr output, cin, cout, reporttext, sendtext, colortext, confirm;
+  // Toggle flags: true while their panel is closed.
+  bool qualityshow = true, showing = true, buttonshow = true, noseshow = true, back = true;
+
+  // A new shared text field in the lessons' format (see the format table),
+  // placed and added to the stage.
+  TextFieldPtr addSharedField(const TextFormat& format, double x, double y);
+  static TextFormat titleFormat();   // "san" 24 black, bold italic
+  static TextFormat lessonFormat();  // "arial" 12 black, bold
+
+  // A topic button's open/close: with `flag` true, set it false, hide
+  // `siblings` and run `open`; otherwise set it true, show `siblings`, run
+  // `close`, then reclaim memory at once.
+  void togglePanel(bool& flag, std::initializer_list<DisplayObject*> siblings,
+                   const std::function<void()>& open, const std::function<void()>& close);
+  // A next-page button (artwork `nextbutton`) at (x, y) whose click runs `next`.
+  ContainerPtr makeNextButton(double x, double y, std::function<void()> next);
+  // Writes a page title.
+  void setTitle(const std::string& title);
+  // Logs the pointer position of every click anywhere.
+  void registerClickTracer();
+  // Adds a label button at (x, y) whose click runs `handler` (named for its listener).
+  std::shared_ptr<videobutton> addButton(const std::string& caption, double x, double y,
+                                         const std::string& handlerName, std::function<void()> handler);
+
+  Services services;
+  Addresses addresses;
+
+  // ================= start screen =================
+  ContainerPtr showstart;
+  std::shared_ptr<lessonbutton> lesson;
+  std::shared_ptr<videobutton> onlineclassroom;
+  std::shared_ptr<zoomclass> zclass;
+  void activatezoomclass(const PointerEvent& e);
+  void onlinemenu(const PointerEvent& e);
+  // (the start screen issue adds the rest of its fields and handlers here)
+
+  // ================= introduction =================
+  // (fields and handlers of the introduction page and its topics)
+
+  // ================= heating page =================
+
+  // ================= gas page =================
+
+  // ================= ion page =================
+
+  // ================= confirmation page =================
+
+  // ================= classroom =================
+
+ private:
+  void buildStartScreen();
+};
+
+}  // namespace saltlab

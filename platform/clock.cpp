@@ -1,0 +1,179 @@
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace saltlab {
+
+Clock::Clock(double framesPerSecond) : fps_(framesPerSecond), nextFrame_(1000.0 / framesPerSecond) {}
+
+Clock::~Clock() {
+  for (auto& [id, h] : frameHandlers_) h->id_ = 0;
+  for (auto& [id, e] : timers_) {
+    e.timer->running_ = false;
+    e.timer->id_ = 0;
+  }
+}
+
+void Clock::setFrameRate(double fps) {
+  if (!(fps > 0)) return;
+  fps_ = fps;
+  nextFrame_ = now_ + frameInterval();
+}
+
+size_t Clock::runningTimers() const { return timers_.size(); }
+
+double Clock::nextEventTime() const {
+  double t = nextFrame_;
+  for (auto& [id, e] : timers_) t = std::min(t, e.due);
+  return t;
+}
+
+void Clock::deliverFrame() {
+  ++frameCount_;
+  // Snapshot the ids: handlers may start or stop any slot meanwhile.
+  std::vector<uint64_t> ids;
+  ids.reserve(frameHandlers_.size());
+  for (auto& [id, h] : frameHandlers_) ids.push_back(id);
+  for (uint64_t id : ids) {
+    auto it = frameHandlers_.find(id);
+    if (it == frameHandlers_.end()) continue;
+    auto step = it->second->step_;  // the slot may be destroyed by its own step
+    step();
+  }
+}
+
+void Clock::advanceTo(double t) {
+  if (t < now_) return;
+  if (maxLateFrames_ > 0) {
+    double late = t - nextFrame_;
+    if (late > maxLateFrames_ * frameInterval())
+      nextFrame_ += std::floor(late / frameInterval()) * frameInterval();
+  }
+  bool framed = false;
+  for (;;) {
+    // Earliest timer, ties broken by the order it was scheduled in.
+    const TimerEntry* first = nullptr;
+    uint64_t firstId = 0;
+    for (auto& [id, e] : timers_) {
+      if (!first || e.due < first->due || (e.due == first->due && e.order < first->order)) {
+        first = &e;
+        firstId = id;
+      }
+    }
+    double timerDue = first ? first->due : std::numeric_limits<double>::infinity();
+    double due = std::min(timerDue, nextFrame_);
+    if (due > t) break;
+    now_ = due;
+    if (nextFrame_ <= timerDue) {
+      nextFrame_ += frameInterval();
+      deliverFrame();
+      framed = true;
+    } else {
+      Timer* timer = first->timer;
+      timers_.erase(firstId);
+      timer->id_ = 0;
+      timer->fire();
+    }
+  }
+  now_ = t;
+  if (framed && afterFrame) afterFrame();
+}
+
+// ---- FrameHandler ----
+
+FrameHandler::FrameHandler(Clock& clock, std::function<void()> step)
+    : clock_(&clock), step_(std::move(step)) {}
+
+FrameHandler::~FrameHandler() { stop(); }
+
+void FrameHandler::start() {
+  if (id_) return;
+  id_ = clock_->nextId_++;
+  clock_->frameHandlers_[id_] = this;
+}
+
+void FrameHandler::stop() {
+  if (!id_) return;
+  clock_->frameHandlers_.erase(id_);
+  id_ = 0;
+}
+
+// ---- Timer ----
+
+Timer::Timer(Clock& clock, double delay, int repeatCount)
+    : clock_(&clock), delay_(delay), repeats_(repeatCount) {}
+
+Timer::~Timer() {
+  *alive_ = false;
+  stop();
+}
+
+void Timer::start() {
+  if (running_) return;
+  running_ = true;
+  id_ = clock_->nextId_++;
+  clock_->timers_[id_] = {this, clock_->now_ + delay_, clock_->nextOrder_++};
+}
+
+void Timer::stop() {
+  running_ = false;
+  if (id_) {
+    clock_->timers_.erase(id_);
+    id_ = 0;
+  }
+}
+
+void Timer::run(std::vector<Entry>& list) {
+  // Copy: handlers may add or remove names, or destroy the timer.
+  std::vector<Entry> snapshot = list;
+  for (auto& e : snapshot) {
+    bool still = std::any_of(list.begin(), list.end(),
+                             [&](const Entry& x) { return x.fn == e.fn; });
+    if (still) (*e.fn)();
+  }
+}
+
+void Timer::fire() {
+  auto alive = alive_;
+  ++count_;
+  // Schedule the next tick before the handlers run, so a stop() in them holds.
+  id_ = clock_->nextId_++;
+  clock_->timers_[id_] = {this, clock_->now_ + delay_, clock_->nextOrder_++};
+  run(tick_);
+  if (!*alive || !running_) return;
+  if (repeats_ > 0 && count_ >= repeats_) {
+    stop();
+    run(complete_);
+  }
+}
+
+
+void Timer::onTick(const std::string& name, Handler h) {
+  for (auto& e : tick_)
+    if (e.name == name) return;
+  tick_.push_back({name, std::make_shared<Handler>(std::move(h))});
+}
+
+void Timer::onComplete(const std::string& name, Handler h) {
+  for (auto& e : complete_)
+    if (e.name == name) return;
+  complete_.push_back({name, std::make_shared<Handler>(std::move(h))});
+}
+
+void Timer::removeTick(const std::string& name) {
+  std::erase_if(tick_, [&](const Entry& e) { return e.name == name; });
+}
+void Timer::removeComplete(const std::string& name) {
+  std::erase_if(complete_, [&](const Entry& e) { return e.name == name; });
+}
+bool Timer::hasTick(const std::string& name) const {
+  return std::any_of(tick_.begin(), tick_.end(), [&](const Entry& e) { return e.name == name; });
+}
+bool Timer::hasComplete(const std::string& name) const {
+  return std::any_of(complete_.begin(), complete_.end(),
+                     [&](const Entry& e) { return e.name == name; });
+}
+
+}  // namespace saltlab

@@ -1,0 +1,68 @@
+// A bitmap surface: a rectangle of pixels owned by the program. Pixels are
+// stored premultiplied ARGB32, row-major, one uint32_t each (0xAARRGGBB with
+// the colour channels already multiplied by alpha). Accessors that take or
+// return colours use unpremultiplied ARGB, as the pages think of colour.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace saltlab {
+
+struct IntRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  int right() const { return x + width; }
+  int bottom() const { return y + height; }
+  IntRect intersected(const IntRect& o) const;
+  friend bool operator==(const IntRect&, const IntRect&) = default;
+};
+
+uint32_t premultiply(uint32_t argb);
+uint32_t unpremultiply(uint32_t pargb);
+
+class BitmapSurface {
+ public:
+  // An opaque surface ignores the alpha of `fill` and of everything drawn into it.
+  BitmapSurface(int width, int height, bool transparent = true, uint32_t fill = 0xFFFFFFFF);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool transparent() const { return transparent_; }
+  IntRect rect() const { return {0, 0, width_, height_}; }
+
+  // Frees the pixels; the surface is then 0 x 0 and every operation on it does nothing.
+  void dispose();
+  bool disposed() const { return disposed_; }
+
+  uint32_t* data() { return pixels_.data(); }
+  const uint32_t* data() const { return pixels_.data(); }
+  uint32_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
+  const uint32_t* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+
+  // Unpremultiplied ARGB; 0 outside the surface.
+  uint32_t getPixel32(int x, int y) const;
+  // RGB only (alpha dropped).
+  uint32_t getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFF; }
+  void setPixel32(int x, int y, uint32_t argb);
+  void fillRect(const IntRect& r, uint32_t argb);
+
+  // Bumped by every change, so that whoever caches a picture of the surface
+  // knows when to refresh it. Writers through data() call touch() themselves.
+  uint64_t version() const { return version_; }
+  void touch() { ++version_; }
+
+ private:
+  int width_, height_;
+  bool transparent_;
+  bool disposed_ = false;
+  uint64_t version_ = 1;
+  std::vector<uint32_t> pixels_;
+};
+
+using SurfacePtr = std::shared_ptr<BitmapSurface>;
+
+}  // namespace saltlab

@@ -1,0 +1,81 @@
+// saltlab_render: builds the application headless, plays a script of
+// pointer input and time, and writes PNG pictures of the stage.
+//
+//   saltlab_render SCRIPT...      each argument is one step, or a file of steps (@file)
+//
+// Steps: "click X Y", "press X Y", "release X Y", "move X Y",
+// "drag X0 Y0 X1 Y1", "advance MS", "frames N", "seed N",
+// "online" / "offline" (the availability monitor reports),
+// "png PATH [SCALE]".
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/mobileapp.h"
+#include "platform/headless.h"
+#include "platform/inert_services.h"
+#include "platform/random.h"
+#include "platform/toolkit.h"
+
+using namespace saltlab;
+
+static bool step(const std::string& line, Driver& d, InertServices& services) {
+  std::istringstream in(line);
+  std::string verb;
+  in >> verb;
+  if (verb.empty() || verb[0] == '#') return true;
+  double a = 0, b = 0, c = 0, e = 0;
+  if (verb == "click" && in >> a >> b) d.click(a, b);
+  else if (verb == "press" && in >> a >> b) d.press(a, b);
+  else if (verb == "release" && in >> a >> b) d.release(a, b);
+  else if (verb == "move" && in >> a >> b) d.move(a, b);
+  else if (verb == "drag" && in >> a >> b >> c >> e) d.drag(a, b, c, e);
+  else if (verb == "advance" && in >> a) d.advance(a);
+  else if (verb == "frames" && in >> a) d.frames(static_cast<int>(a));
+  else if (verb == "seed" && in >> a) setRandomSeed(static_cast<uint64_t>(a));
+  else if (verb == "online" || verb == "offline") {
+    for (auto* m : services.monitors) m->report(verb == "online");
+  } else if (verb == "png") {
+    std::string path;
+    double scale = 1;
+    in >> path;
+    in >> scale;
+    if (path.empty() || !d.savePng(path, scale)) {
+      std::cerr << "could not write " << path << "\n";
+      return false;
+    }
+    std::cout << path << "\n";
+  } else {
+    std::cerr << "unknown step: " << line << "\n";
+    return false;
+  }
+  return true;
+}
+
+int main(int argc, char** argv) {
+  ensureToolkit();
+  setRandomSeed(1);
+  Clock clock(24);
+  InertServices services;
+  auto app = std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild());
+  Driver driver(*app);
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::vector<std::string> lines;
+    if (!arg.empty() && arg[0] == '@') {
+      std::ifstream f(arg.substr(1));
+      if (!f) {
+        std::cerr << "cannot read " << arg.substr(1) << "\n";
+        return 2;
+      }
+      for (std::string l; std::getline(f, l);) lines.push_back(l);
+    } else {
+      lines.push_back(arg);
+    }
+    for (auto& l : lines)
+      if (!step(l, driver, services)) return 1;
+  }
+  return 0;
+}

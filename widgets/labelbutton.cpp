@@ -1,0 +1,21 @@
+#include "widgets/labelbutton.h"
+
+namespace saltlab {
+
+labelbutton::labelbutton(const std::string& caption, uint32_t boxColor) {
+  buttonlabel = make<TextField>();
+  buttonlabel->setAutoSize(AutoSize::Left);
+  buttonlabel->setSelectable(false);
+  addChild(buttonlabel);
+  buttonformat.font = "verdana";
+  buttonlabel->setDefaultTextFormat(buttonformat);
+  setlabel(caption);
+  // Drawn last, so that its width follows the caption.
+  graphics().beginFill(boxColor & 0xFFFFFF, 1);
+  graphics().drawRect(0, 0, buttonlabel->width(), 20);
+  graphics().endFill();
+}
+
+void labelbutton::setlabel(const std::string& text) { buttonlabel->setText(text); }
+
+}  // namespace saltlab
