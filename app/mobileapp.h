@@ -73,7 +73,8 @@ class mobileapp : public Stage {
   // (the start screen issue adds the rest of its fields and handlers here)
 
   // ================= introduction =================
-  // (fields and handlers of the introduction page and its topics)
+  // Builds the introduction page (called once, when the lessons are entered).
+  void init();
 
   // ================= heating page =================
 
