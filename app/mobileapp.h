@@ -75,6 +75,44 @@ class mobileapp : public Stage {
   // ================= introduction =================
   // Builds the introduction page (called once, when the lessons are entered).
   void init();
+  ContainerPtr bound;    // page background
+  ContainerPtr line;     // the white board
+  ContainerPtr gobutton; // next button, hidden until the first topic closes
+  std::shared_ptr<videobutton> qual, types, identification, swater, effect;
+  ContainerPtr example;  // worked example of "Qualitative"
+  // The heating page builder; the heating page defines it (intro.cpp holds a
+  // temporary stand-in until then).
+  void ongobutton();
+  // What the open topic made, and what the open colour panel made.
+  PanelContents topicparts, colourparts;
+
+  // Coloured solutions explorer.
+  void onidentification();
+  std::shared_ptr<chembutton> chembuttonone, chembuttontwo, chembuttonthree, chembuttonfour,
+      chembuttonfive, chembuttonsix;
+  ContainerPtr blackbox, tube;
+  ContainerPtr htwoo;  // the rippling liquid
+  ContainerPtr white, greencolor, bluecolor, ht;  // liquid pictures, never shown themselves
+  FilterPtr waterdropfilter;
+  ContainerPtr mg, nh, ca, ba, al, pb, copperc, coppercl, iron2, coppermetal, bariumc, leadc, leadi,
+      leado, fe3, ion3, ion2, copperm, blackholder;
+
+  // Solubility shooter.
+  void onswater();
+  void onstageclick(const PointerEvent& e);
+  void moveman();
+  ContainerPtr man, go, ballcl, ballso4, ballco, metalball, ballmetal, stone;
+  bool fire = false;  // a shot is in flight
+  std::unique_ptr<FrameHandler> manmotion;
+
+  // Heat-drop quiz.
+  void oneffect();
+  void startdrag(const PointerEvent& e);
+  void stopdrag(const PointerEvent& e);
+  void movefireball();
+  ContainerPtr carsalt, nitsalt, chlosalt, sulsalt, fireball;
+  double vx = 7;  // fall speed per frame; carried from fall to fall, never reset
+  std::unique_ptr<FrameHandler> fallmotion;
 
   // ================= heating page =================
 

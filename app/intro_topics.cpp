@@ -1,0 +1,62 @@
+// The two text topics of the introduction: "Qualitative" and "Types of ions".
+#include "app/intro_topics.h"
+
+#include "assets/artwork.h"
+
+namespace saltlab {
+
+const TextTopic kQualitative{
+    &mobileapp::qual,
+    "click again to go back home  or to see the options",
+    "Qualitative analysis is used to identify the ions that\n"
+    "make up a salt. It is a chemical technique that detects\n"
+    "the cations, anions and elements in a salt or sample,\n"
+    "but not their quantities. An ionic bond holds the cations\n"
+    "and anions of a salt together, so a salt is an ionic\n"
+    "compound formed when all or part of the ionisable hydrogen\n"
+    "ions of an acid are replaced by a metal or a metallic radical.\n",
+    "exampleone",
+    295,
+    200,
+    0.6,
+};
+
+const TextTopic kTypesOfIons{
+    &mobileapp::types,
+    "CLICK TO GO BACK HOME OR SEE OTHER OPTIONS",
+    "Cation:\n"
+    "a positively charged ion formed from an element or a radical,\n"
+    "e.g. copper(II) Cu2+, potassium K+, hydrogen H+,\n"
+    "ammonium NH4+ and aluminium(III) Al3+ ions.\n"
+    "Anion:\n"
+    "a negatively charged ion formed from an element or a radical,\n"
+    "e.g. the sulphate ion SO4 2- and the hydroxide ion OH-.\n",
+    nullptr,
+    0,
+    0,
+    1,
+};
+
+void toggleTextTopic(mobileapp& app, const TextTopic& topic) {
+  toggleTopic(
+      app, app.qualityshow, (app.*topic.button).get(),
+      [&app, &topic] {
+        app.cout->setText("");
+        app.cout->setText(topic.hint);
+        app.cin->setText(topic.lesson);
+        if (topic.picture) {
+          auto& pic = app.topicparts.keep(app.example);
+          pic = artwork(topic.picture);
+          pic->setPosition(topic.x, topic.y);
+          pic->setScale(topic.scale);
+          app.addChild(pic);
+        }
+      },
+      [&app] {
+        app.topicparts.releaseAll();
+        app.cin->setText("");
+        app.cout->setText("");
+      });
+}
+
+}  // namespace saltlab

@@ -1,0 +1,32 @@
+// Shared pieces of the introduction's topics: the open/close frame every
+// topic uses and the two text topics.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "app/mobileapp.h"
+
+namespace saltlab {
+
+// The other four topic buttons and the next button: what a topic hides.
+std::array<DisplayObject*, 5> topicSiblings(mobileapp& app, const videobutton* self);
+// Opens or closes a topic of the introduction by its flag (see togglePanel),
+// hiding or showing the siblings of its button `self`.
+void toggleTopic(mobileapp& app, bool& flag, const videobutton* self, const std::function<void()>& open,
+                 const std::function<void()>& close);
+
+// A topic that only writes a hint and a lesson, perhaps with a picture.
+struct TextTopic {
+  std::shared_ptr<videobutton> mobileapp::*button;
+  const char* hint;
+  const char* lesson;
+  const char* picture;  // artwork shown in `example`, or nullptr
+  double x, y, scale;   // where the picture goes
+};
+extern const TextTopic kQualitative;
+extern const TextTopic kTypesOfIons;
+void toggleTextTopic(mobileapp& app, const TextTopic& topic);
+
+}  // namespace saltlab
