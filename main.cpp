@@ -1,5 +1,6 @@
 // saltlab: qualitative analysis of salts, a lesson application.
 #include <QApplication>
+#include <QScreen>
 
 #include "app/mobileapp.h"
 #include "platform/inert_services.h"
@@ -11,6 +12,9 @@ int main(int argc, char** argv) {
   static saltlab::InertServices stand_ins;  // replaced by the real services
   auto stage = std::make_shared<saltlab::mobileapp>(clock, stand_ins.services(), saltlab::Addresses::fromBuild());
   saltlab::StageWindow window(*stage);
-  window.showFullScreen();  // F11 or Escape leaves full screen
+  // Full screen, F11 or Escape leaves it. Without a window manager the
+  // request alone does not size the window, so ask for the screen too.
+  if (auto* screen = window.screen()) window.setGeometry(screen->geometry());
+  window.showFullScreen();
   return app.exec();
 }
