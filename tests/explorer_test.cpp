@@ -1,0 +1,172 @@
+// The coloured solutions explorer: colour buttons, the six panels and the
+// topic button that must not close the topic under an open panel.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/dropshadow.h"
+#include "intro_fixture.h"
+
+using namespace saltlab;
+using namespace saltlab::testing_intro;
+
+namespace {
+using Chem = std::shared_ptr<chembutton> mobileapp::*;
+using Pic = ContainerPtr mobileapp::*;
+const Chem kColour[] = {&mobileapp::chembuttonone,   &mobileapp::chembuttontwo, &mobileapp::chembuttonthree,
+                        &mobileapp::chembuttonfour,  &mobileapp::chembuttonfive, &mobileapp::chembuttonsix};
+
+struct ExplorerTest : ::testing::Test {
+  Intro t;
+  mobileapp& a = *t.app;
+  void SetUp() override { t.tapTopic(&mobileapp::identification); }
+  void tapColour(int i) { t.tap(*(a.*kColour[i])); }
+};
+}  // namespace
+
+TEST_F(ExplorerTest, ColourButtonsHaveTheTablesBoxesNotTheirCaptionsColours) {
+  struct Row {
+    const char* caption;
+    uint32_t box;
+    double y;
+  } rows[] = {{"white solution", 0xFF0000, 120.65}, {"Green solution", 0x009933, 157.55},
+              {"Blue solution", 0x0000FF, 188.85},  {"yellow solution", 0xFFFF00, 217.3},
+              {"brown/orange", 0x990000, 253.05},   {"black", 0xFF33CC, 286.05}};
+  for (int i = 0; i < 6; ++i) {
+    const auto& b = a.*kColour[i];
+    ASSERT_TRUE(b) << i;
+    EXPECT_EQ(b->buttonlabel->text(), rows[i].caption);
+    const auto& fig = static_cast<const Container&>(*b).graphics().figures().at(0);
+    EXPECT_EQ(fig.solid, rows[i].box) << rows[i].caption;
+    EXPECT_DOUBLE_EQ(b->x(), 210.6);
+    EXPECT_DOUBLE_EQ(b->y(), rows[i].y);
+    EXPECT_EQ(b->handCursor(), i == 3) << rows[i].caption;
+  }
+  EXPECT_EQ(a.cout->text(), "Click again to go back home or to see other options");
+  EXPECT_EQ(a.cin->numLines(), 2);
+  // Buttons below the lesson, not over it.
+  EXPECT_LT(a.cin->bounds(t.app.get()).bottom(), 120.65);
+}
+
+struct PanelCase {
+  int button;
+  bool box, boxMultiplied, tube, liquid;
+  const char* liquidPicture;
+  std::vector<std::pair<Pic, const char*>> substances;
+};
+
+TEST_F(ExplorerTest, EachPanelShowsItsBoxTubeLiquidAndSubstancesAndLeavesNothing) {
+  const PanelCase cases[] = {
+      {0, true, true, true, true, "whitecolor",
+       {{&mobileapp::nh, "ammonium"}, {&mobileapp::mg, "magnesium"}, {&mobileapp::ca, "calicium"},
+        {&mobileapp::ba, "barium"}, {&mobileapp::al, "aluminium"}, {&mobileapp::pb, "leadii"}}},
+      {1, true, false, true, true, "green",
+       {{&mobileapp::copperc, "coppercarbonate"}, {&mobileapp::coppercl, "copperchloride"},
+        {&mobileapp::iron2, "ironii"}}},
+      {2, true, false, true, true, "blue", {{&mobileapp::coppermetal, "copper"}}},
+      {3, true, false, true, true, "yellow",
+       {{&mobileapp::bariumc, "bariumchromate"}, {&mobileapp::leadc, "leadchromate"},
+        {&mobileapp::leadi, "leadiodide"}, {&mobileapp::leado, "leadoxide"}, {&mobileapp::fe3, "ironiii"}}},
+      {4, true, false, true, true, "yellow", {{&mobileapp::ion3, "ironiii"}}},
+      {5, false, false, false, false, nullptr,
+       {{&mobileapp::ion2, "ironii"}, {&mobileapp::copperm, "copper"}, {&mobileapp::blackholder, "blackcontainer"}}},
+  };
+  size_t tree = treeSize(a), live = liveDisplayObjects(), ticks = a.clock().frameSubscribers();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    tapColour(c.button);
+    EXPECT_FALSE(a.buttonshow);
+    for (int j = 0; j < 6; ++j) EXPECT_EQ((a.*kColour[j])->visible(), j == c.button);
+    EXPECT_FALSE(a.identification->responsive());
+
+    EXPECT_EQ(bool(a.blackbox), c.box);
+    EXPECT_EQ(bool(a.tube), c.tube);
+    EXPECT_EQ(bool(a.htwoo), c.liquid);
+    if (c.box) {
+      EXPECT_EQ(a.blackbox->blendMode(), c.boxMultiplied ? BlendMode::Multiply : BlendMode::Normal);
+      // The white panel's container is empty but for tube and liquid; the others are a black 60 x 90 box.
+      if (c.boxMultiplied) {
+        EXPECT_TRUE(static_cast<const Container&>(*a.blackbox).graphics().empty());
+        EXPECT_EQ(a.tube->parent(), a.blackbox.get());
+        EXPECT_EQ(a.htwoo->parent(), a.blackbox.get());
+        EXPECT_EQ(a.htwoo->blendMode(), BlendMode::Normal);
+        ASSERT_EQ(a.htwoo->filters().size(), 1u);
+        EXPECT_EQ(a.htwoo->filters()[0], a.waterdropfilter);
+        auto* shadow = dynamic_cast<const DropShadowFilter*>(a.waterdropfilter.get());
+        ASSERT_TRUE(shadow);
+        EXPECT_TRUE(shadow->settings().inner && shadow->settings().knockout && shadow->settings().hideObject);
+        EXPECT_EQ(shadow->settings().color, 0xFFFFFFu);
+      } else {
+        const auto& fig = static_cast<const Container&>(*a.blackbox).graphics().figures().at(0);
+        EXPECT_EQ(fig.solid, 0x000000u);
+        EXPECT_EQ(fig.w, 60);
+        EXPECT_EQ(fig.h, 90);
+        EXPECT_EQ(a.tube->parent(), t.app.get());
+        EXPECT_EQ(a.tube->blendMode(), c.button == 1 ? BlendMode::Normal : BlendMode::Add);
+        EXPECT_EQ(a.htwoo->blendMode(), BlendMode::Multiply);
+        EXPECT_FALSE(a.waterdropfilter);
+        // The liquid lies over the box, the tube over both.
+        EXPECT_LT(*a.indexOf(a.blackbox.get()), *a.indexOf(a.tube.get()));
+      }
+    }
+    if (c.liquid) {
+      EXPECT_DOUBLE_EQ(a.htwoo->x(), 512.3);
+      EXPECT_DOUBLE_EQ(a.htwoo->y(), 172.65);
+      EXPECT_DOUBLE_EQ(a.tube->x(), 519.55);
+      // The liquid picture is only a source, never shown itself.
+      ContainerPtr pictures[] = {a.white, a.greencolor, a.bluecolor, a.ht};
+      int held = 0;
+      for (auto& p : pictures)
+        if (p) {
+          ++held;
+          EXPECT_EQ(p->name, c.liquidPicture);
+          EXPECT_FALSE(p->parent());
+        }
+      EXPECT_EQ(held, 1);
+    }
+    for (auto [field, picture] : c.substances) {
+      ASSERT_TRUE(a.*field) << picture;
+      EXPECT_EQ((a.*field)->name, picture);
+      EXPECT_EQ((a.*field)->parent(), t.app.get());
+    }
+    if (c.button == 5) EXPECT_DOUBLE_EQ(a.blackholder->scaleX(), 0.5);
+    if (c.button == 0) {
+      EXPECT_LT(*a.indexOf(a.nh.get()), *a.indexOf(a.mg.get()));
+      EXPECT_EQ(a.mg->blendMode(), BlendMode::Multiply);
+    }
+
+    tapColour(c.button);
+    EXPECT_TRUE(a.buttonshow);
+    for (int j = 0; j < 6; ++j) EXPECT_TRUE((a.*kColour[j])->visible());
+    EXPECT_TRUE(a.identification->responsive());
+    EXPECT_FALSE(a.blackbox || a.tube || a.htwoo || a.white || a.ht || a.waterdropfilter);
+    for (auto [field, picture] : c.substances) EXPECT_FALSE(a.*field) << picture;
+    EXPECT_EQ(treeSize(a), tree);
+    EXPECT_EQ(liveDisplayObjects(), live);
+    EXPECT_EQ(a.clock().frameSubscribers(), ticks);
+  }
+}
+
+TEST_F(ExplorerTest, TheTopicButtonDoesNothingWhileAPanelIsOpen) {
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    Intro fresh;
+    auto& b = *fresh.app;
+    fresh.tapTopic(&mobileapp::identification);
+    fresh.tap(*(b.*kColour[i]));
+    t.driver.frames(3);
+    fresh.tapTopic(&mobileapp::identification);
+    EXPECT_FALSE(b.showing);
+    EXPECT_TRUE(b.chembuttonone && b.chembuttonsix);
+    EXPECT_FALSE(b.gobutton->visible());
+    fresh.tap(*(b.*kColour[i]));
+    // The lesson and hint stay while panels open and close.
+    EXPECT_EQ(b.cout->text(), "Click again to go back home or to see other options");
+    fresh.tapTopic(&mobileapp::identification);
+    EXPECT_TRUE(b.showing);
+    EXPECT_FALSE(b.chembuttonone || b.chembuttonsix);
+    EXPECT_EQ(b.cin->text(), "");
+    EXPECT_EQ(b.cout->text(), "");
+    EXPECT_TRUE(b.gobutton->visible());
+  }
+}
