@@ -156,3 +156,38 @@ TEST(Render, BitmapViewShowsItsSurface) {
   EXPECT_TRUE(near(s.at(3, 3), 0xFF00FF00));
   EXPECT_TRUE(near(s.at(4, 4), 0xFFFF0000));
 }
+
+namespace {
+// Records where it was applied and paints the layer's drawn pixels green.
+class MarkFilter : public Filter {
+ public:
+  mutable FilterSpace seen;
+  mutable int calls = 0;
+  void applyToLayer(BitmapSurface& layer, const FilterSpace& space) const override {
+    seen = space;
+    ++calls;
+    for (int y = 0; y < layer.height(); ++y)
+      for (int x = 0; x < layer.width(); ++x)
+        if (layer.row(y)[x] >> 24) layer.row(y)[x] = 0xFF00FF00;
+    layer.touch();
+  }
+};
+}  // namespace
+
+TEST(Render, FiltersApplyToTheRenderedSubtreeAtOutputScale) {
+  Scene s;
+  s.stage->setBackgroundColor(0xFFFFFF);
+  auto parent = make<Container>();
+  auto child = s.square(0xFF0000, 1, 0, 0, 2);
+  parent->addChild(child);
+  parent->setPosition(4, 4);
+  s.stage->addChild(parent);
+  auto mark = std::make_shared<MarkFilter>();
+  parent->setFilters({mark});
+  BitmapSurface img = renderStage(*s.stage, 3);
+  EXPECT_EQ(mark->calls, 1);
+  EXPECT_DOUBLE_EQ(mark->seen.scale, 3);
+  EXPECT_LE(mark->seen.origin.x, 0);  // the layer starts at or before the drawn box
+  EXPECT_TRUE(near(img.getPixel32(14, 14), 0xFF00FF00));  // the child, filtered
+  EXPECT_TRUE(near(img.getPixel32(20, 20), 0xFFFFFFFF));  // beyond it, untouched
+}
