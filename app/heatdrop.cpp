@@ -28,7 +28,7 @@ const std::array<SaltGroup, 4> kGroups{{
      "Mercury(II) and silver carbonates decompose to\n"
      "the metal, carbon dioxide and oxygen.\n"
      "Ammonium carbonate decomposes to ammonia, carbon\n"
-     "dioxide and water vapour, leaving no residue.\n"},
+     "dioxide and water vapour, leaving no residue."},
     {&mobileapp::nitsalt, "nitratesalth", 306.15,
      "Potassium and sodium nitrates decompose to\n"
      "the metal nitrite and oxygen.\n"
@@ -39,23 +39,26 @@ const std::array<SaltGroup, 4> kGroups{{
      "Mercury(II) and silver nitrates decompose to\n"
      "the metal, nitrogen dioxide and oxygen.\n"
      "Ammonium nitrate decomposes to dinitrogen\n"
-     "oxide and water vapour.\n"},
+     "oxide and water vapour."},
     {&mobileapp::chlosalt, "chloridesalth", 400,
      "All chlorides are stable to heat except\n"
      "ammonium chloride, which sublimes: it breaks\n"
      "up into white fumes of ammonia and\n"
      "hydrogen chloride, which join again on the\n"
-     "cool part of the tube.\n"},
+     "cool part of the tube."},
     {&mobileapp::sulsalt, "sulphatesalth", 489.95,
      "Most sulphates are not decomposed by heat.\n"
      "Only a few, such as iron(II), zinc and copper(II)\n"
      "sulphates, decompose to sulphur dioxide or\n"
-     "sulphur trioxide and the metal oxide.\n"},
+     "sulphur trioxide and the metal oxide."},
 }};
 constexpr double kGroupY = 316;
 constexpr double kLessonX = 191.6, kLessonY = 77.1;
 constexpr double kHitLessonX = 200, kHitLessonY = 147;
 constexpr double kGrowth = 0.1;  // half of 0.2 per frame
+
+// Halfway between `rgb` and white, so the black lesson stays readable on it.
+uint32_t lightColour(uint32_t rgb) { return ((rgb >> 1) & 0x7F7F7F) + 0x808080; }
 
 ContainerPtr makeFireball() {
   auto ball = make<Container>();
@@ -122,7 +125,7 @@ void mobileapp::movefireball() {
     fireball->setPosition(0, 0);
     cin->setPosition(kHitLessonX, kHitLessonY);
     cin->setBackground(true);
-    cin->setBackgroundColor(randomBelow(0xFFFFFF));
+    cin->setBackgroundColor(lightColour(randomBelow(0xFFFFFF)));
     cin->setText(g.lesson);
     if (fallmotion) fallmotion->stop();
     return;

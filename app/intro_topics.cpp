@@ -14,7 +14,7 @@ const TextTopic kQualitative{
     "but not their quantities. An ionic bond holds the cations\n"
     "and anions of a salt together, so a salt is an ionic\n"
     "compound formed when all or part of the ionisable hydrogen\n"
-    "ions of an acid are replaced by a metal or a metallic radical.\n",
+    "ions of an acid are replaced by a metal or a metallic radical.",
     "exampleone",
     295,
     200,
@@ -30,7 +30,7 @@ const TextTopic kTypesOfIons{
     "ammonium NH4+ and aluminium(III) Al3+ ions.\n"
     "Anion:\n"
     "a negatively charged ion formed from an element or a radical,\n"
-    "e.g. the sulphate ion SO4 2- and the hydroxide ion OH-.\n",
+    "e.g. the sulphate ion SO4 2- and the hydroxide ion OH-.",
     nullptr,
     0,
     0,

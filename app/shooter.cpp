@@ -24,19 +24,19 @@ const std::array<Ball, 6> kBalls{{
     {&mobileapp::ballcl, "chloridesalt", 249, 1,
      "all chlorides are soluble in water except silver,\n"
      "lead(II) and mercury(I) chlorides; lead(II) chloride\n"
-     "dissolves in hot water but not in cold water\n"},
+     "dissolves in hot water but not in cold water"},
     {&mobileapp::ballso4, "sulphatesalt", 314, 2,
      "all sulphates are soluble in water except those\n"
-     "of lead(II), barium and calcium\n"},
+     "of lead(II), barium and calcium"},
     {&mobileapp::ballco, "carbonatesalt", 376, 3,
      "all carbonates are insoluble in water except those\n"
-     "of sodium, potassium and ammonium\n"},
+     "of sodium, potassium and ammonium"},
     {&mobileapp::metalball, "metalo", 440, 5,
      "all metal oxides are insoluble except potassium and\n"
-     "sodium oxides; calcium oxide is slightly soluble\n"},
+     "sodium oxides; calcium oxide is slightly soluble"},
     {&mobileapp::ballmetal, "metalh", 504.5, 4,
      "all hydroxides are insoluble except potassium and sodium\n"
-     "hydroxides; calcium and barium hydroxides are slightly soluble\n"},
+     "hydroxides; calcium and barium hydroxides dissolve slightly"},
 }};
 constexpr double kBallY = 70;
 

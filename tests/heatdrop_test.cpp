@@ -81,7 +81,12 @@ TEST_F(HeatDropTest, ReleasedInPlaceItFallsFasterAndFasterOntoTheCarbonates) {
   EXPECT_EQ(a.cin->x(), 200);
   EXPECT_EQ(a.cin->y(), 147);
   EXPECT_TRUE(a.cin->background());
-  EXPECT_LT(a.cin->backgroundColor(), 0xFFFFFFu);
+  // A random colour, light enough for the black lesson on it.
+  uint32_t bg = a.cin->backgroundColor();
+  EXPECT_LT(bg, 0xFFFFFFu);
+  EXPECT_GE(bg >> 16, 0x80u);
+  EXPECT_GE((bg >> 8) & 0xFF, 0x80u);
+  EXPECT_GE(bg & 0xFF, 0x80u);
 }
 
 TEST_F(HeatDropTest, EachGroupHasItsLessonAndADoubleOverlapCountsForTheFirst) {

@@ -148,7 +148,7 @@ TEST_F(ShooterTest, EachBallShowsItsRule) {
     flyOut();
     EXPECT_EQ(a.cin->text().rfind(c.starts, 0), 0u) << a.cin->text();
     EXPECT_EQ(lessonLines(a.cin->text()), c.lines) << a.cin->text();
-    EXPECT_LE(a.cin->bounds(t.app.get()).right(), 577.65) << a.cin->text();
+    EXPECT_LE(a.cin->bounds(t.app.get()).right(), 570) << a.cin->text();
     // Put everything back for the next case.
     const double xs[] = {184, 249, 314, 376, 440, 504.5};
     for (int i = 0; i < 6; ++i) (a.*cases[i].ball)->setX(xs[i]);

@@ -1,0 +1,96 @@
+// The introduction's topics opened and closed many times, and random input
+// over the page: nothing stays behind, nothing faults.
+#include <gtest/gtest.h>
+
+#include "intro_fixture.h"
+#include "platform/process_stats.h"
+
+using namespace saltlab;
+using namespace saltlab::testing_intro;
+
+namespace {
+
+// One open and close of every topic and every colour panel, with some play
+// in each: a shot in flight, a ball falling, rippling liquid.
+void everyTopicOnce(Intro& t) {
+  auto& a = *t.app;
+  for (auto topic : {&mobileapp::qual, &mobileapp::types}) {
+    t.tapTopic(topic);
+    t.driver.frames(1);
+    t.tapTopic(topic);
+  }
+  t.tapTopic(&mobileapp::identification);
+  for (auto colour : {&mobileapp::chembuttonone, &mobileapp::chembuttontwo, &mobileapp::chembuttonthree,
+                      &mobileapp::chembuttonfour, &mobileapp::chembuttonfive, &mobileapp::chembuttonsix}) {
+    t.tap(*(a.*colour));
+    t.driver.move(530, 185);  // over the liquid
+    t.driver.frames(2);
+    t.tap(*(a.*colour));
+  }
+  t.tapTopic(&mobileapp::identification);
+
+  t.tapTopic(&mobileapp::swater);
+  t.driver.move(300, 380);
+  t.driver.frames(1);
+  t.driver.click(300, 380);
+  t.driver.frames(3);
+  t.tapTopic(&mobileapp::swater);
+
+  t.tapTopic(&mobileapp::effect);
+  t.driver.drag(219, 107, 225, 110);
+  t.driver.frames(2);
+  t.tapTopic(&mobileapp::effect);
+}
+
+}  // namespace
+
+TEST(IntroSoak, ThousandOpeningsOfEveryTopicAndPanelLeaveNothingBehind) {
+  Intro t;
+  auto& a = *t.app;
+  everyTopicOnce(t);  // warm the caches
+  t.driver.render();
+  size_t tree = treeSize(a), ticks = a.clock().frameSubscribers(), live = liveDisplayObjects();
+  size_t memory = residentMemoryBytes();
+  for (int i = 0; i < 1000; ++i) {
+    everyTopicOnce(t);
+    if (i % 100 == 0) t.driver.render(0.5);
+  }
+  EXPECT_EQ(treeSize(a), tree);
+  EXPECT_EQ(a.clock().frameSubscribers(), ticks);
+  EXPECT_EQ(liveDisplayObjects(), live);
+  EXPECT_EQ(a.clock().runningTimers(), 0u);
+  EXPECT_TRUE(a.qualityshow && a.showing && a.buttonshow);
+  EXPECT_FALSE(a.listens(PointerEventType::Click, "onstageclick"));
+  EXPECT_LT(residentMemoryBytes(), memory + 16u * 1024 * 1024);
+}
+
+TEST(IntroMonkey, RandomInputOverTheIntroductionPage) {
+  for (uint64_t seed : {11u, 12u, 13u}) {
+    Intro t;
+    // The heating page is not there yet: keep the monkey on this page.
+    t.app->gobutton->setResponsive(false);
+    Monkey monkey(t.driver, seed);
+    monkey.setAim(0.8);
+    size_t most = 0;
+    for (int round = 0; round < 10; ++round) {
+      monkey.run(500);
+      most = std::max(most, treeSize(*t.app));
+    }
+    EXPECT_LT(most, 300u) << seed;
+    // Whatever it left open, closing it leaves the page as it was built.
+    auto& a = *t.app;
+    if (!a.buttonshow)
+      for (auto c : {a.chembuttonone, a.chembuttontwo, a.chembuttonthree, a.chembuttonfour, a.chembuttonfive,
+                     a.chembuttonsix})
+        if (c->visible()) {
+          t.tap(*c);  // the one button of the open panel
+          break;
+        }
+    for (auto topic : {&mobileapp::qual, &mobileapp::types, &mobileapp::identification, &mobileapp::swater,
+                       &mobileapp::effect})
+      if ((a.*topic)->visible() && !(topic == &mobileapp::identification ? a.showing : a.qualityshow))
+        t.tapTopic(topic);
+    EXPECT_TRUE(a.qualityshow && a.showing && a.buttonshow) << seed;
+    EXPECT_FALSE(a.man || a.fireball || a.chembuttonone || a.example || a.stone) << seed;
+  }
+}
