@@ -61,7 +61,11 @@ TEST(IntroSoak, ThousandOpeningsOfEveryTopicAndPanelLeaveNothingBehind) {
   EXPECT_EQ(a.clock().runningTimers(), 0u);
   EXPECT_TRUE(a.qualityshow && a.showing && a.buttonshow);
   EXPECT_FALSE(a.listens(PointerEventType::Click, "onstageclick"));
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory in quarantine
   EXPECT_LT(residentMemoryBytes(), memory + 16u * 1024 * 1024);
+#else
+  (void)memory;
+#endif
 }
 
 TEST(IntroMonkey, RandomInputOverTheIntroductionPage) {
