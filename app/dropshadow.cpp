@@ -9,8 +9,9 @@ namespace saltlab {
 
 namespace {
 
-// One box-blur pass of `radius` cells along rows (dx 1) or columns.
-void boxBlur(std::vector<float>& a, int w, int h, int radius, bool alongRows) {
+// One box-blur pass of `radius` cells along rows or columns; cells beyond
+// the edge count as `outside`.
+void boxBlur(std::vector<float>& a, int w, int h, int radius, bool alongRows, float outside) {
   if (radius <= 0) return;
   int n = alongRows ? w : h, lines = alongRows ? h : w;
   std::vector<float> line(n), out(n);
@@ -18,11 +19,11 @@ void boxBlur(std::vector<float>& a, int w, int h, int radius, bool alongRows) {
   for (int l = 0; l < lines; ++l) {
     for (int i = 0; i < n; ++i) line[i] = alongRows ? a[l * w + i] : a[i * w + l];
     float sum = 0;
-    for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < n) ? line[i] : 0;
+    for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < n) ? line[i] : outside;
     for (int i = 0; i < n; ++i) {
       out[i] = sum / span;
       int add = i + radius + 1, drop = i - radius;
-      sum += (add < n ? line[add] : 0) - (drop >= 0 ? line[drop] : 0);
+      sum += (add < n ? line[add] : outside) - (drop >= 0 ? line[drop] : outside);
     }
     for (int i = 0; i < n; ++i) (alongRows ? a[l * w + i] : a[i * w + l]) = out[i];
   }
@@ -56,8 +57,10 @@ void DropShadowFilter::applyToLayer(BitmapSurface& layer, const FilterSpace& spa
   const int rx = static_cast<int>(std::lround(s_.blurX * space.scale / 2));
   const int ry = static_cast<int>(std::lround(s_.blurY * space.scale / 2));
   for (int q = 0; q < std::max(1, s_.quality); ++q) {
-    boxBlur(mask, w, h, rx, true);
-    boxBlur(mask, w, h, ry, false);
+    // Beyond the layer there is nothing drawn: no outline, so (inner) all shadow.
+    float outside = s_.inner ? 1.0f : 0.0f;
+    boxBlur(mask, w, h, rx, true, outside);
+    boxBlur(mask, w, h, ry, false, outside);
   }
   const float r = ((s_.color >> 16) & 0xFF) / 255.0f, g = ((s_.color >> 8) & 0xFF) / 255.0f,
               b = (s_.color & 0xFF) / 255.0f;
