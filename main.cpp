@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
   saltlab::prepareWebEngine();  // before the application object
   QApplication app(argc, argv);
+  saltlab::quitOnTerminationSignals();
   saltlab::Clock clock(24);
 
   saltlab::SystemBrowser browser;

@@ -19,6 +19,11 @@ class StageWindow;
 // contexts, and as root (only then) it has to run without its sandbox.
 void prepareWebEngine();
 
+// Ends the event loop on SIGTERM, SIGINT and SIGHUP, so the application
+// closes normally (and removes its temporary files). Needs the application
+// object.
+void quitOnTerminationSignals();
+
 struct MonitorTiming {
   int intervalMs = 5000;  // pause between probes
   int timeoutMs = 4000;   // a probe that takes longer counts as no answer
@@ -67,6 +72,9 @@ class ApplicationFiles : public AppFiles {
 bool webPanelLoaded(WebPanel& panel);
 std::string webPanelEvaluate(WebPanel& panel, const std::string& script, int timeoutMs);
 bool webPanelClick(WebPanel& panel, double pageX, double pageY);
+// Where the panel sits in its window (window pixels) and its page zoom.
+Rect webPanelArea(WebPanel& panel);
+double webPanelZoom(WebPanel& panel);
 
 // Folder of the running executable.
 std::string applicationDirectory();
@@ -81,6 +89,7 @@ class StageWindowHandle {
   explicit StageWindowHandle(class Stage& stage, int width = 640, int height = 400);
   ~StageWindowHandle();
   StageWindow& window();
+  void resize(int width, int height);
 
  private:
   std::unique_ptr<StageWindow> window_;

@@ -1,4 +1,6 @@
 // The system browser, the application's files and small event-loop helpers.
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
@@ -24,6 +27,29 @@ void prepareWebEngine() {
   // The engine refuses to start as root with its sandbox on; a normal user
   // keeps the sandbox.
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+}
+
+namespace {
+int signalPipe[2] = {-1, -1};
+void onTerminationSignal(int) {
+  char c = 1;
+  (void)!write(signalPipe[0], &c, 1);
+}
+}  // namespace
+
+void quitOnTerminationSignals() {
+  if (signalPipe[0] >= 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    char c;
+    (void)!read(signalPipe[1], &c, 1);
+    QCoreApplication::quit();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
 // ---------------- system browser ----------------
@@ -131,5 +157,7 @@ StageWindowHandle::StageWindowHandle(Stage& stage, int width, int height)
 StageWindowHandle::~StageWindowHandle() = default;
 
 StageWindow& StageWindowHandle::window() { return *window_; }
+
+void StageWindowHandle::resize(int width, int height) { window_->resize(width, height); }
 
 }  // namespace saltlab

@@ -211,6 +211,18 @@ std::string webPanelEvaluate(WebPanel& panel, const std::string& script, int tim
   return answer->done ? answer->text : std::string();
 }
 
+Rect webPanelArea(WebPanel& panel) {
+  auto* p = dynamic_cast<WebViewPanel*>(&panel);
+  if (!p || !p->view()) return {};
+  QRect g = p->view()->geometry();
+  return {double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+}
+
+double webPanelZoom(WebPanel& panel) {
+  auto* p = dynamic_cast<WebViewPanel*>(&panel);
+  return p && p->view() ? p->view()->zoomFactor() : 0;
+}
+
 bool webPanelClick(WebPanel& panel, double pageX, double pageY) {
   auto* p = dynamic_cast<WebViewPanel*>(&panel);
   if (!p || !p->view()) return false;

@@ -95,6 +95,30 @@ TEST_F(WebPanelFixture, ShowsTheShippedLocalPage) {
   EXPECT_TRUE(browser.opened.empty());
 }
 
+TEST_F(WebPanelFixture, FollowsTheStageAsTheWindowChanges) {
+  bool entered = enterWith({applicationDirectory() + "/.."});
+  if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+  if (!entered) return;
+  struct Case {
+    int w, h;
+    Rect area;
+    double zoom;
+  };
+  const Case cases[] = {
+      {640, 400, {20, 20, 320, 50}, 1},
+      {1280, 800, {40, 40, 640, 100}, 2},
+      {1280, 400, {340, 20, 320, 50}, 1},  // letterboxed: stage centred
+      {640, 800, {20, 220, 320, 50}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    window->resize(c.w, c.h);
+    runEventsUntil([&] { return webPanelArea(*app->view) == c.area; }, 2000);
+    EXPECT_EQ(webPanelArea(*app->view), c.area);
+    EXPECT_DOUBLE_EQ(webPanelZoom(*app->view), c.zoom);
+  }
+}
+
 TEST_F(WebPanelFixture, ClickedLinkGoesToTheBrowserAndThePageStays) {
   // A page of our own whose link points at the loopback address only.
   fs::path dir = fs::temp_directory_path() / ("saltlab-web-test-" + std::to_string(getpid()));
