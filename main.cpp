@@ -1,5 +1,6 @@
 // saltlab: qualitative analysis of salts, a lesson application.
 #include <QApplication>
+#include <QScreen>
 
 #include "app/mobileapp.h"
 #include "platform/real_services.h"
@@ -26,7 +27,10 @@ int main(int argc, char** argv) {
   auto stage = std::make_shared<saltlab::mobileapp>(clock, services, saltlab::Addresses::fromBuild());
   saltlab::StageWindow shown(*stage);
   window = &shown;
-  shown.showFullScreen();  // F11 or Escape leaves full screen
+  // Full screen, F11 or Escape leaves it. Without a window manager the
+  // request alone does not size the window, so ask for the screen too.
+  if (auto* screen = shown.screen()) shown.setGeometry(screen->geometry());
+  shown.showFullScreen();
   int code = app.exec();
   // The web view is a child of the window: drop the panel while both exist.
   stage->view.reset();
