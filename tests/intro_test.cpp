@@ -143,3 +143,23 @@ TEST(IntroTextTopics, OpenWritesHintLessonAndPictureCloseClearsAll) {
     }
   }
 }
+
+TEST(IntroPage, EnteringTheLessonsBuildsThePageOnce) {
+  Clock clock;
+  InertServices services;
+  auto app = std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild());
+  Driver d(*app);
+  d.click(320, 365);
+  ASSERT_EQ(services.monitors.size(), 1u);
+  services.monitors[0]->report(true);
+  ASSERT_TRUE(app->output && app->qual && app->effect && app->gobutton);
+  EXPECT_EQ(app->output->text(), "INTRODUCTION");
+  EXPECT_FALSE(app->gobutton->visible());
+  auto* qual = app->qual.get();
+  services.monitors[0]->report(true);  // a later report builds nothing more
+  EXPECT_EQ(app->qual.get(), qual);
+  // The page works beneath the web panel already.
+  Rect r = app->types->bounds(app.get());
+  d.click(r.x + 4, r.y + 10);
+  EXPECT_EQ(app->cout->text(), "CLICK TO GO BACK HOME OR SEE OTHER OPTIONS");
+}
