@@ -75,12 +75,24 @@ struct Typesetter {
   }
 
   void term(const chem::Term& t) {
+    double subStart = -1;  // where a subscript began, for a charge stacked over it
     for (auto& r : chem::runsOf(t)) {
       switch (r.kind) {
-        case chem::RunKind::Normal: text(r.text, size, 0); break;
-        case chem::RunKind::Subscript: text(r.text, size * 0.64, size * 0.26); break;
-        case chem::RunKind::Superscript: text(r.text, size * 0.64, -size * 0.42); break;
-        case chem::RunKind::State: x += 1; text(r.text, size * 0.7, 0, 0x4A5A70); break;
+        case chem::RunKind::Normal: text(r.text, size, 0); subStart = -1; break;
+        case chem::RunKind::Subscript: subStart = x; text(r.text, size * 0.64, size * 0.26); break;
+        case chem::RunKind::Superscript: {
+          if (subStart >= 0) {
+            double subEnd = x;
+            x = subStart;
+            text(r.text, size * 0.64, -size * 0.42);
+            x = std::max(x, subEnd);
+          } else {
+            text(r.text, size * 0.64, -size * 0.42);
+          }
+          subStart = -1;
+          break;
+        }
+        case chem::RunKind::State: x += 1; text(r.text, size * 0.7, 0, 0x4A5A70); subStart = -1; break;
       }
     }
   }

@@ -2,11 +2,14 @@
 // review, and a second picture of the symbols put together the way the pages
 // use them (tubes with their salts, burner under the flame box, liquid boxes).
 //
-//   contact_sheet DIR      writes DIR/artwork_1x.png, DIR/artwork_3x.png,
-//                          DIR/artwork_fit_3x.png
+//   contact_sheet DIR [NAME...]   writes DIR/artwork_1x.png, DIR/artwork_3x.png
+//                                 (all symbols, or only the NAMEs) and
+//                                 DIR/artwork_fit_3x.png
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "assets/artwork.h"
 #include "platform/clock.h"
@@ -34,18 +37,18 @@ std::shared_ptr<Shape> outline(Rect r, uint32_t color) {
   return s;
 }
 
-constexpr double kSheetWidth = 1280;
+double sheetWidth = 1280;
 
 // Lays every symbol out in rows; big ones are shown smaller (the scale is
 // written under them).
-double layoutSheet(Container& sheet) {
+double layoutSheet(Container& sheet, const std::vector<std::string>& names) {
   double x = 10, y = 10, rowH = 0;
-  for (auto& name : artworkNames()) {
+  for (auto& name : names) {
     auto a = artwork(name);
     Rect b = a->bounds(a.get());
     double f = std::min({1.0, 460 / std::max(b.width, 1.0), 230 / std::max(b.height, 1.0)});
     double w = std::max(b.width * f, 90.0), h = b.height * f + 28;
-    if (x + w > kSheetWidth - 10) { x = 10; y += rowH + 14; rowH = 0; }
+    if (x + w > sheetWidth - 10) { x = 10; y += rowH + 14; rowH = 0; }
     auto cell = make<Container>();
     cell->graphics().beginFill(0xF3F6F9);
     cell->graphics().lineStyle(1, 0xC9D3DC);
@@ -80,12 +83,12 @@ void put(Container& scene, const std::string& name, double x, double y, double s
 // The heating bench: each tube with the salt at the offset, scale and blend
 // the pages use, fresh and in its final tint.
 void fitScene(Container& scene) {
-  struct Held { const char* salt; double x, y, s; bool multiply; uint32_t tint; };
+  struct Held { const char* salt; double x, y, s; bool multiply; int64_t tint; };  // tint < 0: none
   const Held held[] = {
-      {"znco", 5, 95, 0.4, true, 0xFFFF00}, {"cuco", 3, 95, 0.3, true, 0x000000}, {"nhco", 3, 95, 0.3, true, 0},
+      {"znco", 5, 95, 0.4, true, 0xFFFF00}, {"cuco", 3, 95, 0.3, true, 0x000000}, {"nhco", 3, 95, 0.3, true, -1},
       {"cuno", 3, 90, 0.3, true, 0x000000}, {"pbno", 3, 90, 1, true, 0xFF0000}, {"znco", 3, 93, 0.4, true, 0xCCCCCC},
       {"cuno", 3, 90, 0.3, true, 0xFFFFFF}, {"znco", 3, 90, 0.4, false, 0xFFFF00}, {"pbno", 3, 90, 1, false, 0x993300},
-      {"nhco", 3, 90, 0.3, false, 0},
+      {"nhco", 3, 90, 0.3, false, -1},
   };
   auto back = make<Shape>();
   back->graphics().beginFill(0xFFCCFF);
@@ -102,7 +105,7 @@ void fitScene(Container& scene) {
       salt->setY(h.y);
       salt->setScale(h.s);
       if (h.multiply) salt->setBlendMode(BlendMode::Multiply);
-      if (row == 1 && h.tint) salt->tint(h.tint);
+      if (row == 1 && h.tint >= 0) salt->tint(static_cast<uint32_t>(h.tint));
       tube->addChild(salt);
       scene.addChild(tube);
       x += 40;
@@ -204,13 +207,16 @@ int main(int argc, char** argv) {
   }
   ensureToolkit();
   std::string dir = argv[1];
+  std::vector<std::string> names(argv + 2, argv + argc);
+  if (names.empty()) names = artworkNames();
+  else sheetWidth = 560;
   Clock clock;
   {
-    Stage probe(clock, kSheetWidth, 100);
-    double height = layoutSheet(probe);
-    Stage stage(clock, kSheetWidth, height);
+    Stage probe(clock, sheetWidth, 100);
+    double height = layoutSheet(probe, names);
+    Stage stage(clock, sheetWidth, height);
     stage.setBackgroundColor(0xFFFFFF);
-    layoutSheet(stage);
+    layoutSheet(stage, names);
     Driver d(stage);
     d.savePng(dir + "/artwork_1x.png", 1);
     d.savePng(dir + "/artwork_3x.png", 3);
