@@ -10,12 +10,15 @@
 //                                       plume source (10, 55)/(10, 95) is inside;
 //                                       liquid boxes 30 x 50 at (-4..2, 69..75)
 //                                       cover the lower body.
-// znco            9, 3.5, 62, 63 @0.4   pile drawn for offset (4, 93): shows as
-//                                       x 2.6..27.4, y 94.4..119.6 of the tube
-// cuco, cuno      pile for (3, 95) and (3, 90) @0.3, same extent in the tube
-// nhco            pile for (3, 92.5) @0.3: 20.8 x 19.4 shown, so a shrink of 20
-//                                       leaves (next to) nothing
-// pbno            pile for (3, 90) @1: 24.8 x 25.2
+// znco            -3.5, 3.5, 62, 63     pile drawn for offset (4, 93) at 0.4: shows
+//                                       as x 2.6..27.4, y 94.4..119.6 of the tube
+//                                       (used at (5, 95), (3, 93), (3, 90))
+// cuco            -1.33, -2, 82.67, 84  the same pile for (3, 95) at 0.3
+// cuno            -1.33, 14.67, 82.67, 84   the same pile for (3, 90) at 0.3
+// nhco            5.33, 22.33, 69.33, 61.33  a smaller heap for (3, 93.5) at 0.3:
+//                                       20.8 x 18.4 shown, so a shrink of 20 in
+//                                       width and height leaves nothing to see
+// pbno            -0.4, 4.4, 24.8, 25.2 the pile for (3, 90) unscaled
 // testtube        0, -31, 38, 90        tube x 2..36, lip y -30, bottom y 58:
 //                                       inside the 60 x 90 dark box of the colour
 //                                       panels; 55 x 30 liquid at (-7.25, 20.7)
@@ -47,7 +50,10 @@
 //                                       rows 62..70 apart in the colour panels
 // blackcontainer  10, 10, 80, 108       shown at 0.5
 // exampleone      0, 0, 440, 200        shown at 0.6 from (295, 200) on the board
-// equations       0, 0, ~290..490, 55..61   card; squeezed to 0.6 or 0.5 wide
+// equations       0, 0, 260..455, 53..59  card; at 0.6 the widest 0.6-row (iron(II)
+//                                       oxidation, 392) ends before x 640 from 393;
+//                                       heating ones (<= 387) fit from x 207 unsqueezed
+// lessonbutton    0, 0, 307, 47;  zoomclass 0, 0, 171, 33 (push button + shadow)
 #pragma once
 
 #include "platform/geometry.h"

@@ -51,8 +51,8 @@ constexpr EquationArt kEquations[] = {
 
 constexpr uint32_t kInk = 0x17263D;
 constexpr uint32_t kHeat = 0xC0392B;
-constexpr double kSize = 20;  // formula text; subscripts and charges are smaller
-constexpr double kPad = 8;
+constexpr double kSize = 19;  // formula text; subscripts and charges are smaller
+constexpr double kPad = 7;
 constexpr double kAscent = 0.905;  // of the sans face, per unit of size
 
 struct Typesetter {
@@ -99,13 +99,13 @@ struct Typesetter {
 
   void side(const std::vector<chem::Term>& terms) {
     for (size_t i = 0; i < terms.size(); ++i) {
-      if (i > 0) { x += 5; text("+", size, 0); x += 5; }
+      if (i > 0) { x += 4; text("+", size, 0); x += 4; }
       term(terms[i]);
     }
   }
 
   void arrow(bool heat) {
-    double len = heat ? 50 : 38;
+    double len = heat ? 46 : 34;
     x += 8;
     double y = baseline - kSize * 0.3;
     auto shape = make<Shape>();

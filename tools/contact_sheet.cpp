@@ -5,6 +5,7 @@
 //   contact_sheet DIR [NAME...]   writes DIR/artwork_1x.png, DIR/artwork_3x.png
 //                                 (all symbols, or only the NAMEs) and
 //                                 DIR/artwork_fit_3x.png
+//   contact_sheet --boxes         prints every symbol's box (x y w h)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -196,6 +197,17 @@ void fitScene(Container& scene) {
   gasp->setX(420);
   gasp->setY(60);
   scene.addChild(gasp);
+  // Equations as the pages squeeze them.
+  const std::pair<const char*, double> squeezed[] = {{"coppernitrateeqn", 0.6}, {"zincaminecomplex", 0.5}, {"ironiioxidation", 0.6}};
+  double ex = 4;
+  for (auto [name, f] : squeezed) {
+    auto e = artwork(name);
+    e->setX(ex);
+    e->setY(336);
+    e->setScaleX(f);
+    scene.addChild(e);
+    ex += e->bounds(&scene).width + 6;
+  }
 }
 
 }  // namespace
@@ -207,6 +219,14 @@ int main(int argc, char** argv) {
   }
   ensureToolkit();
   std::string dir = argv[1];
+  if (dir == "--boxes") {
+    for (auto& n : artworkNames()) {
+      auto a = artwork(n);
+      Rect b = a->bounds(a.get());
+      std::printf("%-22s %8.2f %8.2f %8.2f %8.2f\n", n.c_str(), b.x, b.y, b.width, b.height);
+    }
+    return 0;
+  }
   std::vector<std::string> names(argv + 2, argv + argc);
   if (names.empty()) names = artworkNames();
   else sheetWidth = 560;
