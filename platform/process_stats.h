@@ -9,3 +9,15 @@ namespace saltlab {
 size_t residentMemoryBytes();
 
 }  // namespace saltlab
+
+namespace saltlab {
+// False in sanitizer builds, whose allocators hold freed memory back, so
+// resident memory says nothing about leaks there.
+constexpr bool residentMemoryIsMeaningful() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#else
+  return true;
+#endif
+}
+}  // namespace saltlab

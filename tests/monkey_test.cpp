@@ -27,5 +27,5 @@ TEST(StartMonkey, RandomInputLeavesTheStageSound) {
   }
   EXPECT_EQ(liveDisplayObjects(), objectsBefore);
   reclaimMemory();
-  EXPECT_LT(residentMemoryBytes(), memoryBefore + 16u * 1024 * 1024);
+  if (residentMemoryIsMeaningful()) EXPECT_LT(residentMemoryBytes(), memoryBefore + 16u * 1024 * 1024);
 }

@@ -144,8 +144,7 @@ TEST(EndToEnd, DiscussionButtonOpensTheDiscussionAddress) {
     if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
   double wx = 0, wy = 0, ww = 0, wh = 0;
-  if (!window.empty()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // first frame painted
+  auto readGeometry = [&] {
     std::istringstream geometry(testproc::run({xdotool, "getwindowgeometry", "--shell", window}, env));
     std::string line;
     while (std::getline(geometry, line)) {
@@ -158,6 +157,17 @@ TEST(EndToEnd, DiscussionButtonOpensTheDiscussionAddress) {
       if (key == "WIDTH") ww = v;
       if (key == "HEIGHT") wh = v;
     }
+  };
+  if (!window.empty()) {
+    // The window goes full screen after it first shows: wait until it fills
+    // the display, and then a little for the first frame.
+    for (int i = 0; i < 100; ++i) {
+      readGeometry();
+      if (ww == 640 && wh == 400) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    readGeometry();
   }
   bool ready = !window.empty() && ww > 0 && wh > 0;
   if (ready) {
