@@ -130,6 +130,9 @@ TEST_F(ExplorerTest, EachPanelShowsItsBoxTubeLiquidAndSubstancesAndLeavesNothing
       EXPECT_EQ((a.*field)->parent(), t.app.get());
     }
     if (c.button == 5) EXPECT_DOUBLE_EQ(a.blackholder->scaleX(), 0.5);
+    // The hint stays on the board, below the substances' captions.
+    EXPECT_LE(a.cout->bounds(t.app.get()).bottom(), 364.25);
+    EXPECT_GT(a.cout->y(), 340);
     if (c.button == 0) {
       EXPECT_LT(*a.indexOf(a.nh.get()), *a.indexOf(a.mg.get()));
       EXPECT_EQ(a.mg->blendMode(), BlendMode::Multiply);
@@ -167,6 +170,7 @@ TEST_F(ExplorerTest, TheTopicButtonDoesNothingWhileAPanelIsOpen) {
     EXPECT_FALSE(b.chembuttonone || b.chembuttonsix);
     EXPECT_EQ(b.cin->text(), "");
     EXPECT_EQ(b.cout->text(), "");
+    EXPECT_DOUBLE_EQ(b.cout->y(), 318.45);  // back where the other topics write their hints
     EXPECT_TRUE(b.gobutton->visible());
   }
 }
