@@ -44,9 +44,7 @@ constexpr double kButtonX = 210.6;
 constexpr double kTubeX = 519.55, kTubeY = 151.95;
 constexpr double kLiquidX = 512.3, kLiquidY = 172.65, kLiquidW = 55, kLiquidH = 30;
 constexpr double kBoxW = 60, kBoxH = 90;
-// The hint sits on the board's bottom line while the topic is open, below the
-// captions of the white and yellow substances.
-constexpr double kHintX = 219.55, kHintY = 318.45, kLowHintY = 345.5;
+
 
 using A = mobileapp;
 const std::array<ColourPanel, 6>& colourPanels() {
@@ -164,7 +162,7 @@ void mobileapp::onidentification() {
       *this, showing, identification.get(),
       [this] {
         cout->setText("Click again to go back home or to see other options");
-        cout->setPosition(kHintX, kLowHintY);
+        cout->setPosition(kHintX, kLowHintY);  // below the substances' captions
         cin->setText(
             "The physical and chemical properties of salts and ions are used\n"
             "to deduce which cation or anion a given salt contains.");

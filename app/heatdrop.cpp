@@ -53,7 +53,6 @@ const std::array<SaltGroup, 4> kGroups{{
      "sulphur trioxide and the metal oxide."},
 }};
 constexpr double kGroupY = 316;
-constexpr double kLessonX = 191.6, kLessonY = 77.1;
 constexpr double kHitLessonX = 200, kHitLessonY = 147;
 constexpr double kGrowth = 0.1;  // half of 0.2 per frame
 

@@ -10,6 +10,11 @@
 
 namespace saltlab {
 
+// Where the lesson and the hint are written, and the hint's lower place on the
+// board's bottom line, for topics whose pictures reach down over the usual one.
+constexpr double kLessonX = 191.6, kLessonY = 77.1;
+constexpr double kHintX = 219.55, kHintY = 318.45, kLowHintY = 345.5;
+
 // The other four topic buttons and the next button: what a topic hides.
 std::array<DisplayObject*, 5> topicSiblings(mobileapp& app, const videobutton* self);
 // Opens or closes a topic of the introduction by its flag (see togglePanel),

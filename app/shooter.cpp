@@ -44,7 +44,6 @@ constexpr double kManX = 183.8, kManY = 277.1;
 constexpr double kLeftmost = 181, kRightmost = 533;
 constexpr double kShotStartY = 260, kShotStep = 20, kShotTopY = 80;
 constexpr double kRuleX = 210, kRuleY = 170;
-constexpr double kLessonX = 191.6, kLessonY = 77.1;
 
 const std::array<const Ball*, 6>& ballsInHitOrder() {
   static const auto order = [] {
@@ -62,6 +61,7 @@ void mobileapp::onswater() {
       *this, qualityshow, swater.get(),
       [this] {
         cout->setText("Click to go back to home or to see other options");
+        cout->setPosition(kHintX, kLowHintY);  // below the shooter
         auto& m = topicparts.keep(man);
         m = artwork("shooter");
         m->setPosition(kManX, kManY);
@@ -86,6 +86,7 @@ void mobileapp::onswater() {
         cin->setPosition(kLessonX, kLessonY);
         cin->setText("");
         cout->setText("");
+        cout->setPosition(kHintX, kHintY);
       });
 }
 

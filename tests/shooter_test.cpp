@@ -37,6 +37,9 @@ const char* const kNitrateRule = "all nitrates are soluble in water";
 TEST_F(ShooterTest, OpeningPlacesShooterAndBallsAndTheOpeningClickFiresNothing) {
   EXPECT_EQ(a.cout->text(), "Click to go back to home or to see other options");
   ASSERT_TRUE(a.man);
+  // The hint stands on the board, clear of the shooter.
+  EXPECT_GE(a.cout->y(), a.man->bounds(t.app.get()).bottom());
+  EXPECT_LE(a.cout->bounds(t.app.get()).bottom(), 364.25);
   EXPECT_DOUBLE_EQ(a.man->x(), 183.8);
   EXPECT_DOUBLE_EQ(a.man->y(), 277.1);
   struct {
@@ -199,6 +202,7 @@ TEST_F(ShooterTest, ClosingInFlightLeavesNoShotShooterBallListenerOrText) {
   EXPECT_EQ(a.cin->text(), "");
   EXPECT_EQ(a.cout->text(), "");
   EXPECT_DOUBLE_EQ(a.cin->x(), 191.6);
+  EXPECT_DOUBLE_EQ(a.cout->y(), 318.45);
   EXPECT_FALSE(a.listens(PointerEventType::Click, "onstageclick"));
   EXPECT_EQ(a.clock().frameSubscribers(), ticks);
   t.driver.frames(5);
