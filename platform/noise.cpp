@@ -147,7 +147,8 @@ void perlinNoise(BitmapSurface& target, const NoiseOptions& opt) {
     lat[c] = &latticeFor(opt.seed, c);
   }
   auto toByte = [magnitude](float v) {
-    float b = magnitude ? v * 255.0f : (v + 1.0f) * 127.5f;
+    // Turbulence at twice the magnitude, so that it too centres near mid grey.
+    float b = magnitude ? v * 510.0f : (v + 1.0f) * 127.5f;
     return static_cast<uint32_t>(px::clampByte(static_cast<int>(b)));
   };
   for (int y = 0; y < h; ++y) {

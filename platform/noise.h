@@ -1,7 +1,8 @@
 // Fractal gradient noise into a surface. Each octave doubles the frequency
 // and halves the weight of the one before; `baseX`, `baseY` are the first
 // octave's feature size in pixels. Fractal noise centres the values on mid
-// grey; turbulence sums their magnitudes (dark creases on bright). Same
+// grey; turbulence sums their magnitudes (dark creases on bright, also
+// averaging about mid grey). Same
 // inputs give the same pixels.
 #pragma once
 
