@@ -49,11 +49,36 @@ void gas::newton() {
   n.greyscale = false;
   n.offsets = offset;
   perlinNoise(*perlinnoise, n);
-  flame->applyFilter(*flame, flame->rect(), 0, 0, blur_);
+  const int reach = static_cast<int>(blur_.padding());
+  IntRect blurred = IntRect{bandLeft_ - reach, 0, bandRight_ - bandLeft_ + 2 * reach, kHeight}.intersected(flame->rect());
+  if (bandRight_ > bandLeft_) {
+    flame->applyFilter(*flame, blurred, blurred.x, 0, blur_);
+    bandLeft_ = blurred.x;
+    bandRight_ = blurred.right();
+  }
   flame->scroll(0, -4);
   flame->copyPixels(*dot_, dot_->rect(), dotRect_.x, dotRect_.y, true);
-  flame->applyFilter(*flame, flame->rect(), 0, 0, *shake_);
+  bandLeft_ = bandRight_ > bandLeft_ ? std::min(bandLeft_, dotRect_.x) : dotRect_.x;
+  bandRight_ = std::max(bandRight_, dotRect_.right());
+  IntRect band = IntRect{bandLeft_, 0, bandRight_ - bandLeft_, kHeight}.intersected(flame->rect());
+  // The map stays aligned with the whole picture.
+  shake_->setMapOrigin({-double(band.x), 0});
+  flame->applyFilter(*flame, band, band.x, 0, *shake_);
+  shrinkBand();
   hold->changed();
+}
+
+void gas::shrinkBand() {
+  int l = bandRight_, r = bandLeft_;
+  for (int y = 0; y < flame->height(); ++y) {
+    const uint32_t* row = flame->row(y);
+    for (int x = bandLeft_; x < l; ++x)
+      if (row[x]) { l = x; break; }
+    for (int x = bandRight_ - 1; x >= r; --x)
+      if (row[x]) { r = x + 1; break; }
+  }
+  bandLeft_ = l;
+  bandRight_ = std::max(l, r);
 }
 
 void gas::remove() {

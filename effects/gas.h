@@ -41,6 +41,11 @@ class gas : public Container, public Effect {
   IntRect dotRect_;
   BlurFilter blur_{2, 5, 1};
   std::shared_ptr<DisplacementFilter> shake_;
+  // Columns [bandLeft_, bandRight_) hold everything drawn so far; the rest of
+  // the picture is clear and stays so under the blur and the vertical shake,
+  // so those only run over the band (plus the blur's reach).
+  int bandLeft_ = 0, bandRight_ = 0;
+  void shrinkBand();
 };
 
 }  // namespace saltlab

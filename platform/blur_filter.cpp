@@ -1,30 +1,22 @@
+#pragma GCC optimize("O3")  // the per-pixel loops gain much from vectorising
 #include "platform/blur_filter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace saltlab {
 
 namespace {
 
-// A pixel split into two 64-bit words with a 32-bit lane per channel, so
-// that sums and weights of a window are worked out two channels at a time.
-inline uint64_t loRB(uint32_t p) { return (p & 0xFFu) | (static_cast<uint64_t>((p >> 16) & 0xFFu) << 32); }
-inline uint64_t loAG(uint32_t p) { return ((p >> 8) & 0xFFu) | (static_cast<uint64_t>(p >> 24) << 32); }
-inline uint32_t join(uint64_t rb, uint64_t ag) {
-  constexpr uint64_t lane = 0xFFFFFFFFull;
-  uint32_t b = static_cast<uint32_t>((rb & lane) >> 16), r = static_cast<uint32_t>((rb >> 32) >> 16);
-  uint32_t g = static_cast<uint32_t>((ag & lane) >> 16), a = static_cast<uint32_t>((ag >> 32) >> 16);
-  b = std::min(b, 255u); r = std::min(r, 255u); g = std::min(g, 255u); a = std::min(a, 255u);
-  r = std::min(r, a); g = std::min(g, a); b = std::min(b, a);
-  return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
 // Window of a box `width` wide: `r` whole taps on each side of the centre
 // and the outermost taps (r + 1) at weight `edge`, both in 1/65536 of the
-// whole after division by the width.
+// whole after division by the width. Rounded down, so that the weights never
+// add up to more than 1: every channel stays within 0..255 and at most its
+// alpha.
 struct Box {
   int r = 0;
-  uint64_t full = 65536, edge = 0;
+  uint32_t full = 65536, edge = 0;
   bool identity() const { return r == 0 && edge == 0; }
 };
 
@@ -34,60 +26,82 @@ Box boxFor(double width) {
   width = std::min(width, 255.0);
   b.r = static_cast<int>(std::floor((width - 1) / 2));
   double frac = (width - 1 - 2 * b.r) / 2;
-  b.full = static_cast<uint64_t>(std::lround(65536 / width));
-  b.edge = static_cast<uint64_t>(std::lround(frac * 65536 / width));
+  b.full = static_cast<uint32_t>(65536 / width);
+  b.edge = static_cast<uint32_t>(frac * 65536 / width);
   return b;
 }
 
-// One pass along a line of n pixels read and written with `stride`.
-void passLine(const uint32_t* in, uint32_t* out, int n, int stride, const Box& b, uint64_t* rb, uint64_t* ag) {
+// The pixels are worked on as bytes: every channel alike, four to a pixel.
+inline uint8_t weigh(uint32_t whole, uint32_t edges, const Box& b) {
+  return static_cast<uint8_t>((whole * b.full + edges * b.edge + 32768) >> 16);
+}
+
+// A narrow box over one padded row, its width fixed so that the loop vectorises.
+template <int R>
+void narrowRow(const uint8_t* in, uint8_t* row, int n, const Box& b) {
+  constexpr int pad = (R + 1) * 4;
   for (int i = 0; i < n; ++i) {
-    uint32_t p = in[static_cast<size_t>(i) * stride];
-    rb[i] = loRB(p);
-    ag[i] = loAG(p);
-  }
-  auto at = [&](const uint64_t* v, int i) -> uint64_t { return (i >= 0 && i < n) ? v[i] : 0; };
-  uint64_t sRB = 0, sAG = 0;
-  for (int i = -b.r; i <= b.r; ++i) {
-    sRB += at(rb, i);
-    sAG += at(ag, i);
-  }
-  for (int i = 0; i < n; ++i) {
-    uint64_t eRB = at(rb, i - b.r - 1) + at(rb, i + b.r + 1);
-    uint64_t eAG = at(ag, i - b.r - 1) + at(ag, i + b.r + 1);
-    out[static_cast<size_t>(i) * stride] =
-        join(sRB * b.full + eRB * b.edge + 0x0000800000008000ull, sAG * b.full + eAG * b.edge + 0x0000800000008000ull);
-    sRB += at(rb, i + b.r + 1) - at(rb, i - b.r);
-    sAG += at(ag, i + b.r + 1) - at(ag, i - b.r);
+    uint32_t whole = in[i];
+    for (int k = 1; k <= R; ++k) whole += uint32_t(in[i - 4 * k]) + in[i + 4 * k];
+    row[i] = weigh(whole, uint32_t(in[i - pad]) + in[i + pad], b);
   }
 }
 
-// Vertical pass row by row with running column sums.
-void passColumns(std::vector<uint32_t>& px, int w, int h, const Box& b) {
-  std::vector<uint64_t> sRB(w, 0), sAG(w, 0);
-  std::vector<uint32_t> out(px.size());
-  auto rowp = [&](int y) -> const uint32_t* { return (y >= 0 && y < h) ? px.data() + static_cast<size_t>(y) * w : nullptr; };
-  for (int y = -b.r; y <= b.r; ++y)
-    if (auto* r = rowp(y))
-      for (int x = 0; x < w; ++x) { sRB[x] += loRB(r[x]); sAG[x] += loAG(r[x]); }
+// Across each row, through a zero-padded copy of it.
+void passRows(uint8_t* px, int w, int h, const Box& b) {
+  const int pad = (b.r + 1) * 4, n = w * 4;
+  std::vector<uint8_t> line(n + 2 * pad, 0);
+  std::vector<uint32_t> prefix;
+  uint8_t* in = line.data() + pad;
   for (int y = 0; y < h; ++y) {
-    const uint32_t* up = rowp(y - b.r - 1);
-    const uint32_t* down = rowp(y + b.r + 1);
-    const uint32_t* leaving = rowp(y - b.r);
-    uint32_t* o = out.data() + static_cast<size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      uint64_t eRB = 0, eAG = 0;
-      if (b.edge) {
-        if (up) { eRB += loRB(up[x]); eAG += loAG(up[x]); }
-        if (down) { eRB += loRB(down[x]); eAG += loAG(down[x]); }
+    uint8_t* row = px + static_cast<size_t>(y) * n;
+    std::copy(row, row + n, in);
+    if (b.r <= 3) {
+      switch (b.r) {
+        case 0: narrowRow<0>(in, row, n, b); break;
+        case 1: narrowRow<1>(in, row, n, b); break;
+        case 2: narrowRow<2>(in, row, n, b); break;
+        default: narrowRow<3>(in, row, n, b); break;
       }
-      o[x] = join(sRB[x] * b.full + eRB * b.edge + 0x0000800000008000ull,
-                  sAG[x] * b.full + eAG * b.edge + 0x0000800000008000ull);
-      if (down) { sRB[x] += loRB(down[x]); sAG[x] += loAG(down[x]); }
-      if (leaving) { sRB[x] -= loRB(leaving[x]); sAG[x] -= loAG(leaving[x]); }
+    } else {
+      // Wide boxes: sums of runs from running totals.
+      prefix.assign(n + 2 * pad + 4, 0);
+      uint32_t* P = prefix.data() + 4;  // P[j] = sum of line[j - 4k], k >= 0
+      for (int j = 0; j < n + 2 * pad; ++j) P[j] = line[j] + P[j - 4];
+      for (int i = 0; i < n; ++i) {
+        int j = i + pad;
+        uint32_t whole = P[j + 4 * b.r] - P[j - 4 * b.r - 4];
+        row[i] = weigh(whole, line[j - pad] + line[j + pad], b);
+      }
     }
   }
-  px.swap(out);
+}
+
+// Down each column, row by row with running column sums.
+void passColumns(uint8_t* px, int w, int h, const Box& b) {
+  const int n = w * 4;
+  std::vector<uint32_t> sum(n, 0);
+  std::vector<uint8_t> out(static_cast<size_t>(n) * h);
+  auto rowp = [&](int y) -> const uint8_t* { return (y >= 0 && y < h) ? px + static_cast<size_t>(y) * n : nullptr; };
+  for (int y = -b.r; y <= b.r; ++y)
+    if (const uint8_t* r = rowp(y))
+      for (int i = 0; i < n; ++i) sum[i] += r[i];
+  std::vector<uint8_t> zero(n, 0);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* up = rowp(y - b.r - 1);
+    const uint8_t* down = rowp(y + b.r + 1);
+    const uint8_t* leaving = rowp(y - b.r);
+    if (!up) up = zero.data();
+    if (!down) down = zero.data();
+    if (!leaving) leaving = zero.data();
+    uint8_t* o = out.data() + static_cast<size_t>(y) * n;
+    uint32_t* s = sum.data();
+    for (int i = 0; i < n; ++i) {
+      o[i] = weigh(s[i], uint32_t(up[i]) + down[i], b);
+      s[i] += uint32_t(down[i]) - leaving[i];
+    }
+  }
+  std::copy(out.begin(), out.end(), px);
 }
 
 }  // namespace
@@ -96,14 +110,10 @@ void boxBlur(std::vector<uint32_t>& px, int w, int h, double blurX, double blurY
   if (w <= 0 || h <= 0) return;
   Box bx = boxFor(blurX), by = boxFor(blurY);
   quality = std::clamp(quality, 0, 15);
-  std::vector<uint64_t> rb(std::max(w, h)), ag(std::max(w, h));
+  auto* bytes = reinterpret_cast<uint8_t*>(px.data());
   for (int q = 0; q < quality; ++q) {
-    if (!bx.identity())
-      for (int y = 0; y < h; ++y) {
-        uint32_t* row = px.data() + static_cast<size_t>(y) * w;
-        passLine(row, row, w, 1, bx, rb.data(), ag.data());
-      }
-    if (!by.identity()) passColumns(px, w, h, by);
+    if (!bx.identity()) passRows(bytes, w, h, bx);
+    if (!by.identity()) passColumns(bytes, w, h, by);
   }
 }
 

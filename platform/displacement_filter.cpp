@@ -1,3 +1,4 @@
+#pragma GCC optimize("O3")  // the per-pixel loops gain much from vectorising
 #include "platform/displacement_filter.h"
 
 #include <cmath>

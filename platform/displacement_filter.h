@@ -33,6 +33,7 @@ class DisplacementFilter : public SurfaceFilter {
   const SurfacePtr& map() const { return map_; }
   void setMap(SurfacePtr map) { map_ = std::move(map); }
   Point mapOrigin() const { return origin_; }
+  void setMapOrigin(Point p) { origin_ = p; }
   double scaleX() const { return scaleX_; }
   double scaleY() const { return scaleY_; }
   DisplacementMode mode() const { return mode_; }

@@ -1,3 +1,4 @@
+#pragma GCC optimize("O3")  // the per-pixel loops gain much from vectorising
 #include "platform/noise.h"
 
 #include <array>
@@ -146,25 +147,31 @@ void perlinNoise(BitmapSurface& target, const NoiseOptions& opt) {
     acc[c].assign(w, 0);
     lat[c] = &latticeFor(opt.seed, c);
   }
-  auto toByte = [magnitude](float v) {
-    // Turbulence at twice the magnitude, so that it too centres near mid grey.
-    float b = magnitude ? v * 510.0f : (v + 1.0f) * 127.5f;
-    return static_cast<uint32_t>(px::clampByte(static_cast<int>(b)));
-  };
+  const uint32_t base = alphaNoise ? 0 : 0xFF000000u;
+  const int shifts[4] = {16, 8, 0, 24};
   for (int y = 0; y < h; ++y) {
     for (int c = 0; c < 4; ++c) {
       if (!lat[c]) continue;
       std::fill(acc[c].begin(), acc[c].end(), 0.0f);
       for (auto& o : oct) addRow(*lat[c], o, y, w, magnitude, acc[c].data());
+      // To bytes: turbulence at twice the magnitude, so that it too centres
+      // near mid grey.
+      float* a = acc[c].data();
+      if (magnitude)
+        for (int x = 0; x < w; ++x) a[x] = std::min(a[x] * 510.0f, 255.0f);
+      else
+        for (int x = 0; x < w; ++x) a[x] = std::clamp((a[x] + 1.0f) * 127.5f, 0.0f, 255.0f);
     }
     uint32_t* out = target.row(y);
-    for (int x = 0; x < w; ++x) {
-      uint32_t ch[4];
-      for (int c = 0; c < 3; ++c) ch[c] = source[c] < 0 ? 0 : toByte(acc[source[c]][x]);
-      ch[3] = alphaNoise ? toByte(acc[3][x]) : 255;
-      uint32_t p = px::pack(ch[3], ch[0], ch[1], ch[2]);
-      out[x] = ch[3] == 255 ? p : premultiply(p);
+    std::fill(out, out + w, base);
+    for (int c = 0; c < 4; ++c) {
+      if (source[c] < 0) continue;
+      const float* a = acc[source[c]].data();
+      const int sh = shifts[c];
+      for (int x = 0; x < w; ++x) out[x] |= static_cast<uint32_t>(a[x]) << sh;
     }
+    if (alphaNoise)
+      for (int x = 0; x < w; ++x) out[x] = premultiply(out[x]);
   }
   target.touch();
 }

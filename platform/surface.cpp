@@ -96,7 +96,9 @@ struct ColourLut {
   uint8_t a[256], r[256], g[256], b[256];
   explicit ColourLut(const ColorTransform& t) {
     for (int v = 0; v < 256; ++v) {
-      auto f = [v](double m, double o) { return static_cast<uint8_t>(px::clampByte(static_cast<int>(std::lround(v * m + o)))); };
+      auto f = [v](double m, double o) {
+        return static_cast<uint8_t>(px::clampByte(static_cast<int>(std::floor(v * m + o + 0.5))));
+      };
       a[v] = f(t.alphaMultiplier, t.alphaOffset);
       r[v] = f(t.redMultiplier, t.redOffset);
       g[v] = f(t.greenMultiplier, t.greenOffset);
@@ -104,6 +106,7 @@ struct ColourLut {
     }
   }
   uint32_t apply(uint32_t p) const {
+    if ((p >> 24) == 255 && a[255] == 255) return px::pack(255, r[(p >> 16) & 0xFF], g[(p >> 8) & 0xFF], b[p & 0xFF]);
     uint32_t u = unpremultiply(p);
     uint32_t out = px::pack(a[u >> 24], r[(u >> 16) & 0xFF], g[(u >> 8) & 0xFF], b[u & 0xFF]);
     return premultiply(out);
@@ -159,8 +162,17 @@ void BitmapSurface::draw(const BitmapSurface& source, const Matrix& m, const Col
   axis(m.d, m.ty, sh, area.y, area.height, r0.data(), r1.data(), rw.data());
 
   const bool plainColour = colour.identity();
-  std::unique_ptr<ColourLut> lut;
-  if (!plainColour) lut = std::make_unique<ColourLut>(colour);
+  // Effects draw through the same transform frame after frame: keep its tables.
+  thread_local std::unique_ptr<ColourLut> cachedLut;
+  thread_local ColorTransform cachedFor;
+  const ColourLut* lut = nullptr;
+  if (!plainColour) {
+    if (!cachedLut || !(cachedFor == colour)) {
+      cachedLut = std::make_unique<ColourLut>(colour);
+      cachedFor = colour;
+    }
+    lut = cachedLut.get();
+  }
   const bool subtract = blend == BlendMode::Subtract;
   const uint32_t forceAlpha = transparent_ ? 0 : 0xFF000000u;
 
