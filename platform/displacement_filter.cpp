@@ -72,36 +72,82 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
       premultiply((static_cast<uint32_t>(std::clamp(alpha_, 0.0, 1.0) * 255 + 0.5) << 24) | (colour_ & 0xFFFFFF));
 
   std::vector<uint32_t> src(block);
+  auto channel = [](uint32_t mp, int sh) {
+    if ((mp >> 24) != 255) mp = unpremultiply(mp);
+    return static_cast<int>((mp >> sh) & 0xFF);
+  };
+  auto place = [&](int x, int y, int sx, int sy, uint32_t* out) {
+    if (sx < ax0 || sx >= ax1 || sy < ay0 || sy >= ay1) {
+      switch (mode_) {
+        case DisplacementMode::Wrap:
+          sx = wrapInto(sx, ax0, ax1);
+          sy = wrapInto(sy, ay0, ay1);
+          break;
+        case DisplacementMode::Clamp:
+          sx = std::clamp(sx, ax0, ax1 - 1);
+          sy = std::clamp(sy, ay0, ay1 - 1);
+          break;
+        case DisplacementMode::Ignore:
+          sx = x;
+          sy = y;
+          break;
+        case DisplacementMode::Colour:
+          out[x] = substitute;
+          return;
+      }
+    }
+    out[x] = src[static_cast<size_t>(sy) * w + sx];
+  };
+
+  if (s == 1) {
+    // One pixel per map pixel: the map is read as it is.
+    for (int y = 0; y < h; ++y) {
+      if (my[y] < 0) continue;
+      const uint32_t* mrow = map.row(my[y]);
+      uint32_t* out = block.data() + static_cast<size_t>(y) * w;
+      for (int x = 0; x < w; ++x) {
+        if (mx[x] < 0) continue;
+        uint32_t mp = mrow[mx[x]];
+        place(x, y, x + dxTable[channel(mp, xs)], y + dyTable[channel(mp, ys)], out);
+      }
+    }
+    return;
+  }
+  // Finer than the map: the map is interpolated between its pixels, so that
+  // the picture bends smoothly instead of moving in blocks.
+  struct Tap {
+    int i0, i1;
+    double f;
+  };
+  auto taps = [&](int n, double origin, double mapOrigin, int size) {
+    std::vector<Tap> t(n);
+    for (int i = 0; i < n; ++i) {
+      double u = std::clamp(origin + (i + 0.5) / s - mapOrigin - 0.5, 0.0, double(size - 1));
+      int i0 = static_cast<int>(u);
+      t[i] = {i0, std::min(i0 + 1, size - 1), u - i0};
+    }
+    return t;
+  };
+  const auto tx = taps(w, space.origin.x, origin_.x, map.width());
+  const auto ty = taps(h, space.origin.y, origin_.y, map.height());
+  const double kx = scaleX_ * s / 256.0, ky = scaleY_ * s / 256.0;
   for (int y = 0; y < h; ++y) {
     if (my[y] < 0) continue;
-    const uint32_t* mrow = map.row(my[y]);
+    const uint32_t* r0 = map.row(ty[y].i0);
+    const uint32_t* r1 = map.row(ty[y].i1);
+    const double fy = ty[y].f;
     uint32_t* out = block.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
       if (mx[x] < 0) continue;
-      uint32_t mp = mrow[mx[x]];
-      if ((mp >> 24) != 255) mp = unpremultiply(mp);
-      int sx = x + dxTable[(mp >> xs) & 0xFF];
-      int sy = y + dyTable[(mp >> ys) & 0xFF];
-      if (sx < ax0 || sx >= ax1 || sy < ay0 || sy >= ay1) {
-        switch (mode_) {
-          case DisplacementMode::Wrap:
-            sx = wrapInto(sx, ax0, ax1);
-            sy = wrapInto(sy, ay0, ay1);
-            break;
-          case DisplacementMode::Clamp:
-            sx = std::clamp(sx, ax0, ax1 - 1);
-            sy = std::clamp(sy, ay0, ay1 - 1);
-            break;
-          case DisplacementMode::Ignore:
-            sx = x;
-            sy = y;
-            break;
-          case DisplacementMode::Colour:
-            out[x] = substitute;
-            continue;
-        }
-      }
-      out[x] = src[static_cast<size_t>(sy) * w + sx];
+      const Tap& t = tx[x];
+      auto lerp = [&](int sh) {
+        double top = channel(r0[t.i0], sh) * (1 - t.f) + channel(r0[t.i1], sh) * t.f;
+        double bottom = channel(r1[t.i0], sh) * (1 - t.f) + channel(r1[t.i1], sh) * t.f;
+        return top * (1 - fy) + bottom * fy;
+      };
+      int sx = x + static_cast<int>(std::floor((lerp(xs) - 128) * kx + 0.5));
+      int sy = y + static_cast<int>(std::floor((lerp(ys) - 128) * ky + 0.5));
+      place(x, y, sx, sy, out);
     }
   }
 }

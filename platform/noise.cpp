@@ -125,6 +125,11 @@ void perlinNoise(BitmapSurface& target, const NoiseOptions& opt) {
     oct[i].weight = weight;
     weight *= 0.5f;
   }
+  // Turbulence is scaled by the octaves' total weight, so that however many
+  // octaves it has it keeps centring near mid grey.
+  float totalWeight = 0;
+  for (auto& o : oct) totalWeight += o.weight;
+  const float turbulenceGain = totalWeight > 0 ? 510.0f / totalWeight : 0;
 
   // Which lattice feeds each of red, green, blue, alpha (-1: none).
   int source[4] = {-1, -1, -1, -1};
@@ -154,11 +159,10 @@ void perlinNoise(BitmapSurface& target, const NoiseOptions& opt) {
       if (!lat[c]) continue;
       std::fill(acc[c].begin(), acc[c].end(), 0.0f);
       for (auto& o : oct) addRow(*lat[c], o, y, w, magnitude, acc[c].data());
-      // To bytes: turbulence at twice the magnitude, so that it too centres
-      // near mid grey.
+      // To bytes: turbulence at twice the magnitude (see above).
       float* a = acc[c].data();
       if (magnitude)
-        for (int x = 0; x < w; ++x) a[x] = std::min(a[x] * 510.0f, 255.0f);
+        for (int x = 0; x < w; ++x) a[x] = std::min(a[x] * turbulenceGain, 255.0f);
       else
         for (int x = 0; x < w; ++x) a[x] = std::clamp((a[x] + 1.0f) * 127.5f, 0.0f, 255.0f);
     }

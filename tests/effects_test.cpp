@@ -5,6 +5,8 @@
 #include "effects/ripple.h"
 #include "effects/rippler.h"
 #include "effects/superfire.h"
+#include "platform/blur_filter.h"
+#include "platform/noise.h"
 #include "platform/random.h"
 #include "platform/render.h"
 #include "platform/stage.h"
@@ -264,4 +266,39 @@ TEST(Effects, AnimateUntilDestroyedAndDestroyTwiceIsHarmless) {
   Stage stage(clock);
   for (auto& o : std::vector<ObjectPtr>{ripple, plume, fire, drop}) stage.addChild(o);
   renderStage(stage);
+}
+
+TEST(Gas, StepMatchesTheSixStepsOverTheWholePicture) {
+  Clock clock;
+  gas g(clock, 0x66FF33);
+  setRandomSeed(21);
+  for (int i = 0; i < 50; ++i) g.newton();
+
+  // The same six steps done plainly, over whole surfaces.
+  BitmapSurface flame(160, 180, true, 0);
+  auto noiseMap = std::make_shared<BitmapSurface>(160, 180, true, 0);
+  std::vector<Point> offset = {{0, 0}, {0, 0}};
+  BlurFilter blur(2, 5, 1);
+  DisplacementFilter shake(noiseMap, {0, 0}, Channel::Red, Channel::Red, 0, 10, DisplacementMode::Clamp);
+  setRandomSeed(21);
+  for (int i = 0; i < 50; ++i) {
+    for (auto& o : offset) o.y += 2;
+    NoiseOptions n;
+    n.baseX = 12;
+    n.baseY = 5;
+    n.seed = static_cast<int>(random01() * 2);
+    n.stitch = true;
+    n.fractal = false;
+    n.channels = NoiseRed;
+    n.offsets = offset;
+    perlinNoise(*noiseMap, n);
+    flame.applyFilter(flame, flame.rect(), 0, 0, blur);
+    flame.scroll(0, -4);
+    flame.draw(*g._ball, {}, ColorTransform{0.9, 0.9, 1, 1, 0, 0, 0, 0});
+    flame.applyFilter(flame, flame.rect(), 0, 0, shake);
+  }
+  int differ = 0;
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 160; ++x) differ += flame.getPixel32(x, y) != g.flame->getPixel32(x, y);
+  EXPECT_EQ(differ, 0);
 }

@@ -74,7 +74,9 @@ TEST(Displacement, LayerSamplesTheMapInObjectUnitsAndScalesTheShift) {
   // Map 2 units wide at the object's origin: unit 0 shifts by 1 unit, unit 1 not at all.
   DisplacementFilter f(blueMap({160, 128}), {0, 0}, Channel::Blue, Channel::Blue, 8, 0, DisplacementMode::Clamp);
   f.applyToLayer(layer, FilterSpace{2, {-1, 0}});
-  int expect[8] = {0, 1, 4, 5, 4, 5, 6, 7};  // layer pixels 2, 3 cover unit 0: shift 2 px within 2..5
+  // Layer pixels 2..5 cover units 0 and 1: 2 px at unit 0's centre, easing to
+  // none at unit 1's centre (pixel 4 is a quarter of the way: 0.5 px, rounded up).
+  int expect[8] = {0, 1, 4, 5, 5, 5, 6, 7};
   for (int x = 0; x < 8; ++x) EXPECT_EQ(from(layer, x), expect[x]) << x;
 }
 
