@@ -81,7 +81,8 @@ void passRows(uint8_t* px, int w, int h, const Box& b) {
 void passColumns(uint8_t* px, int w, int h, const Box& b) {
   const int n = w * 4;
   std::vector<uint32_t> sum(n, 0);
-  std::vector<uint8_t> out(static_cast<size_t>(n) * h);
+  thread_local std::vector<uint8_t> out;
+  out.resize(static_cast<size_t>(n) * h);
   auto rowp = [&](int y) -> const uint8_t* { return (y >= 0 && y < h) ? px + static_cast<size_t>(y) * n : nullptr; };
   for (int y = -b.r; y <= b.r; ++y)
     if (const uint8_t* r = rowp(y))
@@ -101,7 +102,8 @@ void passColumns(uint8_t* px, int w, int h, const Box& b) {
       s[i] += uint32_t(down[i]) - leaving[i];
     }
   }
-  std::copy(out.begin(), out.end(), px);
+  std::copy(out.begin(), out.begin() + static_cast<size_t>(n) * h, px);
+  trimScratch(out);
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
   const uint32_t substitute =
       premultiply((static_cast<uint32_t>(std::clamp(alpha_, 0.0, 1.0) * 255 + 0.5) << 24) | (colour_ & 0xFFFFFF));
 
-  std::vector<uint32_t> src(block);
+  thread_local std::vector<uint32_t> src;
+  src.assign(block.begin(), block.end());
   auto channel = [](uint32_t mp, int sh) {
     if ((mp >> 24) != 255) mp = unpremultiply(mp);
     return static_cast<int>((mp >> sh) & 0xFF);
@@ -111,6 +112,7 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
         place(x, y, x + dxTable[channel(mp, xs)], y + dyTable[channel(mp, ys)], out);
       }
     }
+    trimScratch(src);
     return;
   }
   // Finer than the map: the map is interpolated between its pixels, so that
@@ -150,16 +152,19 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
       place(x, y, sx, sy, out);
     }
   }
+  trimScratch(src);
 }
 
 void DisplacementFilter::applySurface(const BitmapSurface& source, const IntRect& rect, BitmapSurface& target,
                                       int dx, int dy) const {
   IntRect r = rect.intersected(source.rect());
   if (r.empty()) return;
-  auto block = copyBlock(source, r);
+  thread_local std::vector<uint32_t> block;
+  copyBlockInto(source, r, block);
   // The map is placed at the filtered rectangle's top left.
   filterBlock(block, r.width, r.height, FilterSpace{1, {double(r.x - rect.x), double(r.y - rect.y)}});
   storeBlock(block, r.width, r.height, target, dx + (r.x - rect.x), dy + (r.y - rect.y));
+  trimScratch(block);
 }
 
 void DisplacementFilter::applyToLayer(BitmapSurface& layer, const FilterSpace& space) const {

@@ -5,11 +5,16 @@
 namespace saltlab {
 
 std::vector<uint32_t> copyBlock(const BitmapSurface& s, const IntRect& rect) {
+  std::vector<uint32_t> px;
+  copyBlockInto(s, rect, px);
+  return px;
+}
+
+void copyBlockInto(const BitmapSurface& s, const IntRect& rect, std::vector<uint32_t>& px) {
   IntRect r = rect.intersected(s.rect());
-  std::vector<uint32_t> px(static_cast<size_t>(std::max(0, r.width)) * std::max(0, r.height));
+  px.resize(static_cast<size_t>(std::max(0, r.width)) * std::max(0, r.height));
   for (int y = 0; y < r.height; ++y)
     std::memcpy(px.data() + static_cast<size_t>(y) * r.width, s.row(r.y + y) + r.x, r.width * 4u);
-  return px;
 }
 
 void storeBlock(const std::vector<uint32_t>& px, int w, int h, BitmapSurface& target, int dx, int dy) {
@@ -32,17 +37,22 @@ void SurfaceFilter::applySurface(const BitmapSurface& source, const IntRect& rec
                                  int dy) const {
   IntRect r = rect.intersected(source.rect());
   if (r.empty()) return;
-  auto px = copyBlock(source, r);
+  // Scratch kept between calls: frame steps filter the same sizes every time.
+  thread_local std::vector<uint32_t> px;
+  copyBlockInto(source, r, px);
   filterBlock(px, r.width, r.height, FilterSpace{1, {double(r.x), double(r.y)}});
   storeBlock(px, r.width, r.height, target, dx + (r.x - rect.x), dy + (r.y - rect.y));
+  trimScratch(px);
 }
 
 void SurfaceFilter::applyToLayer(BitmapSurface& layer, const FilterSpace& space) const {
   if (layer.width() == 0 || layer.height() == 0) return;
-  std::vector<uint32_t> px(layer.data(), layer.data() + static_cast<size_t>(layer.width()) * layer.height());
+  thread_local std::vector<uint32_t> px;
+  copyBlockInto(layer, layer.rect(), px);
   filterBlock(px, layer.width(), layer.height(), space);
   std::memcpy(layer.data(), px.data(), px.size() * 4);
   layer.touch();
+  trimScratch(px);
 }
 
 }  // namespace saltlab

@@ -28,6 +28,13 @@ class SurfaceFilter : public Filter {
 
 // Pixels of `rect` (cut to the surface) of a surface, row by row.
 std::vector<uint32_t> copyBlock(const BitmapSurface& s, const IntRect& rect);
+void copyBlockInto(const BitmapSurface& s, const IntRect& rect, std::vector<uint32_t>& px);
+
+// Lets go of a scratch buffer that grew big (beyond what frame steps need).
+template <class T>
+void trimScratch(std::vector<T>& v) {
+  if (v.capacity() * sizeof(T) > (4u << 20)) std::vector<T>().swap(v);
+}
 // Writes a w x h block into `target` at (dx, dy), cut to the target; an
 // opaque target keeps its alpha at full.
 void storeBlock(const std::vector<uint32_t>& px, int w, int h, BitmapSurface& target, int dx, int dy);
