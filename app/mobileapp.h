@@ -68,9 +68,31 @@ class mobileapp : public Stage {
   std::shared_ptr<lessonbutton> lesson;
   std::shared_ptr<videobutton> onlineclassroom;
   std::shared_ptr<zoomclass> zclass;
+  std::unique_ptr<AvailabilityMonitor> monitar;  // made on the enter click, never stopped
+  std::unique_ptr<WebPanel> view;                // while the web panel is up
+  std::string local;                             // the temporary copy of the local page ("" if none)
+  ContainerPtr continued;
+  TextFieldPtr timeroutput;                      // the offline message
+  static constexpr const char* localPage = "practical.html";
   void activatezoomclass(const PointerEvent& e);
   void onlinemenu(const PointerEvent& e);
-  // (the start screen issue adds the rest of its fields and handlers here)
+  void onlesson(const PointerEvent& e);
+  void loadstate();
+  void changeover(const PointerEvent& e);
+  void onChanging(LocationChange& e);
+  void onChange(const std::string& location);
+  void onViewError(const std::string& error);
+  // Where the start screen is (the last two are the lessons).
+  enum class StartState { Start, Checking, Offline, WebPanel, Introduction };
+  StartState startState() const;
+
+ private:
+  void enterLessons();
+  void showOffline();
+  void loadLocal();
+  bool lessonsEntered_ = false;
+
+ public:
 
   // ================= introduction =================
   // Builds the introduction page (called once, when the lessons are entered).

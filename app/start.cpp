@@ -1,6 +1,11 @@
-// The start screen: background, enter button and the two link buttons.
+// The start screen: background, enter button and the two link buttons; the
+// availability check that opens the lessons; the web panel with the local
+// page and its continue button.
+#include <exception>
+
 #include "app/mobileapp.h"
 #include "assets/artwork.h"
+#include "platform/diagnostics.h"
 
 namespace saltlab {
 
@@ -13,6 +18,7 @@ void mobileapp::buildStartScreen() {
   lesson = make<lessonbutton>();
   lesson->setPosition(167, 343);
   addChild(lesson);
+  lesson->on(PointerEventType::Click, "onlesson", [this](const PointerEvent& e) { onlesson(e); });
 
   onlineclassroom = make<videobutton>("online discussion of chemistry");
   onlineclassroom->setPosition(243, 36);
@@ -32,6 +38,110 @@ void mobileapp::activatezoomclass(const PointerEvent&) {
 
 void mobileapp::onlinemenu(const PointerEvent&) {
   if (services.browser) services.browser->open(addresses.discussion);
+}
+
+void mobileapp::onlesson(const PointerEvent&) {
+  release(lesson);
+  if (monitar || !services.makeMonitor) return;
+  monitar = services.makeMonitor(addresses.check);
+  if (!monitar) return;
+  monitar->onStatus = [this] { loadstate(); };
+  monitar->start();
+}
+
+void mobileapp::loadstate() {
+  if (lessonsEntered_ || !monitar) return;
+  if (monitar->available())
+    enterLessons();
+  else
+    showOffline();
+}
+
+void mobileapp::enterLessons() {
+  lessonsEntered_ = true;
+  diag(std::string("monitor: available ") + (monitar->available() ? "true" : "false") + ", running " +
+       (monitar->running() ? "true" : "false"));
+  if (services.makeWebPanel) view = services.makeWebPanel();
+  if (!view) diag("web panel: none; the lessons open without it");
+  init();
+  if (view) {
+    view->onLocationChanged = [this](const std::string& location) { onChange(location); };
+    view->onLocationChanging = [this](LocationChange& e) { onChanging(e); };
+    view->onError = [this](const std::string& error) { onViewError(error); };
+    view->setViewport({20, 20, 320, 50});
+  }
+  // The page always ships; should it be missing or not copyable, the panel
+  // just stays empty and the continue button still closes it.
+  if (services.files) {
+    std::string page = services.files->resolve(localPage);
+    if (auto temp = services.files->newTemporaryFile()) {
+      if (services.files->copy(page, *temp))
+        local = *temp;
+      else
+        diag("web panel: could not copy " + page + " to " + *temp);
+    }
+  }
+  loadLocal();
+
+  continued = artwork("contine");
+  continued->setPosition(94, 350);
+  continued->setHandCursor(true);
+  addChild(continued);
+  continued->on(PointerEventType::Click, "changeover", [this](const PointerEvent& e) { changeover(e); });
+
+  release(showstart);
+}
+
+void mobileapp::loadLocal() {
+  if (!view || local.empty() || !services.files) return;
+  try {
+    view->loadUrl(services.files->urlOf(local));
+  } catch (const std::exception&) {
+    // a failed load leaves the panel empty; nothing to tell the student
+  }
+}
+
+void mobileapp::showOffline() {
+  if (timeroutput) return;
+  timeroutput = make<TextField>();
+  timeroutput->setAutoSize(AutoSize::Left);
+  timeroutput->setSelectable(false);
+  timeroutput->setDefaultTextFormat({.font = "_san", .size = 18, .color = 0x0000FF, .bold = true, .italic = true});
+  timeroutput->setText(
+      "you need internet connection \n"
+      "  in order to view the content\n"
+      "from the server loaded into the app");
+  timeroutput->setBackground(true);
+  timeroutput->setPosition(60, 317);
+  addChild(timeroutput);
+}
+
+void mobileapp::changeover(const PointerEvent&) {
+  release(continued);
+  if (view) {
+    view->dispose();
+    view.reset();
+  }
+}
+
+void mobileapp::onChanging(LocationChange& e) {
+  e.cancel();
+  if (services.browser) services.browser->open(e.location);
+}
+
+void mobileapp::onChange(const std::string& location) {
+  std::string own = (services.files && !local.empty()) ? services.files->urlOf(local) : std::string();
+  if (location.empty() || location == own) return;
+  if (services.browser) services.browser->open(location);
+  loadLocal();
+}
+
+void mobileapp::onViewError(const std::string& error) { diag(error); }
+
+mobileapp::StartState mobileapp::startState() const {
+  if (lessonsEntered_) return continued ? StartState::WebPanel : StartState::Introduction;
+  if (timeroutput) return StartState::Offline;
+  return monitar ? StartState::Checking : StartState::Start;
 }
 
 }  // namespace saltlab

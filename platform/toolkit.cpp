@@ -1,9 +1,11 @@
 #include "platform/toolkit.h"
 
+#include "platform/real_services.h"
+
 #include <malloc.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdlib>
 
 namespace saltlab {
@@ -15,7 +17,9 @@ void ensureToolkit() {
   static int argc = 1;
   static char name[] = "saltlab";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  // A widget application, so the web panel can be shown here too.
+  prepareWebEngine();
+  static QApplication* app = new QApplication(argc, argv);
   (void)app;
 }
 

@@ -2,6 +2,64 @@
 
 namespace saltlab {
 
+namespace {
+
+// A soft shadow under the button, so it stands off the start background.
+void shadow(Container& c, double w, double h, double radius) {
+  c.graphics().beginFill(0x000000, 0.28);
+  c.graphics().drawRoundRect(1, 3, w, h, radius * 2);
+  c.graphics().endFill();
+}
+
+// A conical flask, in white: the lessons' mark.
+std::shared_ptr<Shape> flaskIcon() {
+  auto s = make<Shape>();
+  auto& g = s->graphics();
+  g.beginFill(0xFFFFFF, 0.95);
+  g.moveTo(9, 0);
+  g.lineTo(17, 0);
+  g.lineTo(17, 2);
+  g.lineTo(16, 2);
+  g.lineTo(16, 9);
+  g.lineTo(25, 24);
+  g.curveTo(26.5, 27, 23, 27);
+  g.lineTo(3, 27);
+  g.curveTo(-0.5, 27, 1, 24);
+  g.lineTo(10, 9);
+  g.lineTo(10, 2);
+  g.lineTo(9, 2);
+  g.lineTo(9, 0);
+  g.endFill();
+  // The solution in it.
+  g.beginFill(0x66BB6A, 1);
+  g.moveTo(6.2, 18);
+  g.lineTo(19.8, 18);
+  g.lineTo(23.2, 23.8);
+  g.curveTo(24, 25.3, 22.4, 25.3);
+  g.lineTo(3.6, 25.3);
+  g.curveTo(2, 25.3, 2.8, 23.8);
+  g.lineTo(6.2, 18);
+  g.endFill();
+  return s;
+}
+
+// A video camera, in white.
+std::shared_ptr<Shape> cameraIcon() {
+  auto s = make<Shape>();
+  auto& g = s->graphics();
+  g.beginFill(0xFFFFFF, 0.95);
+  g.drawRoundRect(0, 0, 12, 10, 4);
+  g.moveTo(12.5, 3.5);
+  g.lineTo(17, 0.5);
+  g.lineTo(17, 9.5);
+  g.lineTo(12.5, 6.5);
+  g.lineTo(12.5, 3.5);
+  g.endFill();
+  return s;
+}
+
+}  // namespace
+
 lessonbutton::lessonbutton() {
   PushButton::Look look;
   look.face = 0x2E7D32;
@@ -11,7 +69,11 @@ lessonbutton::lessonbutton() {
   look.radius = 8;
   look.fontSize = 18;
   look.bold = true;
+  shadow(*this, 306, 44, look.radius);
   button = make<PushButton>("Enter the lessons", 306, 44, look);
+  auto icon = flaskIcon();
+  icon->setPosition(24, 8.5);
+  button->addChild(icon);
   addChild(button);
   setHandCursor(true);
 }
@@ -25,7 +87,11 @@ zoomclass::zoomclass() {
   look.radius = 6;
   look.fontSize = 13;
   look.bold = true;
-  button = make<PushButton>("Video meeting", 130, 30, look);
+  shadow(*this, 170, 30, look.radius);
+  button = make<PushButton>("Video meeting", 170, 30, look);
+  auto icon = cameraIcon();
+  icon->setPosition(10, 10);
+  button->addChild(icon);
   addChild(button);
   setHandCursor(true);
 }

@@ -1,0 +1,185 @@
+#include "assets/equations.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "assets/chem_notation.h"
+#include "assets/overlays.h"
+#include "platform/text.h"
+
+namespace saltlab {
+
+namespace {
+
+// Heating on the heating page; precipitation and complexes on the ion page;
+// the carbonate test with acid on the confirmation page.
+constexpr EquationArt kEquations[] = {
+    {"zincheateqn", "ZnCO3(s) -> ZnO(s) + CO2(g)", true},
+    {"copperheateqn", "CuCO3(s) -> CuO(s) + CO2(g)", true},
+    {"ammheateqn", "(NH4)2CO3(s) -> 2NH3(g) + CO2(g) + H2O(g)", true},
+    {"coppernitrateeqn", "2Cu(NO3)2(s) -> 2CuO(s) + 4NO2(g) + O2(g)", true},
+    {"leadnitrateheateqn", "2Pb(NO3)2(s) -> 2PbO(s) + 4NO2(g) + O2(g)", true},
+    {"zincnitrateheateqn", "2Zn(NO3)2(s) -> 2ZnO(s) + 4NO2(g) + O2(g)", true},
+    {"coppersulphateheateqn", "CuSO4(s) -> CuO(s) + SO3(g)", true},
+    {"zincsulphateheateqn", "ZnSO4(s) -> ZnO(s) + SO3(g)", true},
+    {"ironheateqn", "2FeSO4(s) -> Fe2O3(s) + SO2(g) + SO3(g)", true},
+    {"ammeqn", "(NH4)2SO4(s) -> 2NH3(g) + H2SO4(l)", true},
+    {"mgionequation", "Mg^2+(aq) + 2OH^-(aq) -> Mg(OH)2(s)", false, "white precipitate"},
+    {"mgcarbonateequation", "Mg^2+(aq) + CO3^2-(aq) -> MgCO3(s)", false, "white precipitate"},
+    {"caliciumion", "Ca^2+(aq) + 2OH^-(aq) -> Ca(OH)2(s)", false, "white precipitate"},
+    {"aluminiumion", "Al^3+(aq) + 3OH^-(aq) -> Al(OH)3(s)", false, "white precipitate"},
+    {"alcomplexion", "Al(OH)3(s) + OH^-(aq) -> [Al(OH)4]^-(aq)", false, "dissolves in excess: colourless solution"},
+    {"zincion", "Zn^2+(aq) + 2OH^-(aq) -> Zn(OH)2(s)", false, "white precipitate"},
+    {"zinccomplex", "Zn(OH)2(s) + 2OH^-(aq) -> [Zn(OH)4]^2-(aq)", false, "dissolves in excess: colourless solution"},
+    {"zincaminecomplex", "Zn(OH)2(s) + 4NH3(aq) -> [Zn(NH3)4]^2+(aq) + 2OH^-(aq)", false,
+     "dissolves in excess ammonia: colourless solution"},
+    {"ironionii", "Fe^2+(aq) + 2OH^-(aq) -> Fe(OH)2(s)", false, "dirty green precipitate"},
+    {"ironiioxidation", "4Fe(OH)2(s) + O2(g) + 2H2O(l) -> 4Fe(OH)3(s)", false, "turns brown on standing in air"},
+    {"ironiiieqn", "Fe^3+(aq) + 3OH^-(aq) -> Fe(OH)3(s)", false, "red-brown precipitate"},
+    {"leadohion", "Pb^2+(aq) + 2OH^-(aq) -> Pb(OH)2(s)", false, "white precipitate"},
+    {"copperiioh", "Cu^2+(aq) + 2OH^-(aq) -> Cu(OH)2(s)", false, "pale blue precipitate"},
+    {"copperamine", "Cu(OH)2(s) + 4NH3(aq) -> [Cu(NH3)4]^2+(aq) + 2OH^-(aq)", false,
+     "dissolves in excess ammonia: deep blue solution"},
+    {"copperioncarbonate", "Cu^2+(aq) + CO3^2-(aq) -> CuCO3(s)", false, "green precipitate"},
+    {"leadso", "Pb^2+(aq) + SO4^2-(aq) -> PbSO4(s)", false, "white precipitate"},
+    {"bariumatom", "Ba^2+(aq) + SO4^2-(aq) -> BaSO4(s)", false, "white precipitate"},
+    {"pbclion", "Pb^2+(aq) + 2Cl^-(aq) -> PbCl2(s)", false, "white precipitate"},
+    {"agion", "Ag^+(aq) + Cl^-(aq) -> AgCl(s)", false, "white precipitate"},
+    {"acidh", "CO3^2-(aq) + 2H^+(aq) -> CO2(g) + H2O(l)", false, "effervescence: the gas turns limewater milky"},
+};
+
+constexpr uint32_t kInk = 0x17263D;
+constexpr uint32_t kHeat = 0xC0392B;
+constexpr double kSize = 19;  // formula text; subscripts and charges are smaller
+constexpr double kPad = 7;
+constexpr double kAscent = 0.905;  // of the sans face, per unit of size
+
+struct Typesetter {
+  Container& card;
+  double x = kPad;
+  double baseline;
+  double size = kSize;
+  uint32_t ink = kInk;
+
+  void text(const std::string& s, double size, double shift, std::optional<uint32_t> color = {}, bool italic = false) {
+    auto f = make<TextField>();
+    f->setAutoSize(AutoSize::Left);
+    f->setSelectable(false);
+    f->setDefaultTextFormat({.font = "arial", .size = size, .color = color.value_or(ink), .bold = false, .italic = italic});
+    f->setText(s);
+    f->setX(x - TextField::gutter);
+    f->setY(baseline + shift - kAscent * size - TextField::gutter);
+    x += f->textWidth();
+    card.addChild(f);
+  }
+
+  void term(const chem::Term& t) {
+    double subStart = -1;  // where a subscript began, for a charge stacked over it
+    for (auto& r : chem::runsOf(t)) {
+      switch (r.kind) {
+        case chem::RunKind::Normal: text(r.text, size, 0); subStart = -1; break;
+        case chem::RunKind::Subscript: subStart = x; text(r.text, size * 0.64, size * 0.26); break;
+        case chem::RunKind::Superscript: {
+          if (subStart >= 0) {
+            double subEnd = x;
+            x = subStart;
+            text(r.text, size * 0.64, -size * 0.42);
+            x = std::max(x, subEnd);
+          } else {
+            text(r.text, size * 0.64, -size * 0.42);
+          }
+          subStart = -1;
+          break;
+        }
+        case chem::RunKind::State: x += 1; text(r.text, size * 0.7, 0, 0x4A5A70); subStart = -1; break;
+      }
+    }
+  }
+
+  void side(const std::vector<chem::Term>& terms) {
+    for (size_t i = 0; i < terms.size(); ++i) {
+      if (i > 0) { x += 4; text("+", size, 0); x += 4; }
+      term(terms[i]);
+    }
+  }
+
+  void arrow(bool heat) {
+    double len = heat ? 46 : 34;
+    x += 8;
+    double y = baseline - kSize * 0.3;
+    auto shape = make<Shape>();
+    auto& g = shape->graphics();
+    g.lineStyle(1.8, kInk);
+    g.moveTo(x, y);
+    g.lineTo(x + len - 6, y);
+    g.lineStyle();
+    g.beginFill(kInk);
+    g.moveTo(x + len, y);
+    g.lineTo(x + len - 9, y - 4.5);
+    g.lineTo(x + len - 9, y + 4.5);
+    g.lineTo(x + len, y);
+    g.endFill();
+    card.addChild(shape);
+    if (heat) {
+      double keep = x;
+      auto f = make<TextField>();
+      f->setAutoSize(AutoSize::Left);
+      f->setSelectable(false);
+      f->setDefaultTextFormat({.font = "arial", .size = 12, .color = kHeat, .bold = true, .italic = true});
+      f->setText("heat");
+      f->setX(x + (len - f->textWidth()) / 2 - TextField::gutter);
+      f->setY(y - 5 - kAscent * 12 - TextField::gutter - 3);
+      card.addChild(f);
+      x = keep;
+    }
+    x += len + 8;
+  }
+};
+
+}  // namespace
+
+std::span<const EquationArt> equationTable() { return kEquations; }
+
+double addFormula(Container& c, std::string_view formula, double x, double baseline, double size, uint32_t color) {
+  auto t = chem::parseTerm(formula);
+  if (!t) return 0;
+  Typesetter ts{c, x, baseline, size, color};
+  ts.term(*t);
+  return ts.x - x;
+}
+
+ContainerPtr typesetEquation(const EquationArt& e) {
+  auto card = make<Container>();
+  auto eq = chem::parseEquation(e.notation);
+  if (!eq) return card;
+  double top = e.heat ? 16 : 8;
+  Typesetter ts{*card, kPad, top + kAscent * kSize + 4};
+  ts.side(eq->left);
+  ts.arrow(e.heat);
+  ts.side(eq->right);
+  double width = ts.x + kPad;
+  double height = ts.baseline + kSize * 0.45 + kPad;
+  if (!e.note.empty()) {
+    auto n = make<TextField>();
+    n->setAutoSize(AutoSize::Left);
+    n->setSelectable(false);
+    n->setDefaultTextFormat({.font = "arial", .size = 12, .color = 0x3C5A78, .bold = false, .italic = true});
+    n->setText(std::string(e.note));
+    n->setX(kPad - TextField::gutter);
+    n->setY(height - 4);
+    card->addChild(n);
+    height += 14;
+    width = std::max(width, n->textWidth() + 2 * kPad);
+  }
+  // The card sits beneath the text so the equation reads on any backdrop.
+  auto back = make<Shape>();
+  back->graphics().lineStyle(1, 0x8FA9C0);
+  back->graphics().beginFill(0xFFFFFF, 0.94);
+  back->graphics().drawRoundRect(0.5, 0.5, width - 1, height - 1, 10);
+  back->graphics().endFill();
+  card->addChildAt(back, 0);
+  return card;
+}
+
+}  // namespace saltlab

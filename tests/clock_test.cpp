@@ -1,0 +1,186 @@
+// Timers and frame ticks: delivery in time order, the never-reset timer,
+// and subscriptions changed from inside handlers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+using namespace saltlab;
+
+namespace {
+
+struct Recorder {
+  Clock& clock;
+  std::vector<std::string> events;
+  void tick(Timer& t) { events.push_back("tick" + std::to_string(t.currentCount()) + "@" + std::to_string(int(clock.now()))); }
+  void done() { events.push_back("done@" + std::to_string(int(clock.now()))); }
+};
+
+void watch(Timer& t, Recorder& r) {
+  t.onTick("tick", [&] { r.tick(t); });
+  t.onComplete("done", [&] { r.done(); });
+}
+
+}  // namespace
+
+TEST(Timer, RepeatCountsGiveThatManyTicksThenOneCompletion) {
+  for (int repeats = 5; repeats <= 20; ++repeats) {
+    Clock clock(1000);  // frames do not matter here
+    Recorder r{clock};
+    Timer t(clock, 1000, repeats);
+    watch(t, r);
+    t.start();
+    clock.advance(repeats * 1000 + 5000);
+    ASSERT_EQ(r.events.size(), size_t(repeats + 1)) << repeats;
+    EXPECT_EQ(r.events.front(), "tick1@1000");
+    EXPECT_EQ(r.events[repeats - 1], "tick" + std::to_string(repeats) + "@" + std::to_string(repeats * 1000));
+    EXPECT_EQ(r.events.back(), "done@" + std::to_string(repeats * 1000));
+    EXPECT_FALSE(t.running());
+  }
+}
+
+struct RestartCase {
+  const char* name;
+  double startAgainAt;  // ms after the first start
+  std::vector<std::string> expected;
+};
+
+class TimerRestart : public testing::TestWithParam<RestartCase> {};
+
+TEST_P(TimerRestart, NeverResets) {
+  const auto& c = GetParam();
+  Clock clock(1000);
+  Recorder r{clock};
+  Timer t(clock, 1000, 5);
+  watch(t, r);
+  t.start();
+  clock.advance(c.startAgainAt);
+  t.start();
+  clock.advance(20000);
+  EXPECT_EQ(r.events, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimerRestart,
+    testing::Values(
+        // Starting a running timer changes nothing: same ticks, same times.
+        RestartCase{"running", 2500,
+                    {"tick1@1000", "tick2@2000", "tick3@3000", "tick4@4000", "tick5@5000", "done@5000"}},
+        // Starting a completed one gives one more tick and its completion one delay later.
+        RestartCase{"completed", 7000,
+                    {"tick1@1000", "tick2@2000", "tick3@3000", "tick4@4000", "tick5@5000", "done@5000",
+                     "tick6@8000", "done@8000"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Timer, StopKeepsTheCountAndAStartGoesOnFromIt) {
+  Clock clock(1000);
+  Recorder r{clock};
+  Timer t(clock, 1000, 3);
+  watch(t, r);
+  t.start();
+  clock.advance(1500);
+  t.stop();
+  clock.advance(5000);  // nothing while stopped
+  t.start();            // at 6500
+  clock.advance(5000);
+  EXPECT_EQ(r.events, (std::vector<std::string>{"tick1@1000", "tick2@7500", "tick3@8500", "done@8500"}));
+}
+
+TEST(Timer, CompletionHandlerRemovedByATickDoesNotRunAndARestartShowsIt) {
+  Clock clock(1000);
+  Recorder r{clock};
+  Timer t(clock, 1000, 2);
+  watch(t, r);
+  t.onTick("unhook", [&] {
+    if (t.currentCount() == 2) t.removeComplete("done");
+  });
+  t.start();
+  clock.advance(10000);
+  t.start();
+  clock.advance(10000);
+  EXPECT_EQ(r.events, (std::vector<std::string>{"tick1@1000", "tick2@2000", "tick3@11000"}));
+}
+
+TEST(Timer, NamedHandlersAreAddedOnce) {
+  Clock clock(1000);
+  Timer t(clock, 1000, 1);
+  int n = 0;
+  t.onTick("h", [&] { ++n; });
+  t.onTick("h", [&] { n += 100; });
+  t.start();
+  clock.advance(1000);
+  EXPECT_EQ(n, 1);
+}
+
+TEST(Timer, DestroyedFromItsOwnTickIsSafe) {
+  Clock clock(1000);
+  auto t = std::make_unique<Timer>(clock, 1000, 5);
+  int ticks = 0;
+  t->onTick("kill", [&] {
+    ++ticks;
+    t.reset();
+  });
+  t->start();
+  clock.advance(10000);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(clock.runningTimers(), 0u);
+}
+
+TEST(FrameHandler, StartingTwiceIsOnce) {
+  Clock clock(24);
+  int n = 0;
+  FrameHandler h(clock, [&] { ++n; });
+  h.start();
+  h.start();
+  clock.advance(1000);
+  EXPECT_EQ(n, 24);
+  EXPECT_EQ(clock.frameSubscribers(), 1u);
+}
+
+TEST(FrameHandler, ChangesDuringATickTakeEffectSafely) {
+  Clock clock(10);
+  std::vector<std::string> log;
+  auto late = std::make_unique<FrameHandler>(clock, [&] { log.push_back("late"); });
+  std::unique_ptr<FrameHandler> victim;
+  FrameHandler starter(clock, [&] {
+    log.push_back("starter");
+    late->start();  // first runs on the next tick
+    if (victim) victim.reset();  // destroyed before its turn in this tick
+  });
+  FrameHandler selfStop(clock, [&] {});
+  victim = std::make_unique<FrameHandler>(clock, [&] { log.push_back("victim"); });
+  starter.start();
+  victim->start();
+  clock.advance(100);  // one tick
+  EXPECT_EQ(log, (std::vector<std::string>{"starter"}));
+  clock.advance(100);
+  EXPECT_EQ(log, (std::vector<std::string>{"starter", "starter", "late"}));
+}
+
+TEST(FrameHandler, StopsItselfAndDestroysItselfFromItsStep) {
+  Clock clock(10);
+  int n = 0;
+  std::unique_ptr<FrameHandler> h;
+  h = std::make_unique<FrameHandler>(clock, [&] {
+    if (++n == 3) h.reset();
+  });
+  h->start();
+  clock.advance(1000);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(clock.frameSubscribers(), 0u);
+}
+
+TEST(Clock, FramesAndTimersInterleaveInTimeOrder) {
+  Clock clock(4);  // a frame every 250 ms
+  std::vector<std::string> log;
+  FrameHandler f(clock, [&] { log.push_back("f" + std::to_string(int(clock.now()))); });
+  Timer t(clock, 600, 2);
+  t.onTick("t", [&] { log.push_back("t" + std::to_string(int(clock.now()))); });
+  f.start();
+  t.start();
+  clock.advance(1300);
+  EXPECT_EQ(log, (std::vector<std::string>{"f250", "f500", "t600", "f750", "f1000", "t1200", "f1250"}));
+}

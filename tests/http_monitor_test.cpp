@@ -1,0 +1,187 @@
+// The real availability monitor against a small HTTP server on 127.0.0.1.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/real_services.h"
+#include "platform/toolkit.h"
+
+using namespace saltlab;
+
+namespace {
+
+// Answers each request by its method; `silent` accepts and never answers.
+class LoopbackServer {
+ public:
+  struct Replies {
+    int head = 200, get = 200;
+    bool silent = false;
+  };
+  explicit LoopbackServer(Replies replies) : replies_(replies) {}
+  ~LoopbackServer() { stop(); }
+
+  bool start() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    int on = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port_);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 16) != 0) {
+      close(fd_);
+      return false;
+    }
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    quit_ = false;
+    thread_ = std::thread([this] { serve(); });
+    return true;
+  }
+
+  void stop() {
+    if (!thread_.joinable()) return;
+    quit_ = true;
+    thread_.join();
+    close(fd_);
+    for (int c : held_) close(c);
+    held_.clear();
+  }
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  int requests(const std::string& method) const { return method == "HEAD" ? heads_ : gets_; }
+
+ private:
+  void serve() {
+    while (!quit_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) continue;
+      std::string request;
+      char buf[1024];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        pollfd q{c, POLLIN, 0};
+        if (poll(&q, 1, 500) <= 0) break;
+        ssize_t n = read(c, buf, sizeof buf);
+        if (n <= 0) break;
+        request.append(buf, static_cast<size_t>(n));
+      }
+      bool head = request.rfind("HEAD ", 0) == 0;
+      (head ? heads_ : gets_)++;
+      if (replies_.silent) {
+        held_.push_back(c);
+        continue;
+      }
+      int status = head ? replies_.head : replies_.get;
+      std::string body = head ? "" : "hello";
+      std::string reply = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
+                          std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+      (void)!send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+      close(c);
+    }
+  }
+
+  Replies replies_;
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> quit_{false};
+  std::atomic<int> heads_{0}, gets_{0};
+  std::thread thread_;
+  std::vector<int> held_;
+};
+
+constexpr MonitorTiming kQuick{.intervalMs = 60, .timeoutMs = 400};
+
+struct Watch {
+  std::unique_ptr<AvailabilityMonitor> monitor;
+  std::vector<bool> reports;
+  explicit Watch(const std::string& url, MonitorTiming timing = kQuick) {
+    monitor = makeHttpMonitor(url, timing);
+    monitor->onStatus = [this] { reports.push_back(monitor->available()); };
+  }
+  bool waitFor(size_t n, int ms = 5000) {
+    return runEventsUntil([&] { return reports.size() >= n; }, ms);
+  }
+};
+
+TEST(HttpMonitor, FollowsTheServerGoingAndComingBack) {
+  ensureToolkit();
+  LoopbackServer server({});
+  ASSERT_TRUE(server.start());
+  Watch w(server.url());
+  w.monitor->start();
+  EXPECT_TRUE(w.reports.empty());  // reports come from the event loop, never inside start()
+  EXPECT_TRUE(w.monitor->running());
+  ASSERT_TRUE(w.waitFor(1));
+  EXPECT_TRUE(w.reports[0]);
+
+  // Steady answers give no further reports.
+  runEventsUntil([] { return false; }, 300);
+  EXPECT_EQ(w.reports.size(), 1u);
+  EXPECT_GE(server.requests("HEAD"), 2);
+
+  server.stop();
+  ASSERT_TRUE(w.waitFor(2));
+  EXPECT_FALSE(w.reports[1]);
+  EXPECT_FALSE(w.monitor->available());
+  EXPECT_TRUE(w.monitor->running());
+
+  ASSERT_TRUE(server.start());  // same port again
+  ASSERT_TRUE(w.waitFor(3));
+  EXPECT_TRUE(w.reports[2]);
+  runEventsUntil([] { return false; }, 200);
+  EXPECT_EQ(w.reports, (std::vector<bool>{true, false, true}));
+}
+
+TEST(HttpMonitor, FirstResultByServerBehaviour) {
+  ensureToolkit();
+  struct Case {
+    const char* name;
+    LoopbackServer::Replies replies;
+    bool available;
+    bool askedWithGet;
+  };
+  const Case cases[] = {
+      {"answers HEAD", {200, 200, false}, true, false},
+      {"redirect counts as an answer", {302, 302, false}, true, false},
+      {"refuses HEAD, answers GET", {405, 200, false}, true, true},
+      {"not implemented HEAD, answers GET", {501, 200, false}, true, true},
+      {"errors on both", {404, 404, false}, false, true},
+      {"server error on both", {503, 503, false}, false, true},
+      {"never answers", {200, 200, true}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server(c.replies);
+    ASSERT_TRUE(server.start());
+    Watch w(server.url(), {.intervalMs = 5000, .timeoutMs = 300});
+    w.monitor->start();
+    ASSERT_TRUE(w.waitFor(1));
+    EXPECT_EQ(w.reports[0], c.available);
+    EXPECT_EQ(server.requests("GET") > 0, c.askedWithGet);
+  }
+}
+
+TEST(HttpMonitor, NothingListeningIsUnavailable) {
+  ensureToolkit();
+  LoopbackServer server({});
+  ASSERT_TRUE(server.start());
+  std::string url = server.url();
+  server.stop();
+  Watch w(url);
+  w.monitor->start();
+  ASSERT_TRUE(w.waitFor(1));
+  EXPECT_FALSE(w.reports[0]);
+}
+
+}  // namespace

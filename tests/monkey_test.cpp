@@ -1,0 +1,31 @@
+// Random input over the start screen: nothing faults, the tree stays bounded.
+#include <gtest/gtest.h>
+
+#include "app/mobileapp.h"
+#include "platform/headless.h"
+#include "platform/inert_services.h"
+#include "platform/process_stats.h"
+#include "platform/toolkit.h"
+
+using namespace saltlab;
+
+TEST(StartMonkey, RandomInputLeavesTheStageSound) {
+  size_t objectsBefore = liveDisplayObjects();
+  size_t memoryBefore = 0;
+  for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+    if (seed == 2) {
+      reclaimMemory();
+      memoryBefore = residentMemoryBytes();  // after the first run has warmed the caches
+    }
+    Clock clock;
+    InertServices services;
+    auto app = std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild());
+    Driver driver(*app);
+    Monkey monkey(driver, seed);
+    monkey.run(2000);
+    EXPECT_LT(treeSize(*app), 200u) << seed;
+  }
+  EXPECT_EQ(liveDisplayObjects(), objectsBefore);
+  reclaimMemory();
+  if (residentMemoryIsMeaningful()) EXPECT_LT(residentMemoryBytes(), memoryBefore + 16u * 1024 * 1024);
+}

@@ -1,0 +1,196 @@
+// The system browser service and the real application end to end, with a
+// recording stand-in for the desktop's opener first on PATH.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/mobileapp.h"
+#include "platform/diagnostics.h"
+#include "platform/inert_services.h"
+#include "platform/real_services.h"
+#include "platform/toolkit.h"
+#include "subprocess.h"
+
+using namespace saltlab;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder with an `xdg-open` that appends its argument count and
+// arguments, one a line, to a record file.
+struct FakeOpener {
+  fs::path dir, record;
+  explicit FakeOpener(const std::string& tag) {
+    dir = fs::temp_directory_path() / ("saltlab-opener-" + tag + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    record = dir / "opened.txt";
+    fs::path script = dir / "bin" / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" << record.string() << "'\n";
+    chmod(script.c_str(), 0755);
+  }
+  ~FakeOpener() { fs::remove_all(dir); }
+  std::string path() const { return (dir / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""); }
+  std::string recorded() const {
+    std::ifstream in(record);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool waitForRecord(int ms) const {
+    for (int i = 0; i < ms / 20; ++i) {
+      if (!recorded().empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return !recorded().empty();
+  }
+};
+
+TEST(SystemBrowser, OnlyWebAndMailAddressesGoOut) {
+  ensureToolkit();
+  FakeOpener opener("unit");
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", opener.path().c_str(), 1);
+  std::vector<std::string> log;
+  DiagnosticCapture capture([&](const std::string& l) { log.push_back(l); });
+
+  struct Case {
+    std::string url;
+    bool goes;
+    std::string handedOver = {};  // when it differs from `url`
+  };
+  const Case cases[] = {
+      {"https://talk.example.test/chem/", true},
+      {"HTTP://talk.example.test/", true, "http://talk.example.test/"},
+      {"mailto:teacher@example.test", true},
+      // Characters a shell would act on stay inside the one argument.
+      {"https://talk.example.test/x?q=$(touch%20x);y&z=1", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"data:text/html,hi", false},
+      {"ftp://files.example.test/", false},
+      {"saltlab-custom://open", false},
+      {"https://", false},
+      {"-a https://talk.example.test/", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    fs::remove(opener.record);
+    log.clear();
+    SystemBrowser().open(c.url);
+    if (c.goes) {
+      ASSERT_TRUE(opener.waitForRecord(5000));
+      std::string rec = opener.recorded();
+      // exactly one argument, the address itself
+      EXPECT_EQ(rec, "1\n" + (c.handedOver.empty() ? c.url : c.handedOver) + "\n");
+      EXPECT_TRUE(log.empty());
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_EQ(opener.recorded(), "");
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0], "browser: refused to open " + c.url);
+    }
+  }
+  EXPECT_FALSE(fs::exists("x"));
+  setenv("PATH", oldPath.c_str(), 1);
+}
+
+// The real binary on a virtual display: a click on the discussion button
+// opens exactly the discussion address, and nothing else is opened.
+TEST(EndToEnd, DiscussionButtonOpensTheDiscussionAddress) {
+  std::string xvfb = testproc::findOnPath("Xvfb"), xdotool = testproc::findOnPath("xdotool");
+  if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool to give real input";
+  ensureToolkit();
+  std::string binary = applicationDirectory() + "/../saltlab";
+  ASSERT_EQ(access(binary.c_str(), X_OK), 0) << binary;
+
+  FakeOpener opener("e2e");
+  fs::path home = opener.dir / "home";
+  fs::create_directories(home);
+  fs::permissions(home, fs::perms::owner_all);
+
+  // A private display; Xvfb writes its number once it is ready.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t server = testproc::spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x400x24",
+                                  "-nolisten", "tcp"},
+                                 testproc::environmentWith({}));
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  ASSERT_GT(server, 0);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  std::string display = ":" + number;
+
+  auto env = testproc::environmentWith({"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "PATH=" + opener.path(),
+                                        "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + home.string()});
+  pid_t app = testproc::spawn({binary}, env);
+  ASSERT_GT(app, 0);
+
+  std::string window;
+  for (int i = 0; i < 250 && window.empty(); ++i) {
+    std::string found = testproc::run({xdotool, "search", "--onlyvisible", "--name", "^saltlab$"}, env);
+    std::istringstream(found) >> window;
+    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  double wx = 0, wy = 0, ww = 0, wh = 0;
+  auto readGeometry = [&] {
+    std::istringstream geometry(testproc::run({xdotool, "getwindowgeometry", "--shell", window}, env));
+    std::string line;
+    while (std::getline(geometry, line)) {
+      auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      std::string key = line.substr(0, eq);
+      double v = std::atof(line.c_str() + eq + 1);
+      if (key == "X") wx = v;
+      if (key == "Y") wy = v;
+      if (key == "WIDTH") ww = v;
+      if (key == "HEIGHT") wh = v;
+    }
+  };
+  if (!window.empty()) {
+    // The window goes full screen after it first shows: wait until it fills
+    // the display, and then a little for the first frame.
+    for (int i = 0; i < 100; ++i) {
+      readGeometry();
+      if (ww == 640 && wh == 400) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    readGeometry();
+  }
+  bool ready = !window.empty() && ww > 0 && wh > 0;
+  if (ready) {
+    // Where the discussion button lies, mapped the way the window maps the stage.
+    Clock clock(24);
+    InertServices fakes;
+    mobileapp layout(clock, fakes.services(), Addresses::fromBuild());
+    Rect b = layout.onlineclassroom->bounds(&layout);
+    double scale = std::min(ww / layout.stageWidth(), wh / layout.stageHeight());
+    double ox = (ww - layout.stageWidth() * scale) / 2, oy = (wh - layout.stageHeight() * scale) / 2;
+    int px = static_cast<int>(ox + (b.x + b.width / 2) * scale), py = static_cast<int>(oy + (b.y + b.height / 2) * scale);
+    testproc::run({xdotool, "mousemove", "--window", window, std::to_string(px), std::to_string(py), "click", "1"},
+                  env);
+    opener.waitForRecord(5000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // nothing more may follow
+  }
+  std::string recorded = opener.recorded();
+  testproc::stop(app);
+  testproc::stop(server);
+  ASSERT_TRUE(ready) << "no saltlab window appeared on " << display;
+  EXPECT_EQ(recorded, "1\n" + Addresses::fromBuild().discussion + "\n");
+  (void)wx;
+  (void)wy;
+}
+
+}  // namespace

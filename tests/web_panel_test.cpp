@@ -1,0 +1,164 @@
+// The real web panel inside the application: it shows the local page and
+// sends a clicked link to the browser service while keeping the local page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/mobileapp.h"
+#include "platform/diagnostics.h"
+#include "platform/inert_services.h"
+#include "platform/real_services.h"
+#include "platform/toolkit.h"
+
+using namespace saltlab;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct WebPanelFixture : ::testing::Test {
+  Clock clock{24};
+  RecordingBrowser browser;
+  std::unique_ptr<ApplicationFiles> files;
+  std::vector<ScriptedMonitor*> monitors;
+  std::unique_ptr<mobileapp> app;
+  std::unique_ptr<StageWindowHandle> window;
+  std::vector<std::string> log;
+  std::unique_ptr<DiagnosticCapture> capture;
+
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    // The engine's own code fails the sanitizer's new/delete size check when
+    // a page goes away; nothing of ours is involved.
+    GTEST_SKIP() << "the web engine library trips AddressSanitizer inside its own code";
+#endif
+    ensureToolkit();
+    capture = std::make_unique<DiagnosticCapture>([this](const std::string& l) { log.push_back(l); });
+  }
+  void TearDown() override {
+    if (!capture) return;
+    if (app) app->view.reset();  // the view lives in the window: drop it first
+    window.reset();
+    app.reset();
+    runEventsUntil([] { return false; }, 50);
+  }
+
+  // Builds the application with the real panel and files from `dirs`, enters
+  // the lessons and waits for the panel's page. False (with a skip) where the
+  // web engine cannot run here.
+  bool enterWith(std::vector<std::string> dirs) {
+    files = std::make_unique<ApplicationFiles>(std::move(dirs));
+    Services s;
+    s.browser = &browser;
+    s.files = files.get();
+    s.makeMonitor = [this](const std::string&) {
+      auto m = std::make_unique<ScriptedMonitor>();
+      monitors.push_back(m.get());
+      return m;
+    };
+    s.makeWebPanel = [this] { return makeWebViewPanel(window->window()); };
+    app = std::make_unique<mobileapp>(clock, s, Addresses{"https://a.example.test/", "https://b.example.test/",
+                                                          "https://a.example.test/"});
+    window = std::make_unique<StageWindowHandle>(*app, 640, 400);
+    app->onlesson({});
+    monitors.at(0)->report(true);
+    if (!app->view) {
+      ADD_FAILURE() << "no web panel was made";
+      return false;
+    }
+    bool loaded = runEventsUntil([&] { return webPanelLoaded(*app->view); }, 20000);
+    if (!loaded) {
+      for (auto& l : log)
+        if (l.find("page process ended") != std::string::npos) {
+          skipReason = "the web engine cannot start here: " + l;
+          return false;
+        }
+      ADD_FAILURE() << "the local page did not load";
+      return false;
+    }
+    return true;
+  }
+  std::string localUrl() { return files->urlOf(app->local); }
+  std::string skipReason;
+};
+
+TEST_F(WebPanelFixture, ShowsTheShippedLocalPage) {
+  bool entered = enterWith({applicationDirectory() + "/.."});
+  if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+  if (!entered) return;
+  EXPECT_EQ(app->view->location(), localUrl());
+  EXPECT_NE(app->local.find("saltlab-"), std::string::npos);
+  EXPECT_EQ(webPanelEvaluate(*app->view, "document.title", 5000), "Safe practical work");
+  // Every way out of the page is an https link.
+  EXPECT_EQ(webPanelEvaluate(*app->view,
+                             "String(Array.from(document.links).every(a => a.protocol === 'https:') && "
+                             "document.links.length >= 2)",
+                             5000),
+            "true");
+  EXPECT_TRUE(browser.opened.empty());
+}
+
+TEST_F(WebPanelFixture, FollowsTheStageAsTheWindowChanges) {
+  bool entered = enterWith({applicationDirectory() + "/.."});
+  if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+  if (!entered) return;
+  struct Case {
+    int w, h;
+    Rect area;
+    double zoom;
+  };
+  const Case cases[] = {
+      {640, 400, {20, 20, 320, 50}, 1},
+      {1280, 800, {40, 40, 640, 100}, 2},
+      {1280, 400, {340, 20, 320, 50}, 1},  // letterboxed: stage centred
+      {640, 800, {20, 220, 320, 50}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    window->resize(c.w, c.h);
+    runEventsUntil([&] { return webPanelArea(*app->view) == c.area; }, 2000);
+    EXPECT_EQ(webPanelArea(*app->view), c.area);
+    EXPECT_DOUBLE_EQ(webPanelZoom(*app->view), c.zoom);
+  }
+}
+
+TEST_F(WebPanelFixture, ClickedLinkGoesToTheBrowserAndThePageStays) {
+  // A page of our own whose link points at the loopback address only.
+  fs::path dir = fs::temp_directory_path() / ("saltlab-web-test-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string target = "http://127.0.0.1:9/elsewhere.html";
+  std::ofstream(dir / "practical.html")
+      << "<!DOCTYPE html><html><body style='margin:0'>"
+         "<a id='out' href='"
+      << target << "' style='display:block;width:300px;height:40px;background:#ccf'>out</a></body></html>";
+  bool entered = enterWith({dir.string()});
+  if (!skipReason.empty()) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << skipReason;
+  }
+  if (entered) {
+    std::string box = webPanelEvaluate(
+        *app->view, "(r => r.left + r.width / 2 + ' ' + (r.top + r.height / 2))(out.getBoundingClientRect())",
+        5000);
+    double x = 0, y = 0;
+    ASSERT_EQ(sscanf(box.c_str(), "%lf %lf", &x, &y), 2) << box;
+    ASSERT_TRUE(webPanelClick(*app->view, x, y));
+    EXPECT_TRUE(runEventsUntil([&] { return !browser.opened.empty(); }, 10000));
+    EXPECT_EQ(browser.opened, std::vector<std::string>{target});
+    runEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(app->view->location(), localUrl());
+    EXPECT_EQ(browser.opened.size(), 1u);
+    // A cancelled navigation is no error.
+    for (auto& l : log) EXPECT_EQ(l.find("failed"), std::string::npos) << l;
+
+    // The continue button takes the panel away.
+    app->changeover({});
+    EXPECT_FALSE(app->view);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
