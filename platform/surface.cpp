@@ -176,20 +176,19 @@ void BitmapSurface::draw(const BitmapSurface& source, const Matrix& m, const Col
   const bool subtract = blend == BlendMode::Subtract;
   const uint32_t forceAlpha = transparent_ ? 0 : 0xFF000000u;
 
+  // With smoothing, each output row first blends its two source rows.
+  std::vector<uint32_t> blended(smoothing ? sw : 0);
   for (int j = 0; j < area.height; ++j) {
     const uint32_t* ra = src->row(r0[j]);
-    const uint32_t* rb = src->row(r1[j]);
-    const uint32_t wy = rw[j];
+    if (smoothing) {
+      const uint32_t* rb = src->row(r1[j]);
+      const uint32_t wy = rw[j];
+      for (int k = 0; k < sw; ++k) blended[k] = wy ? px::mix(ra[k], rb[k], wy) : ra[k];
+      ra = blended.data();
+    }
     uint32_t* d = row(area.y + j) + area.x;
     for (int i = 0; i < area.width; ++i) {
-      uint32_t s;
-      if (!smoothing) {
-        s = ra[c0[i]];
-      } else {
-        uint32_t top = px::mix(ra[c0[i]], ra[c1[i]], cw[i]);
-        uint32_t bottom = px::mix(rb[c0[i]], rb[c1[i]], cw[i]);
-        s = px::mix(top, bottom, wy);
-      }
+      uint32_t s = smoothing ? px::mix(ra[c0[i]], ra[c1[i]], cw[i]) : ra[c0[i]];
       if (lut) s = lut->apply(s);
       d[i] = (subtract ? px::subtract(s, d[i]) : px::over(s, d[i])) | forceAlpha;
     }
