@@ -22,7 +22,9 @@ superfire::superfire(Clock& clock, double x, double y, double width, double heig
   g.colors = {fireColerIn, fireColerOut, fireColerOut};
   g.alphas = {1, 1, 0};
   g.ratios = {30, 100, 220};
-  g.matrix = gradientBox(fireW, fireH, M_PI / 2, left, top);
+  // The gradient spans the ellipse itself, so its bright core lies inside
+  // the flame, low down, and the tip fades out.
+  g.matrix = gradientBox(fireW / 2, fireH / 2, M_PI / 2, left, top);
   g.spread = SpreadMethod::Pad;
   g.focalPointRatio = focalPointRatio;
   ball = make<Container>();
