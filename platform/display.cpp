@@ -172,9 +172,10 @@ std::optional<size_t> Container::indexOf(const DisplayObject* child) const {
 // ---- Drawing ----
 
 Matrix gradientBox(double width, double height, double rotation, double tx, double ty) {
-  // The gradient square is 1638.4 units wide, centred on the origin.
-  Matrix m = Matrix::scaling(width / 1638.4, height / 1638.4);
-  if (rotation != 0) m = m.then(Matrix::rotation(rotation));
+  // The gradient square is 1638.4 units wide, centred on the origin. It is
+  // turned first and then stretched to the box, so that a gradient turned by
+  // a quarter turn runs across the box's height.
+  Matrix m = Matrix::rotation(rotation).then(Matrix::scaling(width / 1638.4, height / 1638.4));
   return m.then(Matrix::translation(tx + width / 2, ty + height / 2));
 }
 

@@ -12,6 +12,10 @@
 
 namespace saltlab {
 
+class DisplayObject;
+class SurfaceFilter;
+enum class BlendMode;
+
 struct IntRect {
   int x = 0, y = 0, width = 0, height = 0;
   bool empty() const { return width <= 0 || height <= 0; }
@@ -49,6 +53,30 @@ class BitmapSurface {
   uint32_t getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFF; }
   void setPixel32(int x, int y, uint32_t argb);
   void fillRect(const IntRect& r, uint32_t argb);
+  void fill(uint32_t argb) { fillRect(rect(), argb); }
+
+  // Draws a display object (its subtree, its own placement not applied)
+  // through `matrix` and `colour`, composited with `blend`, limited to `clip`.
+  void draw(const DisplayObject& source, const Matrix& matrix, const ColorTransform& colour,
+            BlendMode blend, const IntRect* clip = nullptr, bool smoothing = false);
+  void draw(const DisplayObject& source, const Matrix& matrix = {}, const ColorTransform& colour = {});
+  // The same with a surface as the source, one pixel per unit. Axis-aligned
+  // draws with normal or subtract blending run in a direct loop.
+  void draw(const BitmapSurface& source, const Matrix& matrix, const ColorTransform& colour,
+            BlendMode blend, const IntRect* clip = nullptr, bool smoothing = false);
+  void draw(const BitmapSurface& source, const Matrix& matrix = {}, const ColorTransform& colour = {});
+
+  // Filters `sourceRect` of `source` into this surface with its top left at
+  // (destX, destY). The source may be this surface.
+  void applyFilter(const BitmapSurface& source, const IntRect& sourceRect, int destX, int destY,
+                   const SurfaceFilter& filter);
+  // Moves the pixels by (dx, dy); what is uncovered keeps its old pixels.
+  void scroll(int dx, int dy);
+  std::shared_ptr<BitmapSurface> clone() const;
+  // Copies `sourceRect` of `source` to (destX, destY); with `mergeAlpha` the
+  // source is laid over what is there, else it replaces it.
+  void copyPixels(const BitmapSurface& source, const IntRect& sourceRect, int destX, int destY,
+                  bool mergeAlpha = false);
 
   // Bumped by every change, so that whoever caches a picture of the surface
   // knows when to refresh it. Writers through data() call touch() themselves.

@@ -1,0 +1,35 @@
+#include "effects/ripple.h"
+
+#include "platform/random.h"
+
+namespace saltlab {
+
+Ripple::Ripple(Clock& clock, const DisplayObject& picture, double width, double height)
+    : frame_(clock, [this] { onTimerTriggered(); }) {
+  rippleBitmap = std::make_shared<BitmapSurface>(static_cast<int>(width), static_cast<int>(height), false, 0xFF000000);
+  rippleBitmap->draw(picture);
+  rippleTarget = make<BitmapView>(rippleBitmap);
+  addChild(rippleTarget);
+  rippleTarget->setBlendMode(BlendMode::Multiply);
+  myRippler = std::make_unique<Rippler>(clock, rippleTarget, 20, 5, 5);
+  frame_.start();
+}
+
+Ripple::~Ripple() { destory(); }
+
+void Ripple::onTimerTriggered() {
+  if (!myRippler) return;
+  // Random drops over a fixed 640 x 480 field: a small surface is hit rarely.
+  const int rx = static_cast<int>(random01() * 640), ry = static_cast<int>(random01() * 480);
+  myRippler->drawRipple(rx, ry, 15, 5);
+  const Point p = rippleTarget->pointer();
+  myRippler->drawRipple(static_cast<int>(p.x), static_cast<int>(p.y), 20, 1);
+}
+
+void Ripple::destory() {
+  frame_.stop();
+  if (rippleBitmap) rippleBitmap->dispose();
+  if (myRippler) myRippler->destroy();
+}
+
+}  // namespace saltlab

@@ -1,0 +1,35 @@
+// A rippling liquid: a snapshot of a picture shown multiplied onto what
+// lies beneath, with little waves from random drops and from the pointer.
+#pragma once
+
+#include <memory>
+
+#include "effects/effect.h"
+#include "effects/rippler.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/media_display.h"
+
+namespace saltlab {
+
+class Ripple : public Container, public Effect {
+ public:
+  // Shows the part of `picture` from (0, 0) to (width, height) of its own space.
+  Ripple(Clock& clock, const DisplayObject& picture, double width, double height);
+  ~Ripple() override;
+
+  void onTimerTriggered();
+  void destory();
+  void destroyEffect() override { destory(); }
+
+  SurfacePtr rippleBitmap;
+  std::shared_ptr<BitmapView> rippleTarget;
+  std::unique_ptr<Rippler> myRippler;
+
+  bool running() const { return frame_.running(); }
+
+ private:
+  FrameHandler frame_;
+};
+
+}  // namespace saltlab

@@ -1,0 +1,95 @@
+#include "effects/superfire.h"
+
+#include <cmath>
+
+#include "platform/displacement_filter.h"
+#include "platform/noise.h"
+#include "platform/random.h"
+
+namespace saltlab {
+
+superfire::superfire(Clock& clock, double x, double y, double width, double height)
+    : seed(static_cast<int>(random01())), frame_(clock, [this] { loop(); }) {
+  fireW = width;
+  fireH = height;
+  phaseRateX = 0;
+  phaseRateY = 5;
+  offsets = {Point{0, 0}, Point{0, 0}};
+
+  const double left = -fireW / 2, top = -fireH * 1.6 / 2;
+  GradientFill g;
+  g.type = GradientType::Radial;
+  g.colors = {fireColerIn, fireColerOut, fireColerOut};
+  g.alphas = {1, 1, 0};
+  g.ratios = {30, 100, 220};
+  // The gradient spans the ellipse itself, so its bright core lies inside
+  // the flame, low down, and the tip fades out.
+  g.matrix = gradientBox(fireW / 2, fireH / 2, M_PI / 2, left, top);
+  g.spread = SpreadMethod::Pad;
+  g.focalPointRatio = focalPointRatio;
+  ball = make<Container>();
+  ball->graphics().beginGradientFill(g);
+  ball->graphics().drawEllipse(left, top, fireW / 2, fireH / 2);
+  ball->graphics().endFill();
+  // An invisible base strip: the flame's box reaches down to y = 1.
+  ball->graphics().beginFill(0x000000, 0);
+  ball->graphics().drawRect(left, 0, fireW + margin, 1);
+  ball->graphics().endFill();
+  auto holder = make<Container>();
+  addChild(holder);
+  holder->addChild(ball);
+  Rect box = ball->bounds();
+  mapOrigin_ = {box.x, box.y};
+
+  setPosition(x, y);
+  frame_.start();
+
+  const int mw = static_cast<int>(fireW) + margin, mh = static_cast<int>(fireH);
+  displaceImage = std::make_shared<BitmapSurface>(mw, mh, false, 0xFFFFFFFF);
+  Container mask;
+  GradientFill lg;
+  lg.type = GradientType::Linear;
+  lg.colors = {0x666666, 0x666666};
+  lg.alphas = {0, 1};
+  lg.ratios = {120, 220};
+  lg.matrix = gradientBox(fireW + margin, fireH, M_PI / 2);
+  mask.graphics().beginGradientFill(lg);
+  mask.graphics().drawRect(0, 0, fireW + margin, fireH);
+  mask.graphics().endFill();
+  gradientImage = std::make_shared<BitmapSurface>(mw, mh, true, 0x00FFFFFF);
+  gradientImage->draw(mask);
+  rdm = static_cast<int>(std::floor(random01() * 10));
+}
+
+superfire::~superfire() { clearfire(); }
+
+void superfire::loop() {
+  if (!displaceImage || displaceImage->disposed()) return;
+  for (auto& o : offsets) {
+    o.x += phaseRateX;
+    o.y += phaseRateY;
+  }
+  NoiseOptions n;
+  n.baseX = 30 + rdm;
+  n.baseY = 60 + rdm;
+  n.octaves = 2;
+  n.seed = seed;
+  n.stitch = false;
+  n.fractal = false;
+  n.channels = NoiseRed | NoiseGreen | NoiseBlue;
+  n.greyscale = true;
+  n.offsets = offsets;
+  perlinNoise(*displaceImage, n);
+  // The mask flattens the lower part of the map, so only the tip flickers.
+  displaceImage->copyPixels(*gradientImage, gradientImage->rect(), 0, 0, true);
+  ball->setFilters({std::make_shared<DisplacementFilter>(displaceImage, mapOrigin_, Channel::Red, Channel::Red, 20,
+                                                         10, DisplacementMode::Clamp)});
+}
+
+void superfire::clearfire() {
+  frame_.stop();
+  if (gradientImage) gradientImage->dispose();
+  if (displaceImage) displaceImage->dispose();
+}
+
+}  // namespace saltlab

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "platform/blur_filter.h"
+#include "platform/color_matrix_filter.h"
+#include "platform/convolution_filter.h"
+#include "platform/displacement_filter.h"
+#include "platform/drop_shadow_filter.h"
+
+using namespace saltlab;
+
+namespace {
+
+// A row of 8 opaque pixels whose blue is 10 * x + 1, so a pixel tells where it came from.
+BitmapSurface numberedRow() {
+  BitmapSurface s(8, 1, false, 0xFF000000);
+  for (int x = 0; x < 8; ++x) s.setPixel32(x, 0, 0xFF000000u | uint32_t(10 * x + 1));
+  return s;
+}
+
+SurfacePtr blueMap(std::initializer_list<uint32_t> blues) {
+  auto m = std::make_shared<BitmapSurface>(int(blues.size()), 1, false, 0xFF000000);
+  int x = 0;
+  for (uint32_t b : blues) m->setPixel32(x++, 0, 0xFF000000u | b);
+  return m;
+}
+
+int from(const BitmapSurface& s, int x) { return int((s.getPixel(x, 0) & 0xFF) - 1) / 10; }
+
+}  // namespace
+
+TEST(Displacement, FormulaAtAFewPixelsForEachMode) {
+  // scale 8: blue 255 shifts by +4 (127 * 8 / 256 = 3.97), 0 by -4, 192 by +2, 128 not at all.
+  auto map = blueMap({128, 192, 0, 128, 128, 128, 255, 255});
+  struct Case {
+    DisplacementMode mode;
+    int expect[8];
+  } cases[] = {
+      {DisplacementMode::Wrap, {0, 3, 6, 3, 4, 5, 2, 3}},
+      {DisplacementMode::Clamp, {0, 3, 0, 3, 4, 5, 7, 7}},
+      {DisplacementMode::Ignore, {0, 3, 2, 3, 4, 5, 6, 7}},
+  };
+  for (auto& c : cases) {
+    BitmapSurface s = numberedRow();
+    DisplacementFilter f(map, {0, 0}, Channel::Blue, Channel::Blue, 8, 0, c.mode);
+    s.applyFilter(s, s.rect(), 0, 0, f);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(from(s, x), c.expect[x]) << "mode " << int(c.mode) << " x " << x;
+  }
+  BitmapSurface s = numberedRow();
+  DisplacementFilter f(map, {0, 0}, Channel::Blue, Channel::Blue, 8, 0, DisplacementMode::Colour, 0x00FF00, 1);
+  s.applyFilter(s, s.rect(), 0, 0, f);
+  EXPECT_EQ(s.getPixel(2, 0), 0x00FF00u);
+  EXPECT_EQ(s.getPixel(6, 0), 0x00FF00u);
+  EXPECT_EQ(from(s, 1), 3);
+}
+
+TEST(Displacement, MapOriginAndPixelsOutsideTheMap) {
+  BitmapSurface s = numberedRow();
+  // A one-pixel map placed at x = 5: only pixel 5 moves.
+  DisplacementFilter f(blueMap({192}), {5, 0}, Channel::Blue, Channel::Blue, 8, 8, DisplacementMode::Clamp);
+  s.applyFilter(s, s.rect(), 0, 0, f);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(from(s, x), x) << x;  // clamped to its own one-pixel area
+  BitmapSurface t = numberedRow();
+  DisplacementFilter g(blueMap({192, 192, 192}), {5, 0}, Channel::Blue, Channel::Blue, 8, 0, DisplacementMode::Wrap);
+  t.applyFilter(t, t.rect(), 0, 0, g);
+  EXPECT_EQ(from(t, 4), 4);
+  EXPECT_EQ(from(t, 5), 7);
+  EXPECT_EQ(from(t, 6), 5);  // wraps within the map's three pixels
+}
+
+TEST(Displacement, LayerSamplesTheMapInObjectUnitsAndScalesTheShift) {
+  // A layer at two pixels per unit whose top left is the object's point (-1, 0).
+  BitmapSurface layer(8, 1, true, 0);
+  for (int x = 0; x < 8; ++x) layer.setPixel32(x, 0, 0xFF000000u | uint32_t(10 * x + 1));
+  // Map 2 units wide at the object's origin: unit 0 shifts by 1 unit, unit 1 not at all.
+  DisplacementFilter f(blueMap({160, 128}), {0, 0}, Channel::Blue, Channel::Blue, 8, 0, DisplacementMode::Clamp);
+  f.applyToLayer(layer, FilterSpace{2, {-1, 0}});
+  // Layer pixels 2..5 cover units 0 and 1: 2 px at unit 0's centre, easing to
+  // none at unit 1's centre (pixel 4 is a quarter of the way: 0.5 px, rounded up).
+  int expect[8] = {0, 1, 4, 5, 5, 5, 6, 7};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(from(layer, x), expect[x]) << x;
+}
+
+TEST(Convolution, OnePixelAndAlphaKept) {
+  // Centre of a 3 x 3 block: (0.5*10 + 20 + 0.5*30 + 40 + 0 + 60 + 0.5*70 + 80 + 0.5*90) / 3 = 100.
+  BitmapSurface s(3, 3, true, 0);
+  for (int i = 0; i < 9; ++i) s.setPixel32(i % 3, i / 3, 0xFF000000u | uint32_t(10 * (i + 1)));
+  s.setPixel32(1, 1, 0x80000032);
+  ConvolutionFilter f({0.5, 1, 0.5, 1, 0, 1, 0.5, 1, 0.5}, 3);
+  s.applyFilter(s, s.rect(), 0, 0, f);
+  EXPECT_EQ(s.getPixel32(1, 1) >> 24, 0x80u);
+  EXPECT_NEAR(int(s.getPixel32(1, 1) & 0xFF), 100, 1);
+  // Corner (0, 0), edges repeated: (0.5*10 + 10 + 0.5*20 + 10 + 20 + 0.5*40 + 40 + 0.5*50) / 3 = 46.67 -> 46.
+  EXPECT_EQ(s.getPixel32(0, 0) & 0xFF, 46u);
+}
+
+TEST(ColourMatrix, OnePixel) {
+  BitmapSurface s(1, 1, true, 0);
+  s.setPixel32(0, 0, 0x800A141E);  // a 128, r 10, g 20, b 30
+  ColorMatrixFilter f({1, 1, 1, 1, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1});
+  s.applyFilter(s, s.rect(), 0, 0, f);
+  uint32_t p = s.getPixel32(0, 0);
+  EXPECT_EQ(p >> 24, 129u);
+  EXPECT_NEAR(int((p >> 16) & 0xFF), 189, 1);  // 10 + 20 + 30 + 128 + 1
+  EXPECT_NEAR(int((p >> 8) & 0xFF), 148, 1);   // 20 + 128
+  EXPECT_NEAR(int(p & 0xFF), 189, 1);
+}
+
+TEST(Blur, BoxWidthsAndQualityPasses) {
+  struct Case {
+    double width;
+    int quality;
+    std::vector<int> weights;  // of 256, centre outwards
+  } cases[] = {{5, 1, {51, 51, 51, 0}}, {2, 1, {128, 64, 0}}, {2, 2, {96, 64, 16, 0}}, {1, 1, {255, 0}}};
+  for (auto& c : cases) {
+    BitmapSurface s(21, 1, true, 0);
+    s.setPixel32(10, 0, 0xFFFFFFFF);
+    BlurFilter f(c.width, 0, c.quality);
+    s.applyFilter(s, s.rect(), 0, 0, f);
+    for (size_t d = 0; d < c.weights.size(); ++d) {
+      int expect = std::min(255, c.weights[d]);
+      EXPECT_NEAR(int(s.getPixel32(10 + int(d), 0) >> 24), expect, 2) << c.width << " q" << c.quality << " d" << d;
+      EXPECT_NEAR(int(s.getPixel32(10 - int(d), 0) >> 24), expect, 2);
+    }
+  }
+}
+
+TEST(DropShadow, InnerKnockoutHideKeepsOnlyTheInnerGlow) {
+  BitmapSurface s(20, 20, true, 0);
+  s.fillRect({5, 5, 10, 10}, 0xFFFF0000);
+  DropShadow p;
+  p.colour = 0x0000FF;
+  p.distance = 3;
+  p.angle = 45;
+  p.blurX = p.blurY = 2;
+  p.inner = p.knockout = p.hideObject = true;
+  DropShadowFilter f(p);
+  s.applyFilter(s, s.rect(), 0, 0, f);
+  int lit = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      uint32_t c = s.getPixel32(x, y);
+      bool inside = x >= 5 && x < 15 && y >= 5 && y < 15;
+      if (!inside) EXPECT_EQ(c >> 24, 0u) << x << "," << y;
+      if (c >> 24) {
+        ++lit;
+        EXPECT_EQ(c & 0xFFFFFF, 0x0000FFu) << x << "," << y;
+      }
+    }
+  EXPECT_GT(lit, 10);
+  // The glow lies along the edges the light comes from (top left), not the far ones.
+  EXPECT_GT(s.getPixel32(6, 10) >> 24, 100u);
+  EXPECT_EQ(s.getPixel32(13, 10) >> 24, 0u);
+}
+
+TEST(DropShadow, OuterShadowFallsBehindAndBelowRight) {
+  BitmapSurface s(20, 20, true, 0);
+  s.fillRect({4, 4, 8, 8}, 0xFFFF0000);
+  DropShadow p;
+  p.distance = 4;
+  p.blurX = p.blurY = 1;
+  DropShadowFilter f(p);
+  s.applyFilter(s, s.rect(), 0, 0, f);
+  EXPECT_EQ(s.getPixel32(6, 6), 0xFFFF0000u);           // object on top
+  EXPECT_EQ(s.getPixel32(14, 14), 0xFF000000u);         // black shadow below right
+  EXPECT_EQ(s.getPixel32(2, 2) >> 24, 0u);              // nothing above left
+  p.knockout = true;
+  BitmapSurface k(20, 20, true, 0);
+  k.fillRect({4, 4, 8, 8}, 0xFFFF0000);
+  k.applyFilter(k, k.rect(), 0, 0, DropShadowFilter(p));
+  EXPECT_EQ(k.getPixel32(6, 6) >> 24, 0u);
+  EXPECT_EQ(k.getPixel32(14, 14), 0xFF000000u);
+}

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "platform/display.h"
+#include "platform/surface.h"
+
+using namespace saltlab;
+
+TEST(SurfaceOps, CopyPixelsReplacesOrMergesAndCutsAtEdges) {
+  BitmapSurface dst(4, 4, false, 0xFF0000FF);
+  BitmapSurface src(2, 2, true, 0x80FF0000);  // half-transparent red
+  dst.copyPixels(src, src.rect(), 3, 3, true);  // only (3, 3) lands
+  uint32_t merged = dst.getPixel32(3, 3);
+  EXPECT_EQ(merged >> 24, 0xFFu);
+  EXPECT_NEAR(int((merged >> 16) & 0xFF), 128, 2);
+  EXPECT_NEAR(int(merged & 0xFF), 127, 2);
+  EXPECT_EQ(dst.getPixel32(2, 2), 0xFF0000FFu);
+
+  BitmapSurface t(4, 4, true, 0);
+  t.copyPixels(src, {1, 1, 5, 5}, 0, 0, false);  // source cut to its pixel (1, 1), which lands at (0, 0)
+  EXPECT_EQ(t.getPixel32(0, 0) >> 24, 0x80u);
+  EXPECT_EQ(t.getPixel32(1, 0), 0u);
+}
+
+TEST(SurfaceOps, ScrollMovesAndLeavesUncoveredRows) {
+  BitmapSurface s(3, 6, false, 0xFF000000);
+  for (int y = 0; y < 6; ++y) s.fillRect({0, y, 3, 1}, 0xFF000000u | uint32_t(y * 10));
+  s.scroll(0, -4);
+  EXPECT_EQ(s.getPixel(1, 0), 40u);
+  EXPECT_EQ(s.getPixel(1, 1), 50u);
+  EXPECT_EQ(s.getPixel(1, 4), 40u);  // kept
+  EXPECT_EQ(s.getPixel(1, 5), 50u);
+  s.scroll(1, 0);
+  EXPECT_EQ(s.getPixel(1, 0), 40u);
+  EXPECT_EQ(s.getPixel(2, 1), 50u);
+}
+
+TEST(SurfaceOps, SubtractHoldsAtZero) {
+  BitmapSurface a(2, 1, false, 0xFF000000);
+  a.setPixel32(0, 0, 0xFF000064);  // 100
+  a.setPixel32(1, 0, 0xFF000010);  // 16
+  BitmapSurface b(2, 1, false, 0xFF000020);  // 32
+  a.draw(b, {}, {}, BlendMode::Subtract);
+  EXPECT_EQ(a.getPixel32(0, 0), 0xFF000044u);
+  EXPECT_EQ(a.getPixel32(1, 0), 0xFF000000u);
+}
+
+TEST(SurfaceOps, EnlargedSmoothDrawWithOffsetIsAGentleRamp) {
+  BitmapSurface small(2, 1, false, 0xFF000000);
+  small.setPixel32(1, 0, 0xFF000064);
+  BitmapSurface big(10, 5, false, 0xFF7F7F7F);
+  big.draw(small, Matrix::scaling(5, 5), ColorTransform{1, 1, 1, 1, 128, 128, 128, 0}, BlendMode::Normal, nullptr,
+           true);
+  EXPECT_EQ(big.getPixel(0, 2), 0x808080u);
+  EXPECT_EQ(big.getPixel(9, 2), 0x8080E4u);
+  int last = 0;
+  for (int x = 0; x < 10; ++x) {
+    int b = big.getPixel(x, 2) & 0xFF;
+    EXPECT_GE(b, last);
+    last = b;
+  }
+  EXPECT_GT(big.getPixel(5, 2) & 0xFF, 0x80u);
+  EXPECT_LT(big.getPixel(5, 2) & 0xFF, 0xE4u);
+}
+
+TEST(SurfaceOps, DrawsAnObjectThroughAColourTransform) {
+  BitmapSurface s(10, 10, true, 0);
+  Shape sq;
+  sq.graphics().beginFill(0xFFFFFF);
+  sq.graphics().drawRect(0, 0, 4, 4);
+  s.draw(sq, Matrix::translation(3, 3), ColorTransform{0.5, 1, 1, 1, 0, 0, 0, 0});
+  EXPECT_NEAR(int((s.getPixel32(4, 4) >> 16) & 0xFF), 128, 2);
+  EXPECT_EQ(s.getPixel32(4, 4) & 0xFFFF, 0xFFFFu);
+  EXPECT_EQ(s.getPixel32(1, 1), 0u);
+}
+
+TEST(SurfaceOps, CloneIsIndependentAndDisposedSurfaceIgnoresOperations) {
+  BitmapSurface s(3, 3, true, 0xFF112233);
+  auto c = s.clone();
+  s.fill(0);
+  EXPECT_EQ(c->getPixel32(1, 1), 0xFF112233u);
+  c->dispose();
+  c->fill(0xFFFFFFFF);
+  c->scroll(1, 1);
+  c->copyPixels(s, s.rect(), 0, 0);
+  c->draw(s);
+  EXPECT_EQ(c->width(), 0);
+  EXPECT_EQ(c->getPixel32(0, 0), 0u);
+}
