@@ -3,10 +3,10 @@
 #include <array>
 #include <vector>
 
-#include "app/dropshadow.h"
 #include "app/intro_topics.h"
-#include "app/liquid.h"
 #include "assets/artwork.h"
+#include "effects/ripple.h"
+#include "platform/drop_shadow_filter.h"
 
 namespace saltlab {
 
@@ -85,7 +85,7 @@ const std::array<ColourPanel, 6>& colourPanels() {
 
 // Only the liquid shows, as a white glow along the inside of its edges.
 DropShadow waterdrop() {
-  return {.distance = 0, .angle = 120, .color = 0xFFFFFF, .alpha = 1, .blurX = 8, .blurY = 8, .strength = 4,
+  return {.distance = 0, .angle = 120, .colour = 0xFFFFFF, .alpha = 1, .blurX = 8, .blurY = 8, .strength = 4,
           .quality = 1, .inner = true, .knockout = true, .hideObject = true};
 }
 
@@ -121,7 +121,7 @@ void openColourPanel(mobileapp& app, const ColourPanel& p) {
 
     auto& picture = app.*p.liquidField;
     picture = artwork(p.liquid);
-    app.htwoo = makeLiquid(app.clock(), picture, kLiquidW, kLiquidH);
+    app.htwoo = make<Ripple>(app.clock(), *picture, kLiquidW, kLiquidH);
     holder->addChild(app.htwoo);
     app.htwoo->setPosition(kLiquidX, kLiquidY);
     if (app.waterdropfilter) app.htwoo->setFilters({app.waterdropfilter});

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/panel.h"
+#include "effects/ripple.h"
 #include "platform/clock.h"
 #include "platform/media_display.h"
 #include "platform/services.h"
@@ -113,7 +114,7 @@ class mobileapp : public Stage {
   std::shared_ptr<chembutton> chembuttonone, chembuttontwo, chembuttonthree, chembuttonfour,
       chembuttonfive, chembuttonsix;
   ContainerPtr blackbox, tube;
-  ContainerPtr htwoo;  // the rippling liquid
+  std::shared_ptr<Ripple> htwoo;  // the rippling liquid
   ContainerPtr white, greencolor, bluecolor, ht;  // liquid pictures, never shown themselves
   FilterPtr waterdropfilter;
   ContainerPtr mg, nh, ca, ba, al, pb, copperc, coppercl, iron2, coppermetal, bariumc, leadc, leadi,

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/dropshadow.h"
+#include "platform/drop_shadow_filter.h"
 #include "intro_fixture.h"
 
 using namespace saltlab;
@@ -94,8 +94,8 @@ TEST_F(ExplorerTest, EachPanelShowsItsBoxTubeLiquidAndSubstancesAndLeavesNothing
         EXPECT_EQ(a.htwoo->filters()[0], a.waterdropfilter);
         auto* shadow = dynamic_cast<const DropShadowFilter*>(a.waterdropfilter.get());
         ASSERT_TRUE(shadow);
-        EXPECT_TRUE(shadow->settings().inner && shadow->settings().knockout && shadow->settings().hideObject);
-        EXPECT_EQ(shadow->settings().color, 0xFFFFFFu);
+        EXPECT_TRUE(shadow->params().inner && shadow->params().knockout && shadow->params().hideObject);
+        EXPECT_EQ(shadow->params().colour, 0xFFFFFFu);
       } else {
         const auto& fig = static_cast<const Container&>(*a.blackbox).graphics().figures().at(0);
         EXPECT_EQ(fig.solid, 0x000000u);
@@ -109,7 +109,9 @@ TEST_F(ExplorerTest, EachPanelShowsItsBoxTubeLiquidAndSubstancesAndLeavesNothing
         EXPECT_LT(*a.indexOf(a.blackbox.get()), *a.indexOf(a.tube.get()));
       }
     }
+    std::weak_ptr<Ripple> liquid = a.htwoo;
     if (c.liquid) {
+      EXPECT_TRUE(a.htwoo->running());  // ripples from the opening on
       EXPECT_DOUBLE_EQ(a.htwoo->x(), 512.3);
       EXPECT_DOUBLE_EQ(a.htwoo->y(), 172.65);
       EXPECT_DOUBLE_EQ(a.tube->x(), 519.55);
@@ -143,6 +145,7 @@ TEST_F(ExplorerTest, EachPanelShowsItsBoxTubeLiquidAndSubstancesAndLeavesNothing
     for (int j = 0; j < 6; ++j) EXPECT_TRUE((a.*kColour[j])->visible());
     EXPECT_TRUE(a.identification->responsive());
     EXPECT_FALSE(a.blackbox || a.tube || a.htwoo || a.white || a.ht || a.waterdropfilter);
+    EXPECT_TRUE(liquid.expired());
     for (auto [field, picture] : c.substances) EXPECT_FALSE(a.*field) << picture;
     EXPECT_EQ(treeSize(a), tree);
     EXPECT_EQ(liveDisplayObjects(), live);
