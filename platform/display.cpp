@@ -30,8 +30,16 @@ Matrix DisplayObject::concatenatedMatrix() const {
   return m;
 }
 
+namespace {
+std::atomic<uint64_t> g_sceneVersion{1};
+}
+
+uint64_t sceneVersion() { return g_sceneVersion.load(std::memory_order_relaxed); }
+void noteSceneChange() { g_sceneVersion.fetch_add(1, std::memory_order_relaxed); }
+
 void DisplayObject::changed() {
   ++version_;
+  noteSceneChange();
 }
 
 Stage* DisplayObject::stage() const {

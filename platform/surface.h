@@ -12,6 +12,11 @@
 
 namespace saltlab {
 
+// Counts every change to anything that can be shown (objects and surfaces),
+// so a window can skip frames in which nothing changed.
+uint64_t sceneVersion();
+void noteSceneChange();
+
 class DisplayObject;
 class SurfaceFilter;
 enum class BlendMode;
@@ -81,7 +86,10 @@ class BitmapSurface {
   // Bumped by every change, so that whoever caches a picture of the surface
   // knows when to refresh it. Writers through data() call touch() themselves.
   uint64_t version() const { return version_; }
-  void touch() { ++version_; }
+  void touch() {
+    ++version_;
+    noteSceneChange();
+  }
 
  private:
   int width_, height_;

@@ -38,6 +38,7 @@ void StageWindow::layoutStage() {
 void StageWindow::resizeEvent(QResizeEvent*) {
   layoutStage();
   dirty_ = true;
+  renderedScene_ = 0;
 }
 
 QRectF StageWindow::stageToWidget(const Rect& r) const {
@@ -56,12 +57,15 @@ void StageWindow::paintEvent(QPaintEvent*) {
   if (frame_.size() != px) {
     frame_ = QImage(px, QImage::Format_RGB32);
     dirty_ = true;
+    renderedScene_ = 0;
   }
-  if (dirty_) {
+  // Redraw only when something that can be seen changed since the last frame.
+  if (dirty_ && renderedScene_ != sceneVersion()) {
+    renderedScene_ = sceneVersion();
     renderStageInto(stage_, frame_, scale_ * dpr, offset_ * dpr);
-    dirty_ = false;
     ++painted_;
   }
+  dirty_ = false;
   frame_.setDevicePixelRatio(dpr);
   QPainter p(this);
   p.drawImage(0, 0, frame_);

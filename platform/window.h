@@ -46,6 +46,7 @@ class StageWindow : public QWidget {
   double scale_ = 1;   // widget pixels per stage unit
   QPointF offset_;     // widget position of the stage's origin
   bool dirty_ = true;
+  uint64_t renderedScene_ = 0;  // scene version of the last frame drawn
   uint64_t painted_ = 0;
 };
 
