@@ -299,7 +299,7 @@ BitmapSurface renderStage(const Stage& stage, double scale) {
 
 static void drawIntoImpl(BitmapSurface& target, const std::function<void(PaintContext&, const Matrix&)>& paint,
                          const Matrix& matrix, const ColorTransform& colour, BlendMode blend,
-                         const IntRect* clip, bool smoothing, const std::function<Rect()>& localBounds) {
+                         const IntRect* clip, bool smoothing) {
   ensureToolkit();
   QImage img = wrap(target);
   if (img.isNull()) return;
@@ -340,7 +340,6 @@ static void drawIntoImpl(BitmapSurface& target, const std::function<void(PaintCo
       p.drawImage(0, 0, li);
     }
   }
-  (void)localBounds;
   if (p.isActive()) p.end();
   if (!target.transparent()) {
     uint32_t* d = target.data();
@@ -360,7 +359,7 @@ void drawInto(BitmapSurface& target, const DisplayObject& source, const Matrix& 
         else
           paintSelfAndChildren(source, ctx, m, source.alpha());
       },
-      matrix, colour, blend, clip, smoothing, [&] { return source.bounds(); });
+      matrix, colour, blend, clip, smoothing);
 }
 
 void drawInto(BitmapSurface& target, const BitmapSurface& source, const Matrix& matrix,
@@ -377,8 +376,7 @@ void drawInto(BitmapSurface& target, const BitmapSurface& source, const Matrix& 
         ctx.painter.drawImage(0, 0, src);
         ctx.painter.restore();
       },
-      matrix, colour, blend, clip, smoothing,
-      [&] { return Rect{0, 0, double(source.width()), double(source.height())}; });
+      matrix, colour, blend, clip, smoothing);
 }
 
 bool savePng(const BitmapSurface& s, const std::string& path) {
