@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/artwork.h"
 #include "effects/gas.h"
 #include "effects/rect.h"
 #include "effects/ripple.h"
@@ -93,7 +94,7 @@ std::vector<Demo> demos() {
        [](Stage& s, Clock& clock) {
          s.addChild(backdrop(160, 90, 0xF4F4F4, 0xD8DCE0));
          auto keep = std::make_shared<std::vector<ObjectPtr>>();
-         auto tube = make<Ripple>(clock, *liquid(0x33AA55), 55, 30);
+         auto tube = make<Ripple>(clock, *artwork("green"), 55, 30);  // the explorer's own picture
          tube->setPosition(15, 40);
          s.addChild(tube);
          auto beaker = make<Ripple>(clock, *liquid(0x3366CC), 30, 50);
