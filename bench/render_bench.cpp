@@ -117,6 +117,31 @@ void BM_RenderFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFirstFrame)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// A panel's worth of tinted and multiplied pictures (salts, substances) that
+// do not change from frame to frame.
+void BM_RenderStillLayers(benchmark::State& state) {
+  ensureToolkit();
+  Clock clock;
+  auto s = std::make_shared<Stage>(clock);
+  auto svg = std::make_shared<const std::string>(kTube);
+  for (int i = 0; i < 12; ++i) {
+    auto pic = make<Container>();
+    pic->addChild(make<SvgPicture>(svg));
+    pic->setPosition(40 + i * 48, 150);
+    if (i % 2) pic->tint(0xFFFF00);
+    else pic->setBlendMode(BlendMode::Multiply);
+    s->addChild(pic);
+  }
+  double scale = state.range(0);
+  QImage frame(static_cast<int>(640 * scale), static_cast<int>(400 * scale), QImage::Format_RGB32);
+  renderStageInto(*s, frame, scale);
+  for (auto _ : state) {
+    renderStageInto(*s, frame, scale);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RenderStillLayers)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

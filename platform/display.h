@@ -121,6 +121,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   uint64_t contentVersion() const { return contentVersion_; }
   // The renderer's private cache of this object's own picture.
   mutable std::shared_ptr<void> rasterCache;
+  // The renderer's private cache of this object's layer (blend, tint).
+  mutable std::shared_ptr<void> layerCache;
 
  protected:
   friend class Container;

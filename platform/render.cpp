@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/media_display.h"
 #include "platform/paint_context.h"
 #include "platform/toolkit.h"
 
@@ -112,6 +113,51 @@ bool needsLayer(const DisplayObject& o) {
 
 void paintSelfAndChildren(const DisplayObject& o, PaintContext& ctx, const Matrix& m, double op);
 
+struct LayerCache {
+  uint64_t signature;
+  double scale;
+  Rect area;
+  BitmapSurface layer;
+};
+
+uint64_t mixed(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
+
+uint64_t bitsOf(double d) {
+  uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+
+// A fingerprint of everything that decides the pixels of `o`'s layer, or 0
+// where the subtree holds what can change without saying so (filters, whose
+// maps are redrawn in place, and video). For the layer's own object only its
+// drawing and colour transform count, not where it stands.
+uint64_t stillSignature(const DisplayObject& o, bool layerRoot) {
+  if (!o.filters().empty() || dynamic_cast<const VideoDisplay*>(&o)) return 0;
+  uint64_t h = 14695981039346656037ull;
+  if (layerRoot) {
+    const ColorTransform& t = o.colorTransform();
+    h = mixed(h, o.contentVersion());
+    for (double v : {t.redMultiplier, t.greenMultiplier, t.blueMultiplier, t.alphaMultiplier, t.redOffset,
+                     t.greenOffset, t.blueOffset, t.alphaOffset})
+      h = mixed(h, bitsOf(v));
+  } else {
+    h = mixed(h, o.version());
+  }
+  if (auto* b = dynamic_cast<const BitmapView*>(&o)) {
+    if (!b->surface()) return h | 1;
+    h = mixed(mixed(h, reinterpret_cast<uintptr_t>(b->surface().get())), b->surface()->version());
+  }
+  if (auto* c = dynamic_cast<const Container*>(&o)) {
+    for (auto& ch : c->children()) {
+      uint64_t k = stillSignature(*ch, false);
+      if (!k) return 0;
+      h = mixed(mixed(h, reinterpret_cast<uintptr_t>(ch.get())), k);
+    }
+  }
+  return h | 1;
+}
+
 void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, double op) {
   double pad = 0;
   for (auto& f : o.filters()) pad += f ? f->padding() : 0;
@@ -128,21 +174,32 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   int w = std::min(8192, static_cast<int>(std::ceil(lr.width * s)));
   int h = std::min(8192, static_cast<int>(std::ceil(lr.height * s)));
   if (w <= 0 || h <= 0) return;
-  BitmapSurface layer(w, h, true, 0);
-  {
-    QImage li = wrap(layer);
-    QPainter lp(&li);
-    lp.setRenderHint(QPainter::Antialiasing, ctx.antialias);
-    PaintContext lctx(li, lp);
-    lctx.antialias = ctx.antialias;
-    lctx.smoothBitmaps = ctx.smoothBitmaps;
-    Matrix toLayer = Matrix::translation(-lr.x, -lr.y).then(Matrix::scaling(s, s));
-    paintSelfAndChildren(o, lctx, toLayer, 1.0);
+  // A layer whose subtree has not changed since it was last drawn at this
+  // scale is reused: a tinted salt or a multiplied picture costs a blit.
+  const uint64_t signature = stillSignature(o, true);
+  auto cache = std::static_pointer_cast<LayerCache>(o.layerCache);
+  if (!(signature && cache && cache->signature == signature && cache->scale == s && cache->area == lr)) {
+    auto fresh = std::make_shared<LayerCache>(LayerCache{0, s, lr, BitmapSurface(w, h, true, 0)});
+    BitmapSurface& pixels = fresh->layer;
+    {
+      QImage li = wrap(pixels);
+      QPainter lp(&li);
+      lp.setRenderHint(QPainter::Antialiasing, ctx.antialias);
+      PaintContext lctx(li, lp);
+      lctx.antialias = ctx.antialias;
+      lctx.smoothBitmaps = ctx.smoothBitmaps;
+      Matrix toLayer = Matrix::translation(-lr.x, -lr.y).then(Matrix::scaling(s, s));
+      paintSelfAndChildren(o, lctx, toLayer, 1.0);
+    }
+    if (!o.colorTransform().identity()) applyColorTransform(pixels, o.colorTransform());
+    FilterSpace space{s, {lr.x, lr.y}};
+    for (auto& f : o.filters())
+      if (f) f->applyToLayer(pixels, space);
+    fresh->signature = signature;
+    cache = fresh;
+    o.layerCache = signature ? fresh : nullptr;
   }
-  if (!o.colorTransform().identity()) applyColorTransform(layer, o.colorTransform());
-  FilterSpace space{s, {lr.x, lr.y}};
-  for (auto& f : o.filters())
-    if (f) f->applyToLayer(layer, space);
+  const BitmapSurface& layer = cache->layer;
 
   Matrix layerToTarget = Matrix::scaling(1 / s, 1 / s).then(Matrix::translation(lr.x, lr.y)).then(m);
   QImage li = wrapConst(layer);

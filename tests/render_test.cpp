@@ -191,3 +191,42 @@ TEST(Render, FiltersApplyToTheRenderedSubtreeAtOutputScale) {
   EXPECT_TRUE(near(img.getPixel32(14, 14), 0xFF00FF00));  // the child, filtered
   EXPECT_TRUE(near(img.getPixel32(20, 20), 0xFFFFFFFF));  // beyond it, untouched
 }
+
+TEST(Render, ALayeredObjectRedrawsWhenItsSubtreeOrTintChanges) {
+  // Layers of still subtrees are reused between frames; any change must show.
+  Scene s;
+  s.stage->setBackgroundColor(0xFFFFFF);
+  auto group = make<Container>();
+  auto child = make<Container>();
+  child->graphics().beginFill(0x000000);
+  child->graphics().drawRect(0, 0, 2, 2);
+  group->addChild(child);
+  group->tint(0xFF0000);
+  s.stage->addChild(group);
+  EXPECT_TRUE(near(s.at(1, 1), 0xFFFF0000));
+  group->tint(0x0000FF);  // a new tint
+  EXPECT_TRUE(near(s.at(1, 1), 0xFF0000FF));
+  child->setPosition(4, 4);  // a child moves inside the layer
+  EXPECT_TRUE(near(s.at(1, 1), 0xFFFFFFFF));
+  EXPECT_TRUE(near(s.at(5, 5), 0xFF0000FF));
+  group->setPosition(-3, -3);  // the layer itself moves
+  EXPECT_TRUE(near(s.at(2, 2), 0xFF0000FF));
+  EXPECT_TRUE(near(s.at(5, 5), 0xFFFFFFFF));
+  auto extra = make<Container>();  // a child is added
+  extra->graphics().beginFill(0x000000);
+  extra->graphics().drawRect(9, 9, 2, 2);
+  group->addChild(extra);
+  EXPECT_TRUE(near(s.at(7, 7), 0xFF0000FF));
+}
+
+TEST(Render, AMultipliedBitmapFollowsItsSurface) {
+  Scene s;
+  s.stage->setBackgroundColor(0xFFFFFF);
+  auto surf = std::make_shared<BitmapSurface>(4, 4, false, 0xFF808080);
+  auto v = make<BitmapView>(surf);
+  v->setBlendMode(BlendMode::Multiply);
+  s.stage->addChild(v);
+  EXPECT_TRUE(near(s.at(1, 1), 0xFF808080));
+  surf->fillRect({0, 0, 4, 4}, 0xFF00FF00);
+  EXPECT_TRUE(near(s.at(1, 1), 0xFF00FF00));
+}
