@@ -71,8 +71,8 @@ std::array<DisplayObject*, 5> topicSiblings(mobileapp& app, const videobutton* s
 
 void toggleTopic(mobileapp& app, bool& flag, const videobutton* self, const std::function<void()>& open,
                  const std::function<void()>& close) {
-  auto s = topicSiblings(app, self);
-  app.togglePanel(flag, {s[0], s[1], s[2], s[3], s[4]}, open, close);
+  auto siblings = topicSiblings(app, self);
+  app.togglePanel(flag, siblings, open, close);
 }
 
 // TEMPORARY: stands in for the heating page builder until that page lands.

@@ -43,7 +43,7 @@ TextFieldPtr mobileapp::addSharedField(const TextFormat& format, double x, doubl
   return f;
 }
 
-void mobileapp::togglePanel(bool& flag, std::initializer_list<DisplayObject*> siblings,
+void mobileapp::togglePanel(bool& flag, std::span<DisplayObject* const> siblings,
                             const std::function<void()>& open, const std::function<void()>& close) {
   if (flag) {
     flag = false;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "app/panel.h"
@@ -49,8 +50,12 @@ class mobileapp : public Stage {
   // A topic button's open/close: with `flag` true, set it false, hide
   // `siblings` and run `open`; otherwise set it true, show `siblings`, run
   // `close`, then reclaim memory at once.
+  void togglePanel(bool& flag, std::span<DisplayObject* const> siblings, const std::function<void()>& open,
+                   const std::function<void()>& close);
   void togglePanel(bool& flag, std::initializer_list<DisplayObject*> siblings,
-                   const std::function<void()>& open, const std::function<void()>& close);
+                   const std::function<void()>& open, const std::function<void()>& close) {
+    togglePanel(flag, std::span<DisplayObject* const>(siblings.begin(), siblings.size()), open, close);
+  }
   // A next-page button (artwork `nextbutton`) at (x, y) whose click runs `next`.
   ContainerPtr makeNextButton(double x, double y, std::function<void()> next);
   // Writes a page title.

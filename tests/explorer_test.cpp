@@ -131,7 +131,9 @@ TEST_F(ExplorerTest, EachPanelShowsItsBoxTubeLiquidAndSubstancesAndLeavesNothing
       EXPECT_EQ((a.*field)->name, picture);
       EXPECT_EQ((a.*field)->parent(), t.app.get());
     }
-    if (c.button == 5) EXPECT_DOUBLE_EQ(a.blackholder->scaleX(), 0.5);
+    if (c.button == 5) {
+      EXPECT_DOUBLE_EQ(a.blackholder->scaleX(), 0.5);
+    }
     // The hint stays on the board, below the substances' captions.
     EXPECT_LE(a.cout->bounds(t.app.get()).bottom(), 364.25);
     EXPECT_GT(a.cout->y(), 340);

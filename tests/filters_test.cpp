@@ -140,7 +140,9 @@ TEST(DropShadow, InnerKnockoutHideKeepsOnlyTheInnerGlow) {
     for (int x = 0; x < 20; ++x) {
       uint32_t c = s.getPixel32(x, y);
       bool inside = x >= 5 && x < 15 && y >= 5 && y < 15;
-      if (!inside) EXPECT_EQ(c >> 24, 0u) << x << "," << y;
+      if (!inside) {
+        EXPECT_EQ(c >> 24, 0u) << x << "," << y;
+      }
       if (c >> 24) {
         ++lit;
         EXPECT_EQ(c & 0xFFFFFF, 0x0000FFu) << x << "," << y;

@@ -66,7 +66,9 @@ TEST(IntroPage, OneTopicAtATimeAndTheNextButtonAfterTheFirstClose) {
       if (j != i) t.tapTopic(kTopics[j]);
     EXPECT_FALSE(i == 2 ? a.showing : a.qualityshow) << i;
     EXPECT_TRUE(i == 2 ? a.qualityshow : a.showing) << i;
-    if (i != 3) EXPECT_EQ(a.cin->text(), lesson) << i;  // the shooter may have fired meanwhile
+    if (i != 3) {
+      EXPECT_EQ(a.cin->text(), lesson) << i;  // the shooter may have fired meanwhile
+    }
 
     t.tapTopic(kTopics[i]);
     for (int j = 0; j < 5; ++j) EXPECT_TRUE((a.*kTopics[j])->visible()) << i << " " << j;

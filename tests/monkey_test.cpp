@@ -27,5 +27,7 @@ TEST(StartMonkey, RandomInputLeavesTheStageSound) {
   }
   EXPECT_EQ(liveDisplayObjects(), objectsBefore);
   reclaimMemory();
-  if (residentMemoryIsMeaningful()) EXPECT_LT(residentMemoryBytes(), memoryBefore + 16u * 1024 * 1024);
+  if (residentMemoryIsMeaningful()) {
+    EXPECT_LT(residentMemoryBytes(), memoryBefore + 16u * 1024 * 1024);
+  }
 }

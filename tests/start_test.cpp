@@ -286,7 +286,9 @@ TEST_F(StartFixture, LinkButtonsOpenTheirAddressesWhereverReachable) {
     EXPECT_EQ(fakes.browser.opened, std::vector<std::string>{kAddresses.meeting});
 
     bool canReach = reachable(*app->onlineclassroom);
-    if (step.discussionMustBeReachable) EXPECT_TRUE(canReach);
+    if (step.discussionMustBeReachable) {
+      EXPECT_TRUE(canReach);
+    }
     fakes.browser.opened.clear();
     clickOn(*app->onlineclassroom);
     if (canReach)

@@ -60,40 +60,29 @@ std::shared_ptr<Shape> cameraIcon() {
 
 }  // namespace
 
-lessonbutton::lessonbutton() {
-  PushButton::Look look;
-  look.face = 0x2E7D32;
-  look.faceTop = 0x66BB6A;
-  look.edge = 0x1B5E20;
-  look.text = 0xFFFFFF;
-  look.radius = 8;
-  look.fontSize = 18;
-  look.bold = true;
-  shadow(*this, 306, 44, look.radius);
-  button = make<PushButton>("Enter the lessons", 306, 44, look);
-  auto icon = flaskIcon();
-  icon->setPosition(24, 8.5);
+// A push button with a soft shadow and a white icon beside its caption.
+static std::shared_ptr<PushButton> pictureButton(Container& holder, const std::string& caption, double w, double h,
+                                                 const PushButton::Look& look, std::shared_ptr<Shape> icon,
+                                                 Point iconAt) {
+  shadow(holder, w, h, look.radius);
+  auto button = make<PushButton>(caption, w, h, look);
+  icon->setPosition(iconAt.x, iconAt.y);
   button->addChild(icon);
-  addChild(button);
-  setHandCursor(true);
+  holder.addChild(button);
+  holder.setHandCursor(true);
+  return button;
+}
+
+lessonbutton::lessonbutton() {
+  PushButton::Look look{.face = 0x2E7D32, .faceTop = 0x66BB6A, .edge = 0x1B5E20, .text = 0xFFFFFF,
+                        .radius = 8, .fontSize = 18, .bold = true};
+  button = pictureButton(*this, "Enter the lessons", 306, 44, look, flaskIcon(), {24, 8.5});
 }
 
 zoomclass::zoomclass() {
-  PushButton::Look look;
-  look.face = 0x1565C0;
-  look.faceTop = 0x64B5F6;
-  look.edge = 0x0D47A1;
-  look.text = 0xFFFFFF;
-  look.radius = 6;
-  look.fontSize = 13;
-  look.bold = true;
-  shadow(*this, 170, 30, look.radius);
-  button = make<PushButton>("Video meeting", 170, 30, look);
-  auto icon = cameraIcon();
-  icon->setPosition(10, 10);
-  button->addChild(icon);
-  addChild(button);
-  setHandCursor(true);
+  PushButton::Look look{.face = 0x1565C0, .faceTop = 0x64B5F6, .edge = 0x0D47A1, .text = 0xFFFFFF,
+                        .radius = 6, .fontSize = 13, .bold = true};
+  button = pictureButton(*this, "Video meeting", 170, 30, look, cameraIcon(), {10, 10});
 }
 
 }  // namespace saltlab
