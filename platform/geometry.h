@@ -91,7 +91,6 @@ struct Matrix {
     double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
     return {ia, ib, ic, id, -(tx * ia + ty * ic), -(tx * ib + ty * id)};
   }
-  bool axisAligned() const { return b == 0 && c == 0; }
   friend bool operator==(const Matrix&, const Matrix&) = default;
 };
 
@@ -114,19 +113,6 @@ struct ColorTransform {
     return redMultiplier == 1 && greenMultiplier == 1 && blueMultiplier == 1 &&
            alphaMultiplier == 1 && redOffset == 0 && greenOffset == 0 && blueOffset == 0 &&
            alphaOffset == 0;
-  }
-  // `inner` applied first, then this one.
-  ColorTransform after(const ColorTransform& inner) const {
-    ColorTransform r;
-    r.redMultiplier = inner.redMultiplier * redMultiplier;
-    r.greenMultiplier = inner.greenMultiplier * greenMultiplier;
-    r.blueMultiplier = inner.blueMultiplier * blueMultiplier;
-    r.alphaMultiplier = inner.alphaMultiplier * alphaMultiplier;
-    r.redOffset = inner.redOffset * redMultiplier + redOffset;
-    r.greenOffset = inner.greenOffset * greenMultiplier + greenOffset;
-    r.blueOffset = inner.blueOffset * blueMultiplier + blueOffset;
-    r.alphaOffset = inner.alphaOffset * alphaMultiplier + alphaOffset;
-    return r;
   }
   friend bool operator==(const ColorTransform&, const ColorTransform&) = default;
 };

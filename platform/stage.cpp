@@ -71,7 +71,6 @@ void Stage::stopDrag() { drag_.reset(); }
 void Stage::pointerDown(Point p) {
   pointer_ = p;
   followDrag();
-  down_ = true;
   DisplayObject* t = targetAt(p);
   pressTarget_ = t->weak_from_this();
   pressIsStage_ = (t == this);
@@ -81,7 +80,6 @@ void Stage::pointerDown(Point p) {
 void Stage::pointerUp(Point p) {
   pointer_ = p;
   followDrag();
-  down_ = false;
   stopDrag();  // any release ends the drag under way
   DisplayObject* t = targetAt(p);
   auto pressed = pressTarget_.lock();

@@ -36,7 +36,6 @@ class Stage : public Container {
   void pointerUp(Point p);
   void pointerMove(Point p);
   Point pointerPosition() const { return pointer_; }
-  bool pointerIsDown() const { return down_; }
 
   // The object a press at `p` would go to.
   DisplayObject* targetAt(Point p);
@@ -58,7 +57,6 @@ class Stage : public Container {
   uint32_t background_ = 0xFFFFFF;
   RenderQuality quality_ = RenderQuality::High;
   Point pointer_;
-  bool down_ = false;
   std::weak_ptr<DisplayObject> pressTarget_;
   bool pressIsStage_ = false;
   std::weak_ptr<DisplayObject> drag_;
