@@ -3,8 +3,8 @@
 #include <QScreen>
 
 #include "app/mobileapp.h"
-#include "platform/real_services.h"
-#include "platform/window.h"
+#include "platform/services/real_services.h"
+#include "platform/qt/window.h"
 
 int main(int argc, char** argv) {
   saltlab::prepareWebEngine();  // before the application object

@@ -6,7 +6,7 @@
 #include "app/intro_topics.h"
 #include "assets/artwork.h"
 #include "effects/ripple.h"
-#include "platform/drop_shadow_filter.h"
+#include "platform/surface/drop_shadow_filter.h"
 
 namespace saltlab {
 

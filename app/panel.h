@@ -10,7 +10,7 @@
 
 #include "effects/effect.h"
 #include "platform/clock.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "platform/toolkit.h"
 
 namespace saltlab {

@@ -7,8 +7,8 @@
 #include "assets/equations.h"
 #include "assets/overlays.h"
 #include "platform/diagnostics.h"
-#include "platform/media_display.h"
-#include "platform/text.h"
+#include "platform/display/media_display.h"
+#include "platform/text/text.h"
 #include "widgets/startbuttons.h"
 
 namespace saltlab {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 namespace saltlab {
 

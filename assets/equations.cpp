@@ -6,7 +6,7 @@
 
 #include "assets/chem_notation.h"
 #include "assets/overlays.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace saltlab {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 namespace saltlab {
 

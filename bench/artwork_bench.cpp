@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "assets/artwork.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;

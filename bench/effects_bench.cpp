@@ -6,12 +6,12 @@
 #include "effects/rect.h"
 #include "effects/ripple.h"
 #include "effects/superfire.h"
-#include "platform/blur_filter.h"
-#include "platform/displacement_filter.h"
-#include "platform/noise.h"
+#include "platform/surface/blur_filter.h"
+#include "platform/surface/displacement_filter.h"
+#include "platform/surface/noise.h"
 #include "platform/random.h"
-#include "platform/render.h"
-#include "platform/stage.h"
+#include "platform/render/render.h"
+#include "platform/display/stage.h"
 
 using namespace saltlab;
 

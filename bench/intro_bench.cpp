@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "app/mobileapp.h"
-#include "platform/headless.h"
-#include "platform/inert_services.h"
+#include "platform/testing/headless.h"
+#include "platform/testing/inert_services.h"
 #include "platform/random.h"
 #include "platform/toolkit.h"
 

@@ -1,12 +1,12 @@
 // Rendering a full stage: shapes, gradients, text and picture-like content.
 #include <benchmark/benchmark.h>
 
-#include "platform/media_display.h"
-#include "platform/paint_context.h"
+#include "platform/display/media_display.h"
+#include "platform/qt/paint_context.h"
 #include "platform/random.h"
-#include "platform/render.h"
-#include "platform/stage.h"
-#include "platform/text.h"
+#include "platform/render/render.h"
+#include "platform/display/stage.h"
+#include "platform/text/text.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;

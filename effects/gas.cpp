@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/noise.h"
+#include "platform/surface/noise.h"
 #include "platform/random.h"
 
 namespace saltlab {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "effects/effect.h"
-#include "platform/blur_filter.h"
+#include "platform/surface/blur_filter.h"
 #include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/displacement_filter.h"
-#include "platform/media_display.h"
+#include "platform/display/display.h"
+#include "platform/surface/displacement_filter.h"
+#include "platform/display/media_display.h"
 
 namespace saltlab {
 

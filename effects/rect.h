@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "effects/effect.h"
-#include "platform/color_matrix_filter.h"
-#include "platform/convolution_filter.h"
-#include "platform/display.h"
+#include "platform/surface/color_matrix_filter.h"
+#include "platform/surface/convolution_filter.h"
+#include "platform/display/display.h"
 
 namespace saltlab {
 

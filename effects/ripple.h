@@ -7,8 +7,8 @@
 #include "effects/effect.h"
 #include "effects/rippler.h"
 #include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/media_display.h"
+#include "platform/display/display.h"
+#include "platform/display/media_display.h"
 
 namespace saltlab {
 

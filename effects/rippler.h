@@ -7,10 +7,10 @@
 
 #include "effects/effect.h"
 #include "platform/clock.h"
-#include "platform/convolution_filter.h"
-#include "platform/display.h"
-#include "platform/displacement_filter.h"
-#include "platform/surface.h"
+#include "platform/surface/convolution_filter.h"
+#include "platform/display/display.h"
+#include "platform/surface/displacement_filter.h"
+#include "platform/surface/surface.h"
 
 namespace saltlab {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/displacement_filter.h"
-#include "platform/noise.h"
+#include "platform/surface/displacement_filter.h"
+#include "platform/surface/noise.h"
 #include "platform/random.h"
 
 namespace saltlab {

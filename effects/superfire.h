@@ -7,7 +7,7 @@
 
 #include "effects/effect.h"
 #include "platform/clock.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 namespace saltlab {
 

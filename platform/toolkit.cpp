@@ -1,6 +1,6 @@
 #include "platform/toolkit.h"
 
-#include "platform/real_services.h"
+#include "platform/services/real_services.h"
 
 #include <malloc.h>
 

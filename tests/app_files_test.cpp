@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/real_services.h"
+#include "platform/services/real_services.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;

@@ -11,9 +11,9 @@
 #include "assets/equations.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
-#include "platform/headless.h"
-#include "platform/render.h"
-#include "platform/stage.h"
+#include "platform/testing/headless.h"
+#include "platform/render/render.h"
+#include "platform/display/stage.h"
 #include "widgets/startbuttons.h"
 
 using namespace saltlab;

@@ -1,7 +1,7 @@
 // Bounding boxes in any space and the overlap test on them.
 #include <gtest/gtest.h>
 
-#include "platform/stage.h"
+#include "platform/display/stage.h"
 
 using namespace saltlab;
 

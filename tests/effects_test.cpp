@@ -5,11 +5,11 @@
 #include "effects/ripple.h"
 #include "effects/rippler.h"
 #include "effects/superfire.h"
-#include "platform/blur_filter.h"
-#include "platform/noise.h"
+#include "platform/surface/blur_filter.h"
+#include "platform/surface/noise.h"
 #include "platform/random.h"
-#include "platform/render.h"
-#include "platform/stage.h"
+#include "platform/render/render.h"
+#include "platform/display/stage.h"
 
 using namespace saltlab;
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/drop_shadow_filter.h"
+#include "platform/surface/drop_shadow_filter.h"
 #include "intro_fixture.h"
 
 using namespace saltlab;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/blur_filter.h"
-#include "platform/color_matrix_filter.h"
-#include "platform/convolution_filter.h"
-#include "platform/displacement_filter.h"
-#include "platform/drop_shadow_filter.h"
+#include "platform/surface/blur_filter.h"
+#include "platform/surface/color_matrix_filter.h"
+#include "platform/surface/convolution_filter.h"
+#include "platform/surface/displacement_filter.h"
+#include "platform/surface/drop_shadow_filter.h"
 
 using namespace saltlab;
 

@@ -4,8 +4,8 @@
 
 #include "app/mobileapp.h"
 #include "platform/diagnostics.h"
-#include "platform/headless.h"
-#include "platform/inert_services.h"
+#include "platform/testing/headless.h"
+#include "platform/testing/inert_services.h"
 
 using namespace saltlab;
 

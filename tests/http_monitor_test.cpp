@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/real_services.h"
+#include "platform/services/real_services.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/mobileapp.h"
-#include "platform/headless.h"
-#include "platform/inert_services.h"
+#include "platform/testing/headless.h"
+#include "platform/testing/inert_services.h"
 #include "platform/random.h"
 
 namespace saltlab::testing_intro {

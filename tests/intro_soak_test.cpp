@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "intro_fixture.h"
-#include "platform/process_stats.h"
+#include "platform/testing/process_stats.h"
 
 using namespace saltlab;
 using namespace saltlab::testing_intro;

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/mobileapp.h"
-#include "platform/headless.h"
-#include "platform/inert_services.h"
-#include "platform/process_stats.h"
+#include "platform/testing/headless.h"
+#include "platform/testing/inert_services.h"
+#include "platform/testing/process_stats.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/noise.h"
+#include "platform/surface/noise.h"
 
 using namespace saltlab;
 

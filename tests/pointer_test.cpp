@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/stage.h"
-#include "platform/text.h"
+#include "platform/testing/headless.h"
+#include "platform/display/stage.h"
+#include "platform/text/text.h"
 
 using namespace saltlab;
 

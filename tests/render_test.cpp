@@ -2,9 +2,9 @@
 // modes, alpha, and sharp edges at any output scale.
 #include <gtest/gtest.h>
 
-#include "platform/media_display.h"
-#include "platform/render.h"
-#include "platform/stage.h"
+#include "platform/display/media_display.h"
+#include "platform/render/render.h"
+#include "platform/display/stage.h"
 
 using namespace saltlab;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/display.h"
-#include "platform/surface.h"
+#include "platform/display/display.h"
+#include "platform/surface/surface.h"
 
 using namespace saltlab;
 

@@ -13,8 +13,8 @@
 
 #include "app/mobileapp.h"
 #include "platform/diagnostics.h"
-#include "platform/inert_services.h"
-#include "platform/real_services.h"
+#include "platform/testing/inert_services.h"
+#include "platform/services/real_services.h"
 #include "platform/toolkit.h"
 #include "subprocess.h"
 

@@ -1,7 +1,7 @@
 // The label buttons, litmus strip and precipitate cloud.
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "platform/testing/headless.h"
 #include "platform/random.h"
 #include "widgets/labelbutton.h"
 #include "widgets/litmus.h"

@@ -14,9 +14,9 @@
 
 #include "assets/artwork.h"
 #include "platform/clock.h"
-#include "platform/headless.h"
-#include "platform/stage.h"
-#include "platform/text.h"
+#include "platform/testing/headless.h"
+#include "platform/display/stage.h"
+#include "platform/text/text.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;

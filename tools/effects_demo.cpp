@@ -21,8 +21,8 @@
 #include "effects/superfire.h"
 #include "platform/clock.h"
 #include "platform/random.h"
-#include "platform/render.h"
-#include "platform/stage.h"
+#include "platform/render/render.h"
+#include "platform/display/stage.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;

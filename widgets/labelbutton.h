@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/text.h"
+#include "platform/display/display.h"
+#include "platform/text/text.h"
 
 namespace saltlab {
 

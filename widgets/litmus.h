@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 namespace saltlab {
 

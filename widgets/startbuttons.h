@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/media_display.h"
+#include "platform/display/media_display.h"
 
 namespace saltlab {
 

@@ -1,0 +1,67 @@
+// The stage: the root of the display tree, where pointer input arrives and
+// is dispatched, and where drags are carried out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/clock.h"
+#include "platform/display/display.h"
+
+namespace saltlab {
+
+enum class RenderQuality { Low, Medium, High };
+
+class Stage : public Container {
+ public:
+  Stage(Clock& clock, double width = 640, double height = 400);
+  ~Stage() override;
+
+  Clock& clock() const { return *clock_; }
+  double stageWidth() const { return width_; }
+  double stageHeight() const { return height_; }
+  // What shows where nothing is drawn (the window's letterbox too).
+  uint32_t backgroundColor() const { return background_; }
+  void setBackgroundColor(uint32_t rgb) { background_ = rgb; changed(); }
+  RenderQuality quality() const { return quality_; }
+  void setQuality(RenderQuality q) { quality_ = q; }
+
+  // ---- pointer input, in stage units ----
+  // A press or release goes to the topmost shown, responsive object under the
+  // pointer (the stage itself where there is none) and bubbles to its
+  // ancestors. A release ends any drag under way; when it lands on the object
+  // that took the press, a click on it follows.
+  void pointerDown(Point p);
+  void pointerUp(Point p);
+  void pointerMove(Point p);
+  Point pointerPosition() const { return pointer_; }
+
+  // The object a press at `p` would go to.
+  DisplayObject* targetAt(Point p);
+  bool handCursorAt(Point p);
+
+  // Moves `o` with the pointer, keeping its offset from it, until the next
+  // release or stopDrag(). Starting a drag ends the one under way.
+  void startDrag(DisplayObject& o);
+  void stopDrag();
+  DisplayObject* dragged() const { return drag_.lock().get(); }
+
+ private:
+  void dispatch(PointerEventType type, DisplayObject* target, Point p);
+  void followDrag();
+  DisplayObject* hitIn(DisplayObject& o, const Matrix& toStage, Point p);
+
+  Clock* clock_;
+  double width_, height_;
+  uint32_t background_ = 0xFFFFFF;
+  RenderQuality quality_ = RenderQuality::High;
+  Point pointer_;
+  std::weak_ptr<DisplayObject> pressTarget_;
+  bool pressIsStage_ = false;
+  std::weak_ptr<DisplayObject> drag_;
+  Point dragOffset_;
+  std::weak_ptr<DisplayObject> hover_;
+};
+
+}  // namespace saltlab

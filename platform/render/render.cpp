@@ -1,0 +1,457 @@
+// The software renderer: draws the display tree with the toolkit's raster
+// painter. Leaves are rasterised once per output scale and blitted while
+// their content stays the same; objects with a blend mode, a colour
+// transform or filters are drawn into a layer of their own first.
+#include "platform/render/render.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/display/media_display.h"
+#include "platform/qt/paint_context.h"
+#include "platform/toolkit.h"
+
+namespace saltlab {
+
+QTransform toQt(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
+
+QColor toQColor(uint32_t rgb, double alpha) {
+  QColor c((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  c.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+  return c;
+}
+
+QImage wrap(BitmapSurface& s) {
+  if (s.width() == 0 || s.height() == 0) return {};
+  return QImage(reinterpret_cast<uchar*>(s.data()), s.width(), s.height(), s.width() * 4,
+                s.transparent() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+QImage wrapConst(const BitmapSurface& s) {
+  if (s.width() == 0 || s.height() == 0) return {};
+  return QImage(reinterpret_cast<const uchar*>(s.data()), s.width(), s.height(), s.width() * 4,
+                s.transparent() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+namespace {
+
+struct LeafCache {
+  uint64_t content = 0;
+  double sx = 0, sy = 0;
+  QImage image;
+  int dx = 0, dy = 0;  // pixel offset of the image from the object's origin
+};
+
+bool blittable(const Matrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
+
+QPainter::CompositionMode compositionFor(BlendMode b) {
+  switch (b) {
+    case BlendMode::Multiply: return QPainter::CompositionMode_Multiply;
+    case BlendMode::Screen: return QPainter::CompositionMode_Screen;
+    case BlendMode::Add: return QPainter::CompositionMode_Plus;
+    case BlendMode::Overlay: return QPainter::CompositionMode_Overlay;
+    case BlendMode::Lighten: return QPainter::CompositionMode_Lighten;
+    case BlendMode::Darken: return QPainter::CompositionMode_Darken;
+    case BlendMode::Difference: return QPainter::CompositionMode_Difference;
+    case BlendMode::HardLight: return QPainter::CompositionMode_HardLight;
+    default: return QPainter::CompositionMode_SourceOver;
+  }
+}
+
+uint8_t clamp255(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+
+void applyColorTransform(BitmapSurface& s, const ColorTransform& t) {
+  const bool isTint = t.redMultiplier == 0 && t.greenMultiplier == 0 && t.blueMultiplier == 0 &&
+                      t.alphaMultiplier == 1 && t.alphaOffset == 0;
+  const uint32_t tintRgb = (static_cast<uint32_t>(clamp255(t.redOffset)) << 16) |
+                           (static_cast<uint32_t>(clamp255(t.greenOffset)) << 8) | clamp255(t.blueOffset);
+  uint32_t* p = s.data();
+  size_t n = static_cast<size_t>(s.width()) * s.height();
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = p[i];
+    if (isTint) {
+      if (c >> 24) p[i] = premultiply((c & 0xFF000000) | tintRgb);
+      continue;
+    }
+    uint32_t u = unpremultiply(c);
+    double a = (u >> 24), r = (u >> 16) & 0xFF, g = (u >> 8) & 0xFF, b = u & 0xFF;
+    uint32_t out = (static_cast<uint32_t>(clamp255(a * t.alphaMultiplier + t.alphaOffset)) << 24) |
+                   (static_cast<uint32_t>(clamp255(r * t.redMultiplier + t.redOffset)) << 16) |
+                   (static_cast<uint32_t>(clamp255(g * t.greenMultiplier + t.greenOffset)) << 8) |
+                   clamp255(b * t.blueMultiplier + t.blueOffset);
+    p[i] = premultiply(out);
+  }
+  s.touch();
+}
+
+// Subtract blend: the destination's colour minus the source's, held at 0.
+void subtractOnto(QImage& dst, const QImage& src, QPoint at, double opacity) {
+  QRect r = QRect(at, src.size()).intersected(dst.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    auto* d = reinterpret_cast<uint32_t*>(dst.scanLine(y));
+    auto* s = reinterpret_cast<const uint32_t*>(src.constScanLine(y - at.y()));
+    for (int x = r.left(); x <= r.right(); ++x) {
+      uint32_t sp = s[x - at.x()];
+      if (!(sp >> 24)) continue;
+      uint32_t dp = d[x];
+      auto ch = [&](int sh) {
+        int dv = (dp >> sh) & 0xFF, sv = static_cast<int>(((sp >> sh) & 0xFF) * opacity);
+        return static_cast<uint32_t>(std::max(0, dv - sv)) << sh;
+      };
+      d[x] = (dp & 0xFF000000) | ch(16) | ch(8) | ch(0);
+    }
+  }
+}
+
+bool needsLayer(const DisplayObject& o) {
+  return o.blendMode() != BlendMode::Normal || !o.filters().empty() || !o.colorTransform().identity();
+}
+
+void paintSelfAndChildren(const DisplayObject& o, PaintContext& ctx, const Matrix& m, double op);
+
+struct LayerCache {
+  uint64_t signature;
+  double scale;
+  Rect area;
+  BitmapSurface layer;
+};
+
+uint64_t mixed(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
+
+uint64_t bitsOf(double d) {
+  uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+
+// A fingerprint of everything that decides the pixels of `o`'s layer, or 0
+// where the subtree holds what can change without saying so (filters, whose
+// maps are redrawn in place, and video). For the layer's own object only its
+// drawing and colour transform count, not where it stands.
+uint64_t stillSignature(const DisplayObject& o, bool layerRoot) {
+  if (!o.filters().empty() || dynamic_cast<const VideoDisplay*>(&o)) return 0;
+  uint64_t h = 14695981039346656037ull;
+  if (layerRoot) {
+    const ColorTransform& t = o.colorTransform();
+    h = mixed(h, o.contentVersion());
+    for (double v : {t.redMultiplier, t.greenMultiplier, t.blueMultiplier, t.alphaMultiplier, t.redOffset,
+                     t.greenOffset, t.blueOffset, t.alphaOffset})
+      h = mixed(h, bitsOf(v));
+  } else {
+    h = mixed(h, o.version());
+  }
+  if (auto* b = dynamic_cast<const BitmapView*>(&o)) {
+    if (!b->surface()) return h | 1;
+    h = mixed(mixed(h, reinterpret_cast<uintptr_t>(b->surface().get())), b->surface()->version());
+  }
+  if (auto* c = dynamic_cast<const Container*>(&o)) {
+    for (auto& ch : c->children()) {
+      uint64_t k = stillSignature(*ch, false);
+      if (!k) return 0;
+      h = mixed(mixed(h, reinterpret_cast<uintptr_t>(ch.get())), k);
+    }
+  }
+  return h | 1;
+}
+
+void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, double op) {
+  double pad = 0;
+  for (auto& f : o.filters()) pad += f ? f->padding() : 0;
+  Rect local = o.bounds(nullptr);
+  if (local.empty()) return;
+  local = local.adjusted(pad + 1);
+  // Only what can reach the target (plus the filters' reach) is drawn.
+  Rect visible = m.inverted().mapRect({0, 0, double(ctx.image.width()), double(ctx.image.height())});
+  Rect lr = local.intersected(visible.adjusted(pad + 2));
+  if (lr.empty()) return;
+  double s = std::sqrt(std::abs(m.determinant()));
+  if (!(s > 1e-6)) return;
+  s = std::min(s, 16.0);
+  int w = std::min(8192, static_cast<int>(std::ceil(lr.width * s)));
+  int h = std::min(8192, static_cast<int>(std::ceil(lr.height * s)));
+  if (w <= 0 || h <= 0) return;
+  // A layer whose subtree has not changed since it was last drawn at this
+  // scale is reused: a tinted salt or a multiplied picture costs a blit.
+  const uint64_t signature = stillSignature(o, true);
+  auto cache = std::static_pointer_cast<LayerCache>(o.layerCache);
+  if (!(signature && cache && cache->signature == signature && cache->scale == s && cache->area == lr)) {
+    auto fresh = std::make_shared<LayerCache>(LayerCache{0, s, lr, BitmapSurface(w, h, true, 0)});
+    BitmapSurface& pixels = fresh->layer;
+    {
+      QImage li = wrap(pixels);
+      QPainter lp(&li);
+      lp.setRenderHint(QPainter::Antialiasing, ctx.antialias);
+      PaintContext lctx(li, lp);
+      lctx.antialias = ctx.antialias;
+      lctx.smoothBitmaps = ctx.smoothBitmaps;
+      Matrix toLayer = Matrix::translation(-lr.x, -lr.y).then(Matrix::scaling(s, s));
+      paintSelfAndChildren(o, lctx, toLayer, 1.0);
+    }
+    if (!o.colorTransform().identity()) applyColorTransform(pixels, o.colorTransform());
+    FilterSpace space{s, {lr.x, lr.y}};
+    for (auto& f : o.filters())
+      if (f) f->applyToLayer(pixels, space);
+    fresh->signature = signature;
+    cache = fresh;
+    o.layerCache = signature ? fresh : nullptr;
+  }
+  const BitmapSurface& layer = cache->layer;
+
+  Matrix layerToTarget = Matrix::scaling(1 / s, 1 / s).then(Matrix::translation(lr.x, lr.y)).then(m);
+  QImage li = wrapConst(layer);
+  QPainter& p = ctx.painter;
+  if (o.blendMode() == BlendMode::Subtract) {
+    // Bring the layer into target pixels, then combine by hand.
+    Rect dr = layerToTarget.mapRect({0, 0, double(w), double(h)});
+    QPoint at(static_cast<int>(std::floor(dr.x)), static_cast<int>(std::floor(dr.y)));
+    QImage tmp(static_cast<int>(std::ceil(dr.right())) - at.x() + 1,
+               static_cast<int>(std::ceil(dr.bottom())) - at.y() + 1, QImage::Format_ARGB32_Premultiplied);
+    tmp.fill(0);
+    {
+      QPainter tp(&tmp);
+      tp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      tp.setTransform(toQt(layerToTarget.then(Matrix::translation(-at.x(), -at.y()))));
+      tp.drawImage(0, 0, li);
+    }
+    subtractOnto(ctx.image, tmp, at, op);
+    return;
+  }
+  p.save();
+  p.setCompositionMode(compositionFor(o.blendMode()));
+  p.setOpacity(op);
+  bool aligned = blittable(layerToTarget) && std::abs(layerToTarget.a - 1) < 1e-9 &&
+                 std::abs(layerToTarget.d - 1) < 1e-9;
+  if (aligned) {
+    p.resetTransform();
+    p.drawImage(QPoint(static_cast<int>(std::lround(layerToTarget.tx)),
+                       static_cast<int>(std::lround(layerToTarget.ty))),
+                li);
+  } else {
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setTransform(toQt(layerToTarget));
+    p.drawImage(0, 0, li);
+  }
+  p.restore();
+}
+
+void renderChild(const DisplayObject& c, PaintContext& ctx, const Matrix& parentToTarget, double opacity) {
+  if (!c.visible()) return;
+  double op = opacity * c.alpha();
+  if (op <= 0) return;
+  Matrix m = c.localMatrix().then(parentToTarget);
+  if (needsLayer(c))
+    renderLayered(c, ctx, m, op);
+  else
+    paintSelfAndChildren(c, ctx, m, op);
+}
+
+void paintSelfAndChildren(const DisplayObject& o, PaintContext& ctx, const Matrix& m, double op) {
+  ctx.device = m;
+  ctx.opacity = op;
+  o.paintContent(ctx);
+  if (auto* c = dynamic_cast<const Container*>(&o)) {
+    for (auto& ch : c->children()) renderChild(*ch, ctx, m, op);
+  }
+}
+
+}  // namespace
+
+void renderTree(const DisplayObject& o, PaintContext& ctx, const Matrix& toTarget, double opacity) {
+  paintSelfAndChildren(o, ctx, toTarget, opacity);
+}
+
+void PaintContext::drawImage(const QImage& img, const Rect& localRect, bool smooth) {
+  if (img.isNull()) return;
+  painter.save();
+  painter.setOpacity(opacity);
+  Matrix m = Matrix::scaling(localRect.width / img.width(), localRect.height / img.height())
+                 .then(Matrix::translation(localRect.x, localRect.y))
+                 .then(device);
+  if (blittable(m) && std::abs(m.a - 1) < 1e-9 && std::abs(m.d - 1) < 1e-9) {
+    painter.resetTransform();
+    painter.drawImage(QPoint(static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty))), img);
+  } else {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.setTransform(toQt(m));
+    painter.drawImage(0, 0, img);
+  }
+  painter.restore();
+}
+
+void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
+                             const std::function<void(QPainter&)>& paintLocal) {
+  if (local.empty()) return;
+  const Matrix& m = device;
+  if (!blittable(m)) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, antialias);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setTransform(toQt(m));
+    painter.setOpacity(opacity);
+    paintLocal(painter);
+    painter.restore();
+    return;
+  }
+  auto cache = std::static_pointer_cast<LeafCache>(o.rasterCache);
+  if (!cache || cache->content != o.contentVersion() || cache->sx != m.a || cache->sy != m.d) {
+    if (!cache) {
+      cache = std::make_shared<LeafCache>();
+      o.rasterCache = cache;
+    }
+    Rect r = local.adjusted(1);
+    int x0 = static_cast<int>(std::floor(r.x * m.a)), y0 = static_cast<int>(std::floor(r.y * m.d));
+    int x1 = static_cast<int>(std::ceil(r.right() * m.a)), y1 = static_cast<int>(std::ceil(r.bottom() * m.d));
+    int w = std::clamp(x1 - x0, 1, 8192), h = std::clamp(y1 - y0, 1, 8192);
+    cache->image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    cache->image.fill(0);
+    {
+      QPainter cp(&cache->image);
+      cp.setRenderHint(QPainter::Antialiasing, antialias);
+      cp.setRenderHint(QPainter::TextAntialiasing, true);
+      cp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      cp.setTransform(QTransform(m.a, 0, 0, m.d, -x0, -y0));
+      paintLocal(cp);
+    }
+    cache->content = o.contentVersion();
+    cache->sx = m.a;
+    cache->sy = m.d;
+    cache->dx = x0;
+    cache->dy = y0;
+  }
+  painter.save();
+  painter.resetTransform();
+  painter.setOpacity(opacity);
+  painter.drawImage(QPoint(static_cast<int>(std::lround(m.tx)) + cache->dx,
+                           static_cast<int>(std::lround(m.ty)) + cache->dy),
+                    cache->image);
+  painter.restore();
+}
+
+void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF offset) {
+  target.fill(toQColor(stage.backgroundColor()));
+  QPainter p(&target);
+  PaintContext ctx(target, p);
+  ctx.antialias = true;
+  Matrix root = stage.localMatrix().then(Matrix::scaling(scale, scale)).then(Matrix::translation(offset.x(), offset.y()));
+  if (needsLayer(stage))
+    renderLayered(stage, ctx, root, stage.alpha());
+  else
+    paintSelfAndChildren(stage, ctx, root, stage.alpha());
+}
+
+BitmapSurface renderStage(const Stage& stage, double scale) {
+  ensureToolkit();
+  int w = std::max(1, static_cast<int>(std::ceil(stage.stageWidth() * scale)));
+  int h = std::max(1, static_cast<int>(std::ceil(stage.stageHeight() * scale)));
+  BitmapSurface out(w, h, false, 0xFF000000 | stage.backgroundColor());
+  QImage img = wrap(out);
+  renderStageInto(stage, img, scale);
+  out.touch();
+  return out;
+}
+
+static void drawIntoImpl(BitmapSurface& target, const std::function<void(PaintContext&, const Matrix&)>& paint,
+                         const Matrix& matrix, const ColorTransform& colour, BlendMode blend,
+                         const IntRect* clip, bool smoothing) {
+  ensureToolkit();
+  QImage img = wrap(target);
+  if (img.isNull()) return;
+  bool simple = colour.identity() && blend == BlendMode::Normal;
+  QPainter p(&img);
+  if (clip) p.setClipRect(QRect(clip->x, clip->y, clip->width, clip->height));
+  PaintContext ctx(img, p);
+  ctx.smoothBitmaps = smoothing;
+  if (simple) {
+    paint(ctx, matrix);
+  } else {
+    // Through a layer the size of the target, so the colour transform and
+    // blend apply to what is drawn only.
+    BitmapSurface layer(target.width(), target.height(), true, 0);
+    QImage li = wrap(layer);
+    {
+      QPainter lp(&li);
+      PaintContext lctx(li, lp);
+      lctx.smoothBitmaps = smoothing;
+      paint(lctx, matrix);
+    }
+    if (!colour.identity()) applyColorTransform(layer, colour);
+    if (blend == BlendMode::Subtract) {
+      p.end();
+      QImage whole = li;
+      if (clip) {
+        QImage masked(li.size(), li.format());
+        masked.fill(0);
+        QPainter mp(&masked);
+        mp.setClipRect(QRect(clip->x, clip->y, clip->width, clip->height));
+        mp.drawImage(0, 0, li);
+        mp.end();
+        whole = masked;
+      }
+      subtractOnto(img, whole, QPoint(0, 0), 1.0);
+    } else {
+      p.setCompositionMode(compositionFor(blend));
+      p.drawImage(0, 0, li);
+    }
+  }
+  if (p.isActive()) p.end();
+  if (!target.transparent()) {
+    uint32_t* d = target.data();
+    size_t n = static_cast<size_t>(target.width()) * target.height();
+    for (size_t i = 0; i < n; ++i) d[i] |= 0xFF000000;
+  }
+  target.touch();
+}
+
+void drawInto(BitmapSurface& target, const DisplayObject& source, const Matrix& matrix,
+              const ColorTransform& colour, BlendMode blend, const IntRect* clip, bool smoothing) {
+  drawIntoImpl(
+      target,
+      [&](PaintContext& ctx, const Matrix& m) {
+        if (needsLayer(source))
+          renderLayered(source, ctx, m, source.alpha());
+        else
+          paintSelfAndChildren(source, ctx, m, source.alpha());
+      },
+      matrix, colour, blend, clip, smoothing);
+}
+
+void drawInto(BitmapSurface& target, const BitmapSurface& source, const Matrix& matrix,
+              const ColorTransform& colour, BlendMode blend, const IntRect* clip, bool smoothing) {
+  QImage src = wrapConst(source);
+  drawIntoImpl(
+      target,
+      [&](PaintContext& ctx, const Matrix& m) {
+        if (src.isNull()) return;
+        ctx.painter.save();
+        ctx.painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothing);
+        ctx.painter.setTransform(toQt(m));
+        ctx.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        ctx.painter.drawImage(0, 0, src);
+        ctx.painter.restore();
+      },
+      matrix, colour, blend, clip, smoothing);
+}
+
+bool savePng(const BitmapSurface& s, const std::string& path) {
+  ensureToolkit();
+  QImage img = wrapConst(s).convertToFormat(QImage::Format_ARGB32);
+  return img.save(QString::fromStdString(path), "PNG");
+}
+
+BitmapSurface loadPng(const std::string& path) {
+  ensureToolkit();
+  QImage img(QString::fromStdString(path));
+  if (img.isNull()) return BitmapSurface(0, 0);
+  img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  BitmapSurface s(img.width(), img.height(), img.hasAlphaChannel(), 0);
+  for (int y = 0; y < img.height(); ++y)
+    std::memcpy(s.row(y), img.constScanLine(y), static_cast<size_t>(img.width()) * 4);
+  s.touch();
+  return s;
+}
+
+}  // namespace saltlab

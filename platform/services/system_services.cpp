@@ -1,0 +1,163 @@
+// The system browser, the application's files and small event-loop helpers.
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QUrl>
+
+#include "platform/diagnostics.h"
+#include "platform/services/real_services.h"
+#include "platform/qt/window.h"
+
+namespace saltlab {
+
+void prepareWebEngine() {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The engine refuses to start as root with its sandbox on; a normal user
+  // keeps the sandbox.
+  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+}
+
+namespace {
+int signalPipe[2] = {-1, -1};
+void onTerminationSignal(int) {
+  char c = 1;
+  (void)!write(signalPipe[0], &c, 1);
+}
+}  // namespace
+
+void quitOnTerminationSignals() {
+  if (signalPipe[0] >= 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    char c;
+    (void)!read(signalPipe[1], &c, 1);
+    QCoreApplication::quit();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+// ---------------- system browser ----------------
+
+bool SystemBrowser::allowed(const std::string& text) {
+  QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+  if (!url.isValid()) return false;
+  QString scheme = url.scheme().toLower();
+  if (scheme == "http" || scheme == "https") return !url.host().isEmpty();
+  if (scheme == "mailto") return !url.path().isEmpty();
+  return false;
+}
+
+void SystemBrowser::open(const std::string& text) {
+  if (!allowed(text)) {
+    diag("browser: refused to open " + text);
+    return;
+  }
+  // Fully encoded, the address has no blanks or control characters; it is
+  // handed over as one argument, never through a shell.
+  QString url = QUrl(QString::fromStdString(text), QUrl::StrictMode).toString(QUrl::FullyEncoded);
+  if (QProcess::startDetached(QStringLiteral("xdg-open"), {url})) return;
+  if (!QDesktopServices::openUrl(QUrl(url))) diag("browser: could not open " + url.toStdString());
+}
+
+// ---------------- application files ----------------
+
+std::string applicationDirectory() { return QCoreApplication::applicationDirPath().toStdString(); }
+
+ApplicationFiles::ApplicationFiles() {
+  QString dir = QCoreApplication::applicationDirPath();
+  dirs_ = {dir.toStdString(), QDir(dir + "/../share/saltlab").absolutePath().toStdString()};
+}
+
+ApplicationFiles::ApplicationFiles(std::vector<std::string> searchDirs) : dirs_(std::move(searchDirs)) {}
+
+ApplicationFiles::~ApplicationFiles() {
+  for (auto& path : made_) QFile::remove(QString::fromStdString(path));
+}
+
+std::string ApplicationFiles::resolve(const std::string& name) {
+  for (auto& dir : dirs_) {
+    QFileInfo info(QDir(QString::fromStdString(dir)), QString::fromStdString(name));
+    if (info.isFile()) return info.absoluteFilePath().toStdString();
+  }
+  if (dirs_.empty()) return name;
+  return QDir(QString::fromStdString(dirs_.front())).filePath(QString::fromStdString(name)).toStdString();
+}
+
+std::optional<std::string> ApplicationFiles::newTemporaryFile() {
+  // Unique name, created with owner-only permissions.
+  QTemporaryFile file(QDir::tempPath() + "/saltlab-XXXXXX.html");
+  file.setAutoRemove(false);
+  if (!file.open()) {
+    diag("files: no temporary file: " + file.errorString().toStdString());
+    return std::nullopt;
+  }
+  std::string path = QFileInfo(file.fileName()).absoluteFilePath().toStdString();
+  file.close();
+  made_.push_back(path);
+  return path;
+}
+
+bool ApplicationFiles::copy(const std::string& from, const std::string& to) {
+  QFile source(QString::fromStdString(from));
+  if (!source.open(QIODevice::ReadOnly)) {
+    diag("files: cannot read " + from + ": " + source.errorString().toStdString());
+    return false;
+  }
+  QByteArray bytes = source.readAll();
+  // Overwrite in place, so the target keeps its private permissions.
+  QFile target(QString::fromStdString(to));
+  if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate) || target.write(bytes) != bytes.size() ||
+      !target.flush()) {
+    diag("files: cannot write " + to + ": " + target.errorString().toStdString());
+    return false;
+  }
+  return true;
+}
+
+std::string ApplicationFiles::urlOf(const std::string& path) {
+  return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+}
+
+// ---------------- event loop ----------------
+
+bool runEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() >= timeoutMs) return done();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+StageWindowHandle::StageWindowHandle(Stage& stage, int width, int height)
+    : window_(std::make_unique<StageWindow>(stage)) {
+  window_->resize(width, height);
+  window_->show();
+}
+
+StageWindowHandle::~StageWindowHandle() = default;
+
+StageWindow& StageWindowHandle::window() { return *window_; }
+
+void StageWindowHandle::resize(int width, int height) { window_->resize(width, height); }
+
+}  // namespace saltlab

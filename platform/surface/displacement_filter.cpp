@@ -1,0 +1,174 @@
+#pragma GCC optimize("O3")  // the per-pixel loops gain much from vectorising
+#include "platform/surface/displacement_filter.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace saltlab {
+
+namespace {
+
+int shiftOf(Channel c) {
+  switch (c) {
+    case Channel::Red: return 16;
+    case Channel::Green: return 8;
+    case Channel::Blue: return 0;
+    default: return 24;
+  }
+}
+
+int wrapInto(int v, int lo, int hi) {
+  int n = hi - lo;
+  int r = (v - lo) % n;
+  return lo + (r < 0 ? r + n : r);
+}
+
+}  // namespace
+
+DisplacementFilter::DisplacementFilter(SurfacePtr map, Point mapOrigin, Channel xChannel, Channel yChannel,
+                                       double scaleX, double scaleY, DisplacementMode mode, uint32_t colour,
+                                       double alpha)
+    : map_(std::move(map)),
+      origin_(mapOrigin),
+      xChannel_(xChannel),
+      yChannel_(yChannel),
+      scaleX_(scaleX),
+      scaleY_(scaleY),
+      mode_(mode),
+      colour_(colour),
+      alpha_(alpha) {}
+
+// Block pixel (x, y) covers the point origin + (x + 0.5) / scale of the
+// space the map origin is given in.
+void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h, const FilterSpace& space) const {
+  if (!map_ || map_->disposed() || map_->width() == 0 || map_->height() == 0 || w <= 0 || h <= 0) return;
+  const BitmapSurface& map = *map_;
+  const double s = space.scale;
+  // Map pixel of each column and row (-1: outside the map).
+  std::vector<int> mx(w), my(h);
+  for (int x = 0; x < w; ++x) {
+    int m = static_cast<int>(std::floor(space.origin.x + (x + 0.5) / s - origin_.x));
+    mx[x] = (m >= 0 && m < map.width()) ? m : -1;
+  }
+  for (int y = 0; y < h; ++y) {
+    int m = static_cast<int>(std::floor(space.origin.y + (y + 0.5) / s - origin_.y));
+    my[y] = (m >= 0 && m < map.height()) ? m : -1;
+  }
+  // The area that positions wrap or clamp to: the map's extent in the block.
+  auto edge = [s](double v) { return static_cast<int>(std::lround(v * s)); };
+  int ax0 = std::clamp(edge(origin_.x - space.origin.x), 0, w);
+  int ax1 = std::clamp(edge(origin_.x + map.width() - space.origin.x), 0, w);
+  int ay0 = std::clamp(edge(origin_.y - space.origin.y), 0, h);
+  int ay1 = std::clamp(edge(origin_.y + map.height() - space.origin.y), 0, h);
+  if (ax1 <= ax0 || ay1 <= ay0) return;
+
+  int dxTable[256], dyTable[256];
+  for (int c = 0; c < 256; ++c) {
+    dxTable[c] = static_cast<int>(std::floor((c - 128) * scaleX_ * s / 256.0 + 0.5));
+    dyTable[c] = static_cast<int>(std::floor((c - 128) * scaleY_ * s / 256.0 + 0.5));
+  }
+  const int xs = shiftOf(xChannel_), ys = shiftOf(yChannel_);
+  const uint32_t substitute =
+      premultiply((static_cast<uint32_t>(std::clamp(alpha_, 0.0, 1.0) * 255 + 0.5) << 24) | (colour_ & 0xFFFFFF));
+
+  thread_local std::vector<uint32_t> src;
+  src.assign(block.begin(), block.end());
+  auto channel = [](uint32_t mp, int sh) {
+    if ((mp >> 24) != 255) mp = unpremultiply(mp);
+    return static_cast<int>((mp >> sh) & 0xFF);
+  };
+  auto place = [&](int x, int y, int sx, int sy, uint32_t* out) {
+    if (sx < ax0 || sx >= ax1 || sy < ay0 || sy >= ay1) {
+      switch (mode_) {
+        case DisplacementMode::Wrap:
+          sx = wrapInto(sx, ax0, ax1);
+          sy = wrapInto(sy, ay0, ay1);
+          break;
+        case DisplacementMode::Clamp:
+          sx = std::clamp(sx, ax0, ax1 - 1);
+          sy = std::clamp(sy, ay0, ay1 - 1);
+          break;
+        case DisplacementMode::Ignore:
+          sx = x;
+          sy = y;
+          break;
+        case DisplacementMode::Colour:
+          out[x] = substitute;
+          return;
+      }
+    }
+    out[x] = src[static_cast<size_t>(sy) * w + sx];
+  };
+
+  if (s == 1) {
+    // One pixel per map pixel: the map is read as it is.
+    for (int y = 0; y < h; ++y) {
+      if (my[y] < 0) continue;
+      const uint32_t* mrow = map.row(my[y]);
+      uint32_t* out = block.data() + static_cast<size_t>(y) * w;
+      for (int x = 0; x < w; ++x) {
+        if (mx[x] < 0) continue;
+        uint32_t mp = mrow[mx[x]];
+        place(x, y, x + dxTable[channel(mp, xs)], y + dyTable[channel(mp, ys)], out);
+      }
+    }
+    trimScratch(src);
+    return;
+  }
+  // Finer than the map: the map is interpolated between its pixels, so that
+  // the picture bends smoothly instead of moving in blocks.
+  struct Tap {
+    int i0, i1;
+    double f;
+  };
+  auto taps = [&](int n, double origin, double mapOrigin, int size) {
+    std::vector<Tap> t(n);
+    for (int i = 0; i < n; ++i) {
+      double u = std::clamp(origin + (i + 0.5) / s - mapOrigin - 0.5, 0.0, double(size - 1));
+      int i0 = static_cast<int>(u);
+      t[i] = {i0, std::min(i0 + 1, size - 1), u - i0};
+    }
+    return t;
+  };
+  const auto tx = taps(w, space.origin.x, origin_.x, map.width());
+  const auto ty = taps(h, space.origin.y, origin_.y, map.height());
+  const double kx = scaleX_ * s / 256.0, ky = scaleY_ * s / 256.0;
+  for (int y = 0; y < h; ++y) {
+    if (my[y] < 0) continue;
+    const uint32_t* r0 = map.row(ty[y].i0);
+    const uint32_t* r1 = map.row(ty[y].i1);
+    const double fy = ty[y].f;
+    uint32_t* out = block.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      if (mx[x] < 0) continue;
+      const Tap& t = tx[x];
+      auto lerp = [&](int sh) {
+        double top = channel(r0[t.i0], sh) * (1 - t.f) + channel(r0[t.i1], sh) * t.f;
+        double bottom = channel(r1[t.i0], sh) * (1 - t.f) + channel(r1[t.i1], sh) * t.f;
+        return top * (1 - fy) + bottom * fy;
+      };
+      int sx = x + static_cast<int>(std::floor((lerp(xs) - 128) * kx + 0.5));
+      int sy = y + static_cast<int>(std::floor((lerp(ys) - 128) * ky + 0.5));
+      place(x, y, sx, sy, out);
+    }
+  }
+  trimScratch(src);
+}
+
+void DisplacementFilter::applySurface(const BitmapSurface& source, const IntRect& rect, BitmapSurface& target,
+                                      int dx, int dy) const {
+  IntRect r = rect.intersected(source.rect());
+  if (r.empty()) return;
+  thread_local std::vector<uint32_t> block;
+  copyBlockInto(source, r, block);
+  // The map is placed at the filtered rectangle's top left.
+  filterBlock(block, r.width, r.height, FilterSpace{1, {double(r.x - rect.x), double(r.y - rect.y)}});
+  storeBlock(block, r.width, r.height, target, dx + (r.x - rect.x), dy + (r.y - rect.y));
+  trimScratch(block);
+}
+
+void DisplacementFilter::applyToLayer(BitmapSurface& layer, const FilterSpace& space) const {
+  SurfaceFilter::applyToLayer(layer, space);
+}
+
+}  // namespace saltlab

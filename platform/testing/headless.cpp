@@ -1,0 +1,69 @@
+#include "platform/testing/headless.h"
+
+namespace saltlab {
+
+void Driver::press(double x, double y) {
+  stage_.pointerMove({x, y});
+  stage_.pointerDown({x, y});
+}
+
+void Driver::release(double x, double y) {
+  stage_.pointerMove({x, y});
+  stage_.pointerUp({x, y});
+}
+
+void Driver::click(double x, double y) {
+  press(x, y);
+  release(x, y);
+}
+
+void Driver::drag(double x0, double y0, double x1, double y1, int steps) {
+  press(x0, y0);
+  steps = std::max(1, steps);
+  for (int i = 1; i <= steps; ++i) {
+    double t = double(i) / steps;
+    stage_.pointerMove({x0 + (x1 - x0) * t, y0 + (y1 - y0) * t});
+  }
+  stage_.pointerUp({x1, y1});
+}
+
+bool Driver::savePng(const std::string& path, double scale) {
+  return saltlab::savePng(render(scale), path);
+}
+
+Point Monkey::somewhere() {
+  std::uniform_real_distribution<double> ux(-10, driver_.stage().stageWidth() + 10);
+  std::uniform_real_distribution<double> uy(-10, driver_.stage().stageHeight() + 10);
+  std::uniform_real_distribution<double> u01(0, 1);
+  if (u01(rng_) < aim_) {
+    // Probe a handful of points and keep one that lands on an object.
+    for (int i = 0; i < 12; ++i) {
+      Point p{ux(rng_), uy(rng_)};
+      if (driver_.stage().targetAt(p) != &driver_.stage()) return p;
+    }
+  }
+  return {ux(rng_), uy(rng_)};
+}
+
+uint64_t Monkey::run(int actions) {
+  uint64_t before = driver_.clock().frames();
+  std::uniform_int_distribution<int> kind(0, 9);
+  std::uniform_int_distribution<int> ms(1, 1500);
+  for (int i = 0; i < actions; ++i) {
+    switch (kind(rng_)) {
+      case 0: case 1: case 2: { Point p = somewhere(); driver_.click(p.x, p.y); break; }
+      case 3: { Point p = somewhere(); driver_.press(p.x, p.y); break; }
+      case 4: { Point p = somewhere(); driver_.release(p.x, p.y); break; }
+      case 5: case 6: {
+        Point a = somewhere(), b = somewhere();
+        driver_.drag(a.x, a.y, b.x, b.y, 4);
+        break;
+      }
+      case 7: { Point p = somewhere(); driver_.move(p.x, p.y); break; }
+      default: driver_.advance(ms(rng_)); break;
+    }
+  }
+  return driver_.clock().frames() - before;
+}
+
+}  // namespace saltlab

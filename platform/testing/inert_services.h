@@ -1,0 +1,96 @@
+// Stand-ins for the runtime's services, for tests, tools and the headless
+// driver: they record what is asked of them and report only when told.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/services/services.h"
+
+namespace saltlab {
+
+class RecordingBrowser : public Browser {
+ public:
+  void open(const std::string& url) override { opened.push_back(url); }
+  std::vector<std::string> opened;
+};
+
+class ScriptedMonitor : public AvailabilityMonitor {
+ public:
+  void start() override { running_ = true; }
+  bool available() const override { return available_; }
+  bool running() const override { return running_; }
+  // Reports a result, as a real monitor would after a probe.
+  void report(bool available) {
+    available_ = available;
+    if (onStatus) onStatus();
+  }
+
+ private:
+  bool available_ = false;
+  bool running_ = false;
+};
+
+class InertWebPanel : public WebPanel {
+ public:
+  void setViewport(const Rect& r) override { viewport = r; }
+  void loadUrl(const std::string& url) override {
+    loads.push_back(url);
+    location_ = url;
+  }
+  std::string location() const override { return location_; }
+  void dispose() override { disposed = true; }
+  Rect viewport;
+  std::vector<std::string> loads;
+  bool disposed = false;
+
+ private:
+  std::string location_;
+};
+
+class InertFiles : public AppFiles {
+ public:
+  std::string resolve(const std::string& name) override { return "/app/" + name; }
+  std::optional<std::string> newTemporaryFile() override {
+    if (failTemporary) return std::nullopt;
+    return "/tmp/saltlab-test-" + std::to_string(++made_) + ".html";
+  }
+  bool copy(const std::string& from, const std::string& to) override {
+    copies.push_back({from, to});
+    return !failCopy;
+  }
+  std::string urlOf(const std::string& path) override { return "file://" + path; }
+  std::vector<std::pair<std::string, std::string>> copies;
+  bool failTemporary = false;
+  bool failCopy = false;
+
+ private:
+  int made_ = 0;
+};
+
+// A full set of stand-ins that keeps the monitors and panels it made, so a
+// test can drive them.
+struct InertServices {
+  RecordingBrowser browser;
+  InertFiles files;
+  std::vector<ScriptedMonitor*> monitors;
+  std::vector<InertWebPanel*> panels;
+  Services services() {
+    Services s;
+    s.browser = &browser;
+    s.files = &files;
+    s.makeMonitor = [this](const std::string&) {
+      auto m = std::make_unique<ScriptedMonitor>();
+      monitors.push_back(m.get());
+      return m;
+    };
+    s.makeWebPanel = [this]() {
+      auto p = std::make_unique<InertWebPanel>();
+      panels.push_back(p.get());
+      return p;
+    };
+    return s;
+  }
+};
+
+}  // namespace saltlab
