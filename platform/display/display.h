@@ -89,6 +89,15 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Runs this object's listeners of the event's type (dispatch is the stage's).
   void deliver(PointerEvent& e);
 
+  // ---- accessibility ----
+  // What assistive technology calls this control: its caption, or for a
+  // picture a human name ("zinc carbonate tube"). Empty: not named.
+  const std::string& accessibleName() const { return accessibleName_; }
+  void setAccessibleName(std::string n) { accessibleName_ = std::move(n); }
+  // Whether a press on it starts a drag (keyboard users pick it up and carry it).
+  bool draggable() const { return draggable_; }
+  void setDraggable(bool on) { draggable_ = on; }
+
   // ---- tree ----
   Container* parent() const { return parent_; }
   Stage* stage() const;
@@ -142,6 +151,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   FilterList filters_;
   bool handCursor_ = false;
   bool responsive_ = true;
+  bool draggable_ = false;
+  std::string accessibleName_;
   std::vector<Listener> listeners_;
   uint64_t version_ = 1;
   uint64_t contentVersion_ = 1;
