@@ -20,22 +20,22 @@ struct Ball {
 
 // In creation (left to right) order.
 const std::array<Ball, 6> kBalls{{
-    {&mobileapp::go, "nitratesalt", 184, 0, "all nitrates are soluble in water"},
-    {&mobileapp::ballcl, "chloridesalt", 249, 1,
-     "all chlorides are soluble in water except silver,\n"
+    {.field = &mobileapp::go, .picture = "nitratesalt", .x = 184, .hitRank = 0, .rule = "all nitrates are soluble in water"},
+    {.field = &mobileapp::ballcl, .picture = "chloridesalt", .x = 249, .hitRank = 1,
+     .rule = "all chlorides are soluble in water except silver,\n"
      "lead(II) and mercury(I) chlorides; lead(II) chloride\n"
      "dissolves in hot water but not in cold water"},
-    {&mobileapp::ballso4, "sulphatesalt", 314, 2,
-     "all sulphates are soluble in water except those\n"
+    {.field = &mobileapp::ballso4, .picture = "sulphatesalt", .x = 314, .hitRank = 2,
+     .rule = "all sulphates are soluble in water except those\n"
      "of lead(II), barium and calcium"},
-    {&mobileapp::ballco, "carbonatesalt", 376, 3,
-     "all carbonates are insoluble in water except those\n"
+    {.field = &mobileapp::ballco, .picture = "carbonatesalt", .x = 376, .hitRank = 3,
+     .rule = "all carbonates are insoluble in water except those\n"
      "of sodium, potassium and ammonium"},
-    {&mobileapp::metalball, "metalo", 440, 5,
-     "all metal oxides are insoluble except potassium and\n"
+    {.field = &mobileapp::metalball, .picture = "metalo", .x = 440, .hitRank = 5,
+     .rule = "all metal oxides are insoluble except potassium and\n"
      "sodium oxides; calcium oxide is slightly soluble"},
-    {&mobileapp::ballmetal, "metalh", 504.5, 4,
-     "all hydroxides are insoluble except potassium and sodium\n"
+    {.field = &mobileapp::ballmetal, .picture = "metalh", .x = 504.5, .hitRank = 4,
+     .rule = "all hydroxides are insoluble except potassium and sodium\n"
      "hydroxides; calcium and barium hydroxides dissolve slightly"},
 }};
 constexpr double kBallY = 70;
