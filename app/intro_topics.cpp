@@ -27,11 +27,11 @@ const TextTopic kTypesOfIons{
     .lesson =
     "Cation:\n"
     "a positively charged ion formed from an element or a radical,\n"
-    "e.g. copper(II) Cu2+, potassium K+, hydrogen H+,\n"
-    "ammonium NH4+ and aluminium(III) Al3+ ions.\n"
+    "e.g. copper(II) Cu²⁺, potassium K⁺, hydrogen H⁺,\n"
+    "ammonium NH₄⁺ and aluminium(III) Al³⁺ ions.\n"
     "Anion:\n"
     "a negatively charged ion formed from an element or a radical,\n"
-    "e.g. the sulphate ion SO4 2- and the hydroxide ion OH-.",
+    "e.g. the sulphate ion SO₄²⁻ and the hydroxide ion OH⁻.",
 };
 
 void toggleTextTopic(mobileapp& app, const TextTopic& topic) {

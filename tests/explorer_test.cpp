@@ -6,6 +6,7 @@
 
 #include "platform/surface/drop_shadow_filter.h"
 #include "lessons_fixture.h"
+#include "widgets/contrast.h"
 
 using namespace saltlab;
 using namespace saltlab::testing_lessons;
@@ -177,5 +178,21 @@ TEST_F(ExplorerTest, TheTopicButtonDoesNothingWhileAPanelIsOpen) {
     EXPECT_EQ(b.cout->text(), "");
     EXPECT_DOUBLE_EQ(b.cout->y(), 318.45);  // back where the other topics write their hints
     EXPECT_TRUE(b.gobutton->visible());
+  }
+}
+
+TEST(Explorer, EveryLabelButtonCaptionReadsOnItsBox) {
+  Intro t;
+  t.tapTopic(&mobileapp::identification);
+  std::vector<const labelbutton*> buttons;
+  for (auto b : {&mobileapp::chembuttonone, &mobileapp::chembuttontwo, &mobileapp::chembuttonthree,
+                 &mobileapp::chembuttonfour, &mobileapp::chembuttonfive, &mobileapp::chembuttonsix})
+    buttons.push_back((t.app.get()->*b).get());
+  buttons.push_back(t.app->identification.get());
+  for (const auto* b : buttons) {
+    ASSERT_TRUE(b);
+    const auto& box = b->graphics().figures().front();
+    ASSERT_TRUE(box.solid);
+    EXPECT_GE(contrastRatio(b->buttonlabel->style().color, *box.solid), 4.5) << b->buttonlabel->text();
   }
 }

@@ -78,6 +78,11 @@ void TextField::setDefaultTextFormat(const TextFormat& f) {
   relayout();
 }
 
+void TextField::setPadding(double p) {
+  padding_ = std::max(0.0, p);
+  relayout();
+}
+
 void TextField::setAutoSize(AutoSize a) {
   autoSize_ = a;
   relayout();
@@ -103,17 +108,18 @@ void TextField::relayout() {
   textW_ = text_.empty() ? 0 : w;
   textH_ = text_.empty() ? 0 : lineH * lines_;
   if (autoSize_ == AutoSize::Left) {
-    width_ = textW_ + 2 * gutter;
-    height_ = (text_.empty() ? lineH : textH_) + 2 * gutter;
+    width_ = textW_ + 2 * (gutter + padding_);
+    height_ = (text_.empty() ? lineH : textH_) + 2 * (gutter + padding_);
   }
   contentChanged();
 }
 
 void TextField::paintContent(PaintContext& ctx) const {
-  if (!background_ && text_.empty()) return;
+  // An empty field shows nothing, its background included (the colour is kept
+  // for the next text).
+  if (text_.empty()) return;
   ctx.paintLeaf(*this, contentBounds(), [&](QPainter& p) {
     if (background_) p.fillRect(QRectF(0, 0, width_, height_), toQColor(backgroundColor_));
-    if (text_.empty()) return;
     QFont f = fontFor(style_);
     QFontMetricsF fm(f);
     double lineH = fm.ascent() + fm.descent() + std::max(0.0, fm.leading());
@@ -121,9 +127,9 @@ void TextField::paintContent(PaintContext& ctx) const {
     p.setClipRect(QRectF(0, 0, width_, height_), Qt::IntersectClip);
     p.setFont(f);
     p.setPen(toQColor(style_.color));
-    double y = gutter + fm.ascent();
+    double y = gutter + padding_ + fm.ascent();
     for (auto& l : splitLines(text_)) {
-      p.drawText(QPointF(gutter, y), l);
+      p.drawText(QPointF(gutter + padding_, y), l);
       y += lineH;
     }
     p.restore();

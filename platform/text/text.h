@@ -52,6 +52,9 @@ class TextField : public DisplayObject {
   bool background() const { return background_; }
   void setBackground(bool on) { background_ = on; contentChanged(); }
   uint32_t backgroundColor() const { return backgroundColor_; }
+  // Room between the text and the edges of its box (beyond the gutter).
+  double padding() const { return padding_; }
+  void setPadding(double p);
   void setBackgroundColor(uint32_t rgb) { backgroundColor_ = rgb; contentChanged(); }
 
   // The field's box; with AutoSize::Left it follows the text.
@@ -77,6 +80,7 @@ class TextField : public DisplayObject {
   bool selectable_ = true;
   bool background_ = false;
   uint32_t backgroundColor_ = 0xFFFFFF;
+  double padding_ = 0;
   double width_ = 100, height_ = 100;
   double textW_ = 0, textH_ = 0;
   int lines_ = 1;
