@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "assets/artwork.h"
 #include "assets/artwork_layout.h"
 #include "assets/chem_notation.h"
+#include "assets/embedded_svg.h"
 #include "assets/equations.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
@@ -350,4 +353,18 @@ TEST(Equations, RunsLowerCountsAndRaiseCharges) {
   EXPECT_EQ(c[2].text, ")");
   EXPECT_EQ(c[3].text, "2");
   EXPECT_EQ(c[3].kind, chem::RunKind::Subscript);
+}
+
+TEST(Artwork, EveryCaptionIsAtLeastEightPixelsAtTheScaleThePagesShowIt) {
+  // The symbols that pages show smaller than drawn (the rest at full size or larger).
+  const std::map<std::string_view, double> shownAt = {{"exampleone", 0.6}, {"blackcontainer", 0.5}};
+  const std::regex fontSize("font-size=\"([0-9.]+)\""), scale("scale\\(([0-9.]+)\\)");
+  for (const auto& svg : embeddedSvgs()) {
+    std::string text(svg.text);
+    double factor = shownAt.count(svg.name) ? shownAt.at(svg.name) : 1;
+    for (std::sregex_iterator it(text.begin(), text.end(), scale), end; it != end; ++it)
+      factor *= std::stod((*it)[1]);
+    for (std::sregex_iterator it(text.begin(), text.end(), fontSize), end; it != end; ++it)
+      EXPECT_GE(std::stod((*it)[1]) * factor, 8) << svg.name;
+  }
 }
