@@ -49,9 +49,11 @@ superfire::superfire(Clock& clock, double x, double y, double width, double heig
   Container mask;
   GradientFill lg;
   lg.type = GradientType::Linear;
-  lg.colors = {0x666666, 0x666666};
+  // Calm from the flame's middle down (the ellipse spans the top half of the
+  // map) and neutral grey, so the base stays on the burner and the tip flickers.
+  lg.colors = {0x808080, 0x808080};
   lg.alphas = {0, 1};
-  lg.ratios = {120, 220};
+  lg.ratios = {40, 110};
   lg.matrix = gradientBox(fireW + margin, fireH, M_PI / 2);
   mask.graphics().beginGradientFill(lg);
   mask.graphics().drawRect(0, 0, fireW + margin, fireH);
@@ -62,6 +64,13 @@ superfire::superfire(Clock& clock, double x, double y, double width, double heig
 }
 
 superfire::~superfire() { clearfire(); }
+
+namespace {
+// How far the tip sways: the noise spans nearly its whole range, so a
+// sideways scale of a few units keeps the flame a flame (at 20 it bent a
+// 15-unit flame into a hook).
+constexpr double kSwayX = 7, kSwayY = 6;
+}  // namespace
 
 void superfire::loop() {
   if (!displaceImage || displaceImage->disposed()) return;
@@ -82,8 +91,8 @@ void superfire::loop() {
   perlinNoise(*displaceImage, n);
   // The mask flattens the lower part of the map, so only the tip flickers.
   displaceImage->copyPixels(*gradientImage, gradientImage->rect(), 0, 0, true);
-  ball->setFilters({std::make_shared<DisplacementFilter>(displaceImage, mapOrigin_, Channel::Red, Channel::Red, 20,
-                                                         10, DisplacementMode::Clamp)});
+  ball->setFilters({std::make_shared<DisplacementFilter>(displaceImage, mapOrigin_, Channel::Red, Channel::Red,
+                                                         kSwayX, kSwayY, DisplacementMode::Clamp)});
 }
 
 void superfire::clearfire() {

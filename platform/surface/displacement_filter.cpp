@@ -45,19 +45,25 @@ DisplacementFilter::DisplacementFilter(SurfacePtr map, Point mapOrigin, Channel 
 // Block pixel (x, y) covers the point origin + (x + 0.5) / scale of the
 // space the map origin is given in.
 void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h, const FilterSpace& space) const {
+  displace(block, w, h, space, false);
+}
+
+void DisplacementFilter::displace(std::vector<uint32_t>& block, int w, int h, const FilterSpace& space,
+                                  bool extend) const {
   if (!map_ || map_->disposed() || map_->width() == 0 || map_->height() == 0 || w <= 0 || h <= 0) return;
   const BitmapSurface& map = *map_;
   const double s = space.scale;
   // Map pixel of each column and row (-1: outside the map).
   std::vector<int> mx(w), my(h);
-  for (int x = 0; x < w; ++x) {
-    int m = static_cast<int>(std::floor(space.origin.x + (x + 0.5) / s - origin_.x));
-    mx[x] = (m >= 0 && m < map.width()) ? m : -1;
-  }
-  for (int y = 0; y < h; ++y) {
-    int m = static_cast<int>(std::floor(space.origin.y + (y + 0.5) / s - origin_.y));
-    my[y] = (m >= 0 && m < map.height()) ? m : -1;
-  }
+  // In an object's layer the map's edge pixels carry on over the margin that
+  // displaced pixels may move into; on a surface only the map's own area moves.
+  auto mapIndex = [extend](double u, int size) {
+    int m = static_cast<int>(std::floor(u));
+    if (extend) return std::clamp(m, 0, size - 1);
+    return (m >= 0 && m < size) ? m : -1;
+  };
+  for (int x = 0; x < w; ++x) mx[x] = mapIndex(space.origin.x + (x + 0.5) / s - origin_.x, map.width());
+  for (int y = 0; y < h; ++y) my[y] = mapIndex(space.origin.y + (y + 0.5) / s - origin_.y, map.height());
   // The area that positions wrap or clamp to: the map's extent in the block.
   auto edge = [s](double v) { return static_cast<int>(std::lround(v * s)); };
   int ax0 = std::clamp(edge(origin_.x - space.origin.x), 0, w);
@@ -172,7 +178,15 @@ void DisplacementFilter::applySurface(const BitmapSurface& source, const IntRect
 }
 
 void DisplacementFilter::applyToLayer(BitmapSurface& layer, const FilterSpace& space) const {
-  SurfaceFilter::applyToLayer(layer, space);
+  if (layer.width() == 0 || layer.height() == 0) return;
+  thread_local std::vector<uint32_t> px;
+  copyBlockInto(layer, layer.rect(), px);
+  displace(px, layer.width(), layer.height(), space, true);
+  std::memcpy(layer.data(), px.data(), px.size() * 4);
+  layer.touch();
+  trimScratch(px);
 }
+
+double DisplacementFilter::padding() const { return std::max(std::abs(scaleX_), std::abs(scaleY_)) / 2; }
 
 }  // namespace saltlab

@@ -41,12 +41,14 @@ class DisplacementFilter : public SurfaceFilter {
   void applySurface(const BitmapSurface& source, const IntRect& rect, BitmapSurface& target, int dx,
                     int dy) const override;
   void applyToLayer(BitmapSurface& layer, const FilterSpace& space) const override;
-  double padding() const override { return 0; }
+  // Pixels may move by up to half the scale: the layer keeps room for them.
+  double padding() const override;
 
  protected:
   void filterBlock(std::vector<uint32_t>& px, int w, int h, const FilterSpace& space) const override;
 
  private:
+  void displace(std::vector<uint32_t>& px, int w, int h, const FilterSpace& space, bool extendMap) const;
   SurfacePtr map_;
   Point origin_;
   Channel xChannel_, yChannel_;
