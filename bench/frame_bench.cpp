@@ -17,6 +17,7 @@
 #include "effects/gas.h"
 #include "effects/superfire.h"
 #include "platform/qt/paint_context.h"
+#include "platform/render/frame.h"
 #include "platform/random.h"
 #include "platform/testing/headless.h"
 #include "platform/testing/inert_services.h"
@@ -27,21 +28,20 @@ using namespace saltlab;
 
 namespace {
 
-// The window's side of a frame: the stage drawn into the kept frame, then
-// copied onto the window's own image.
+// The window's side of a frame: the kept frame brought up to date, then
+// what changed copied onto the window's own image.
 struct Window {
   double scale;
-  QImage frame, backing;
-  explicit Window(double s)
-      : scale(s),
-        frame(int(std::ceil(640 * s)), int(std::ceil(400 * s)), QImage::Format_RGB32),
-        backing(frame.size(), QImage::Format_RGB32) {}
-  uint64_t drawn = 0;
+  StageFrame frame;
+  QImage backing;
+  explicit Window(double s) : scale(s), backing(int(std::ceil(640 * s)), int(std::ceil(400 * s)), QImage::Format_RGB32) {}
   void present(const Stage& stage) {
-    if (drawn != sceneVersion()) renderStageInto(stage, frame, scale);
-    drawn = sceneVersion();
+    const auto& areas = frame.update(stage, backing.width(), backing.height(), scale);
+    if (areas.empty()) return;
+    QImage pixels = frameImage(frame);
     QPainter p(&backing);
-    p.drawImage(0, 0, frame);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const IntRect& r : areas) p.drawImage(QPoint(r.x, r.y), pixels, QRect(r.x, r.y, r.width, r.height));
   }
 };
 

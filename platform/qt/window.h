@@ -1,6 +1,8 @@
 // The application window: shows the stage scaled to fit (letterboxed),
 // full screen by default, maps pointer input to stage units and drives the
-// clock from real time.
+// clock from real time. It sleeps until the clock's next frame or timer is
+// due, draws only what changed and presents only that, always on the raster
+// path.
 #pragma once
 
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 
 #include "platform/geometry.h"
 #include "platform/display/stage.h"
+#include "platform/render/frame.h"
 
 namespace saltlab {
 
@@ -20,8 +23,11 @@ class StageWindow : public QWidget {
   // A rectangle in stage units, in this widget's coordinates.
   QRectF stageToWidget(const Rect& r) const;
   Point widgetToStage(QPointF p) const;
-  // Frames painted so far.
+  // Frames in which something was drawn, so far.
   uint64_t paintedFrames() const { return painted_; }
+  // Brings the kept frame up to date at once and asks for what changed to be
+  // shown.
+  void renderNow();
 
  signals:
   // The stage moved or was rescaled within the window (overlays follow).
@@ -37,16 +43,17 @@ class StageWindow : public QWidget {
 
  private:
   void tick();
+  void sleepUntilDue();
+  void renderSoon();
   void layoutStage();
 
   Stage& stage_;
-  QTimer timer_;
+  QTimer timer_;       // single shot, at the clock's next event
+  QTimer soon_;        // single shot: draw after the input events queued now
   QElapsedTimer elapsed_;
-  QImage frame_;
+  StageFrame frame_;
   double scale_ = 1;   // widget pixels per stage unit
   QPointF offset_;     // widget position of the stage's origin
-  bool dirty_ = true;
-  uint64_t renderedScene_ = 0;  // scene version of the last frame drawn
   uint64_t painted_ = 0;
 };
 
