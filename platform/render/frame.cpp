@@ -3,6 +3,7 @@
 // went, changed or moved in the stacking order, its pixels are drawn again,
 // from the background up, in tiles. Every step gives each pixel the same
 // value however the frame is cut, so a partly drawn frame equals a whole one.
+#pragma GCC optimize("O3")  // the per-pixel loops gain much from vectorising
 #include "platform/render/frame.h"
 
 #include <QImage>
@@ -116,6 +117,7 @@ void scaled(uchar* base, qsizetype stride, const FrameItem& it, const IntRect& r
     for (int i = 0; i < r.width; ++i) {
       const Tap& c = cols[i];
       uint32_t s = it.smooth ? px::mix(ra[c.i0], ra[c.i1], c.w) : ra[c.i0] | force;
+      if (!s) continue;  // effects' surfaces are mostly clear
       if (o != 255) s = px::scale(s, o);
       d[i] = px::over(s, d[i]) | 0xFF000000u;
     }
