@@ -192,7 +192,17 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   const uint64_t signature = stillSignature(o, true);
   auto cache = std::static_pointer_cast<LayerCache>(o.layerCache);
   if (!(signature && cache && cache->signature == signature && cache->scale == s && cache->area == lr)) {
-    auto fresh = std::make_shared<LayerCache>(LayerCache{0, s, lr, BitmapSurface(w, h, true, 0)});
+    // A layer drawn anew every frame (an effect's) keeps its buffer: the
+    // pixels of a fresh one cost more to come by than to clear.
+    std::shared_ptr<LayerCache> fresh;
+    if (cache && cache.use_count() == 2 && cache->layer.width() == w && cache->layer.height() == h) {
+      fresh = cache;
+      fresh->layer.fill(0);
+      fresh->scale = s;
+      fresh->area = lr;
+    } else {
+      fresh = std::make_shared<LayerCache>(LayerCache{0, s, lr, BitmapSurface(w, h, true, 0)});
+    }
     BitmapSurface& pixels = fresh->layer;
     {
       QImage li = wrap(pixels);
