@@ -30,12 +30,17 @@ namespace {
 
 // The window's side of a frame: the kept frame brought up to date, then
 // what changed copied onto the window's own image.
+// With `whole`, every frame is drawn and presented in full, as after a
+// resize: what a frame costs when everything must be redrawn.
 struct Window {
   double scale;
+  bool whole;
   StageFrame frame;
   QImage backing;
-  explicit Window(double s) : scale(s), backing(int(std::ceil(640 * s)), int(std::ceil(400 * s)), QImage::Format_RGB32) {}
+  explicit Window(double s, bool everything = false)
+      : scale(s), whole(everything), backing(int(std::ceil(640 * s)), int(std::ceil(400 * s)), QImage::Format_RGB32) {}
   void present(const Stage& stage) {
+    if (whole) frame.invalidate();
     const auto& areas = frame.update(stage, backing.width(), backing.height(), scale);
     if (areas.empty()) return;
     QImage pixels = frameImage(frame);
@@ -110,6 +115,13 @@ struct Laboratory {
 };
 
 void scales(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond); }
+// Scale, and whether each frame is redrawn whole.
+void frames(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"scale", "whole"});
+  for (int whole : {0, 1})
+    for (int s : {1, 3, 6}) b->Args({s, whole});
+  b->Unit(benchmark::kMillisecond);
+}
 
 // ---- ordinary frames ----
 
@@ -117,19 +129,19 @@ void BM_FrameWhitePanel(benchmark::State& state) {
   Lessons l;
   l.tap(*l.app->identification);
   l.tap(*l.app->chembuttonone);
-  Window w(state.range(0));
+  Window w(state.range(0), state.range(1));
   w.present(*l.app);
   for (auto _ : state) {
     l.driver.frames(1);
     w.present(*l.app);
   }
 }
-BENCHMARK(BM_FrameWhitePanel)->Apply(scales);
+BENCHMARK(BM_FrameWhitePanel)->Apply(frames);
 
 void BM_FrameShotInFlight(benchmark::State& state) {
   Lessons l;
   l.tap(*l.app->swater);
-  Window w(state.range(0));
+  Window w(state.range(0), state.range(1));
   w.present(*l.app);
   int step = 0;
   for (auto _ : state) {
@@ -142,7 +154,7 @@ void BM_FrameShotInFlight(benchmark::State& state) {
     w.present(*l.app);
   }
 }
-BENCHMARK(BM_FrameShotInFlight)->Apply(scales);
+BENCHMARK(BM_FrameShotInFlight)->Apply(frames);
 
 void BM_FrameQuizDrag(benchmark::State& state) {
   Lessons l;
@@ -150,7 +162,7 @@ void BM_FrameQuizDrag(benchmark::State& state) {
   Rect b = l.app->fireball->bounds(l.app.get());
   double x = b.x + b.width / 2, y = b.y + b.height / 2;
   l.driver.press(x, y);
-  Window w(state.range(0));
+  Window w(state.range(0), state.range(1));
   w.present(*l.app);
   int step = 0;
   for (auto _ : state) {
@@ -160,30 +172,30 @@ void BM_FrameQuizDrag(benchmark::State& state) {
     w.present(*l.app);
   }
 }
-BENCHMARK(BM_FrameQuizDrag)->Apply(scales);
+BENCHMARK(BM_FrameQuizDrag)->Apply(frames);
 
 void BM_FramePlumesAndFlame(benchmark::State& state) {
   Laboratory lab;
-  Window w(state.range(0));
+  Window w(state.range(0), state.range(1));
   w.present(*lab.stage);
   for (auto _ : state) {
     lab.clock.advance(lab.clock.frameInterval());
     w.present(*lab.stage);
   }
 }
-BENCHMARK(BM_FramePlumesAndFlame)->Apply(scales);
+BENCHMARK(BM_FramePlumesAndFlame)->Apply(frames);
 
 // Nothing changes: what a frame of a still page costs.
 void BM_FrameStaticPage(benchmark::State& state) {
   Lessons l;
-  Window w(state.range(0));
+  Window w(state.range(0), state.range(1));
   w.present(*l.app);
   for (auto _ : state) {
     l.driver.frames(1);
     w.present(*l.app);
   }
 }
-BENCHMARK(BM_FrameStaticPage)->Apply(scales);
+BENCHMARK(BM_FrameStaticPage)->Apply(frames);
 
 // ---- the first frame after a panel opens ----
 
