@@ -72,6 +72,8 @@ ContainerPtr makeFireball() {
   ball->graphics().drawCircle(219, 107, 20);
   ball->graphics().endFill();
   ball->setHandCursor(true);
+  ball->setDraggable(true);
+  ball->setAccessibleName("ball of fire");
   return ball;
 }
 

@@ -1,0 +1,19 @@
+// The order in which a page is read, from the boxes of what it shows: a clear
+// vertical gutter through everything splits it into columns, read left to
+// right; otherwise a clear horizontal gap splits it into rows, read top to
+// bottom; each part is split again the same way. What cannot be split is read
+// by top edge, then left edge, and boxes that tie keep their given order.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace saltlab {
+
+// Indices into `boxes`, in reading order.
+std::vector<size_t> readingOrder(std::span<const Rect> boxes);
+
+}  // namespace saltlab
