@@ -45,11 +45,17 @@ void order(std::span<const Rect> boxes, const std::vector<size_t>& items, std::v
     return;
   }
   auto columns = split(boxes, items, true, kMinGutter);
+  auto rows = split(boxes, items, false, 1e-9);
+  if (columns.size() > 1 && rows.size() > 1) {
+    // Both ways: a grid reads by rows (most rows hold several boxes), a
+    // sidebar beside a list by columns.
+    size_t full = std::count_if(rows.begin(), rows.end(), [](auto& r) { return r.size() > 1; });
+    if (2 * full >= rows.size()) columns.resize(1);
+  }
   if (columns.size() > 1) {
     for (auto& c : columns) order(boxes, c, out);
     return;
   }
-  auto rows = split(boxes, items, false, 1e-9);
   if (rows.size() > 1) {
     for (auto& r : rows) order(boxes, r, out);
     return;
