@@ -111,13 +111,27 @@ class WebViewPanel : public WebPanel {
     QObject::connect(host_, &StageWindow::stageGeometryChanged, view_, [this] { place(); });
   }
 
-  ~WebViewPanel() override { delete view_.data(); }
+  ~WebViewPanel() override {
+    leaveFocusOrder();
+    delete view_.data();
+  }
 
   void setViewport(const Rect& r) override {
     viewport_ = r;
     hasViewport_ = true;
     place();
-    if (view_) view_->show();
+    if (!view_) return;
+    view_->show();
+    // The panel takes its turn in the stage's keyboard order; inside, the
+    // page's own elements take Tab until it hands the keyboard back.
+    if (host_) {
+      QPointer<QWebEngineView> view = view_;
+      host_->stage().focus().setNativeStop(view_.data(), {r, "web page", [view](bool forward) {
+                                                           if (view)
+                                                             view->setFocus(forward ? Qt::TabFocusReason
+                                                                                    : Qt::BacktabFocusReason);
+                                                         }});
+    }
   }
 
   void loadUrl(const std::string& text) override {
@@ -134,6 +148,7 @@ class WebViewPanel : public WebPanel {
     onLocationChanging = nullptr;
     onLocationChanged = nullptr;
     onError = nullptr;
+    leaveFocusOrder();
     if (!view_) return;
     view_->disconnect();
     view_->hide();
@@ -160,6 +175,10 @@ class WebViewPanel : public WebPanel {
     // whatever the window size.
     double scale = host_->stageToWidget(Rect{0, 0, 1, 1}).width();
     if (std::isfinite(scale) && scale > 0) view_->setZoomFactor(std::clamp(scale, 0.25, 5.0));
+  }
+
+  void leaveFocusOrder() {
+    if (host_ && view_) host_->stage().focus().removeNativeStop(view_.data());
   }
 
   QPointer<StageWindow> host_;
