@@ -221,22 +221,30 @@ TEST_F(Board, FocusRingShowsOnDarkAndLightBackdropsAtDeviceResolution) {
       stage.removeChildren();
       stage.setBackgroundColor(backdrop);
       auto b = button("b", 100, 100);
+      auto edge = button("edge", 0, 0);  // at the stage's corner: its ring is pulled in
       stage.focus().clear();
       BitmapSurface plain = driver.render(scale);
       stage.focus().focus(b.get());
       BitmapSurface ringed = driver.render(scale);
-      int w = std::max(2, int(std::lround(scale)));
+      int w = std::max(2, int(std::lround(1.5 * scale)));
       int left = int(100 * scale), mid = int(110 * scale);
-      uint32_t light = ringed.row(mid)[left - w] & 0xFFFFFF, dark = ringed.row(mid)[left - 2 * w - w / 2] & 0xFFFFFF;
-      EXPECT_EQ(light, 0xFFFFFFu);
-      EXPECT_EQ(dark, 0x101010u);
+      for (int i = 1; i <= w; ++i) {
+        EXPECT_EQ(ringed.row(mid)[left - i] & 0xFFFFFF, 0xFFFFFFu) << i;
+        EXPECT_EQ(ringed.row(mid)[left - w - i] & 0xFFFFFF, 0x101010u) << i;
+      }
       // Beyond the ring and inside the box nothing changed.
-      EXPECT_EQ(ringed.row(mid)[left - 3 * w - 1], plain.row(mid)[left - 3 * w - 1]);
+      EXPECT_EQ(ringed.row(mid)[left - 2 * w - 1], plain.row(mid)[left - 2 * w - 1]);
       EXPECT_EQ(ringed.row(mid)[left + 2], plain.row(mid)[left + 2]);
       auto area = focusRingBox(stage, scale);
       ASSERT_TRUE(area);
-      EXPECT_EQ(area->x, left - 3 * w);
-      EXPECT_EQ(area->width, int(40 * scale) + 6 * w);
+      EXPECT_EQ(area->x, left - 2 * w);
+      EXPECT_EQ(area->width, int(40 * scale) + 4 * w);
+      stage.focus().focus(edge.get());
+      area = focusRingBox(stage, scale);
+      ASSERT_TRUE(area);
+      EXPECT_EQ(area->x, 0);
+      EXPECT_EQ(area->y, 0);
+      EXPECT_EQ(driver.render(scale).row(w / 2)[int(20 * scale)] & 0xFFFFFF, 0x101010u);
     }
   }
 }

@@ -1,6 +1,6 @@
 // The keyboard focus ring: drawn over the finished scene in output pixels,
-// so it is crisp at any scale. A dark band outside a light one twice as wide:
-// one of the two always stands out from the backdrop.
+// so it is crisp at any scale. A dark band outside a light one of the same
+// width: one of the two always stands out from the backdrop.
 #include <QPainter>
 #include <cmath>
 
@@ -12,14 +12,18 @@ namespace saltlab {
 namespace {
 
 // Width of each band, in output pixels.
-int bandWidth(double scale) { return std::max(2, static_cast<int>(std::lround(scale))); }
+int bandWidth(double scale) { return std::max(2, static_cast<int>(std::lround(1.5 * scale))); }
 
-// The object's box in output pixels, rounded outwards.
+// The object's box in output pixels, rounded outwards. Held within the stage
+// less the ring's width, so the ring of a control at an edge stays in view.
 std::optional<QRect> focusedPixels(const Stage& stage, double scale, Point offset) {
-  auto box = stage.focus().ring();
-  if (!box || !(scale > 0)) return std::nullopt;
-  double l = std::floor(box->x * scale + offset.x), t = std::floor(box->y * scale + offset.y);
-  double r = std::ceil(box->right() * scale + offset.x), b = std::ceil(box->bottom() * scale + offset.y);
+  auto focused = stage.focus().ring();
+  if (!focused || !(scale > 0)) return std::nullopt;
+  double inset = 2.0 * bandWidth(scale) / scale;
+  auto box = focused->intersected(Rect{0, 0, stage.stageWidth(), stage.stageHeight()}.adjusted(-inset));
+  if (box.empty()) box = *focused;
+  double l = std::floor(box.x * scale + offset.x), t = std::floor(box.y * scale + offset.y);
+  double r = std::ceil(box.right() * scale + offset.x), b = std::ceil(box.bottom() * scale + offset.y);
   if (!std::isfinite(l + t + r + b)) return std::nullopt;
   static constexpr double kLimit = 1 << 24;
   auto held = [](double v) { return static_cast<int>(std::clamp(v, -kLimit, kLimit)); };
@@ -39,7 +43,7 @@ std::optional<IntRect> focusRingBox(const Stage& stage, double scale, Point offs
   auto r = focusedPixels(stage, scale, offset);
   if (!r) return std::nullopt;
   int w = bandWidth(scale);
-  QRect o = r->adjusted(-3 * w, -3 * w, 3 * w, 3 * w);
+  QRect o = r->adjusted(-2 * w, -2 * w, 2 * w, 2 * w);
   return IntRect{o.x(), o.y(), o.width(), o.height()};
 }
 
@@ -52,8 +56,8 @@ void paintFocusRing(QPainter& p, const Stage& stage, double scale, Point offset)
   p.setOpacity(1);
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.setRenderHint(QPainter::Antialiasing, false);
-  band(p, r->adjusted(-2 * w, -2 * w, 2 * w, 2 * w), 2 * w, QColor(0xFF, 0xFF, 0xFF));
-  band(p, r->adjusted(-3 * w, -3 * w, 3 * w, 3 * w), w, QColor(0x10, 0x10, 0x10));
+  band(p, r->adjusted(-w, -w, w, w), w, QColor(0xFF, 0xFF, 0xFF));
+  band(p, r->adjusted(-2 * w, -2 * w, 2 * w, 2 * w), w, QColor(0x10, 0x10, 0x10));
   p.restore();
 }
 
