@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "intro_fixture.h"
+#include "lessons_fixture.h"
 #include "platform/qt/accessibility_probe.h"
 #include "platform/services/real_services.h"
 
 using namespace saltlab;
-using namespace saltlab::testing_intro;
+using namespace saltlab::testing_lessons;
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "intro_fixture.h"
+#include "lessons_fixture.h"
 #include "platform/display/reading_order.h"
 #include "platform/render/render.h"
 
 using namespace saltlab;
-using namespace saltlab::testing_intro;
+using namespace saltlab::testing_lessons;
 
 namespace {
 
