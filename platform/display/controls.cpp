@@ -67,7 +67,7 @@ std::optional<Point> pressPoint(Stage& stage, const DisplayObject& o) {
   Point middle{box.x + box.width / 2, box.y + box.height / 2};
   if (reaches(middle)) return middle;
   // A grid over the box, nearest the middle first.
-  constexpr int kSteps = 8;
+  constexpr int kSteps = 5;
   std::array<Point, kSteps * kSteps> grid;
   for (int i = 0; i < kSteps; ++i)
     for (int j = 0; j < kSteps; ++j)
