@@ -3,6 +3,7 @@
 // Navigations the page starts itself are reported before they happen and
 // may be cancelled; loads asked for by the application are not reported.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -228,6 +229,27 @@ std::string webPanelEvaluate(WebPanel& panel, const std::string& script, int tim
   });
   runEventsUntil([&] { return answer->done; }, timeoutMs);
   return answer->done ? answer->text : std::string();
+}
+
+bool webPanelHasFocus(WebPanel& panel) {
+  auto* p = dynamic_cast<WebViewPanel*>(&panel);
+  if (!p || !p->view()) return false;
+  QWidget* f = QApplication::focusWidget();
+  return f && (f == p->view() || p->view()->isAncestorOf(f));
+}
+
+bool webPanelTab(WebPanel& panel, bool back) {
+  auto* p = dynamic_cast<WebViewPanel*>(&panel);
+  if (!p || !p->view()) return false;
+  QWidget* target = QApplication::focusWidget();
+  if (!target || !(target == p->view() || p->view()->isAncestorOf(target))) return false;
+  Qt::Key key = back ? Qt::Key_Backtab : Qt::Key_Tab;
+  Qt::KeyboardModifiers mods = back ? Qt::ShiftModifier : Qt::NoModifier;
+  QKeyEvent press(QEvent::KeyPress, key, mods);
+  QKeyEvent release(QEvent::KeyRelease, key, mods);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
+  return true;
 }
 
 Rect webPanelArea(WebPanel& panel) {
