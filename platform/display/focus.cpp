@@ -203,6 +203,8 @@ bool StageFocus::key(Key k, bool shift) {
       stage_.pointerDown(*p);
       if (k == Key::Space && o->draggable()) {
         if (DisplayObject* d = stage_.dragged()) {
+          // The press may pick up something else (a tube through a strip in its gas).
+          if (d != o.get()) setFocus(d, nullptr);
           carried_ = d->weak_from_this();
           pickedAt_ = at_ = *p;
           stage_.changed();
