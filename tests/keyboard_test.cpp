@@ -195,6 +195,21 @@ TEST_F(Board, APressThatStartsNoDragIsCompletedAndAPointerReleaseEndsACarry) {
   EXPECT_EQ(tabs(1), (Names{"still"}));  // Tab works again
 }
 
+TEST_F(Board, FocusGoesWithWhatAKeyboardPressPicksUp) {
+  // A strip whose press picks up the tube it lies in, as a pointer press would.
+  auto tube = draggable("tube", 300, 100);
+  auto strip = button("strip", 100, 100);
+  strip->setDraggable(true);
+  strip->on(PointerEventType::Press, "tube", [this, raw = tube.get()](const PointerEvent&) { stage.startDrag(*raw); });
+  stage.focus().focus(strip.get());
+  driver.key(Key::Space);
+  EXPECT_EQ(stage.focus().carried(), tube.get());
+  EXPECT_EQ(stage.focus().focused(), tube.get());  // the ring is on what moves
+  driver.key(Key::Right);
+  EXPECT_EQ(tube->x(), 305);
+  EXPECT_EQ(strip->x(), 100);
+}
+
 TEST_F(Board, ANativeViewTakesItsTurnAndGivesTheKeyboardBack) {
   button("a", 10, 10);
   button("b", 10, 200);
