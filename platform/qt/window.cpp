@@ -1,13 +1,16 @@
 #include "platform/qt/window.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/qt/paint_context.h"
+#include "platform/qt/stage_accessible.h"
 
 namespace saltlab {
 
@@ -17,6 +20,9 @@ StageWindow::StageWindow(Stage& stage, QWidget* parent) : QWidget(parent), stage
   setAttribute(Qt::WA_NoSystemBackground);
   setMinimumSize(160, 100);
   setWindowTitle("saltlab");
+  setFocusPolicy(Qt::StrongFocus);
+  installStageAccessibility();
+  stage_.focus().onChange = [this] { focusMoved(); };
   resize(960, 600);
   stage_.clock().setMaxLateFrames(3);
   elapsed_.start();
@@ -27,6 +33,8 @@ StageWindow::StageWindow(Stage& stage, QWidget* parent) : QWidget(parent), stage
   connect(&soon_, &QTimer::timeout, this, &StageWindow::renderNow);
   sleepUntilDue();
 }
+
+StageWindow::~StageWindow() { stage_.focus().onChange = nullptr; }
 
 void StageWindow::tick() {
   stage_.clock().advanceTo(static_cast<double>(elapsed_.nsecsElapsed()) / 1e6);
@@ -53,6 +61,7 @@ void StageWindow::renderNow() {
   const auto& areas = frame_.update(stage_, w, h, scale_ * dpr, {offset_.x() * dpr, offset_.y() * dpr});
   if (areas.empty()) return;
   ++painted_;
+  syncAccessibility();
   for (const IntRect& r : areas) {
     // Widget units, rounded outwards.
     QRect wr(static_cast<int>(std::floor(r.x / dpr)), static_cast<int>(std::floor(r.y / dpr)),
@@ -117,7 +126,64 @@ void StageWindow::mouseMoveEvent(QMouseEvent* e) {
   renderSoon();
 }
 
+void StageWindow::syncAccessibility() {
+  if (!QAccessible::isActive()) return;
+  if (auto* a = dynamic_cast<StageWindowAccessible*>(QAccessible::queryAccessibleInterface(this))) a->sync();
+}
+
+void StageWindow::focusMoved() {
+  renderSoon();
+  if (!QAccessible::isActive()) return;
+  if (auto* a = dynamic_cast<StageWindowAccessible*>(QAccessible::queryAccessibleInterface(this))) a->focusMoved();
+}
+
+void StageWindow::leaveNativeView(QWidget* view, bool forward) {
+  activateWindow();
+  setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  stage_.focus().leaveNative(view, forward);
+  renderSoon();
+}
+
+bool StageWindow::focusNextPrevChild(bool next) {
+  QWidget* f = focusWidget();
+  if (!f || f == this) return false;  // the stage's own Tab: keyPressEvent
+  // A native view ran out of elements: the stage goes on from it.
+  while (f->parentWidget() && f->parentWidget() != this) f = f->parentWidget();
+  setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  stage_.focus().leaveNative(f, next);
+  renderSoon();
+  return true;
+}
+
+namespace {
+
+std::optional<Key> stageKey(const QKeyEvent& e) {
+  switch (e.key()) {
+    case Qt::Key_Tab: case Qt::Key_Backtab: return Key::Tab;
+    case Qt::Key_Return: case Qt::Key_Enter: return Key::Enter;
+    case Qt::Key_Space: return Key::Space;
+    case Qt::Key_Left: return Key::Left;
+    case Qt::Key_Right: return Key::Right;
+    case Qt::Key_Up: return Key::Up;
+    case Qt::Key_Down: return Key::Down;
+    case Qt::Key_Escape: return Key::Escape;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void StageWindow::keyPressEvent(QKeyEvent* e) {
+  if (auto k = stageKey(*e)) {
+    // Held keys repeat moves and Tab, not presses.
+    bool repeats = *k == Key::Tab || *k == Key::Left || *k == Key::Right || *k == Key::Up || *k == Key::Down;
+    bool shift = (e->modifiers() & Qt::ShiftModifier) || e->key() == Qt::Key_Backtab;
+    if (e->isAutoRepeat() && !repeats) return;
+    if (stage_.keyDown(*k, shift)) {
+      renderSoon();
+      return;
+    }
+  }
   if (e->key() == Qt::Key_F11) {
     isFullScreen() ? showNormal() : showFullScreen();
   } else if (e->key() == Qt::Key_Escape && isFullScreen()) {

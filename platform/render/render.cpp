@@ -521,6 +521,22 @@ void recordStage(const Stage& stage, QSize size, double scale, QPointF offset, s
     renderLayered(stage, ctx, root, stage.alpha());
   else
     paintSelfAndChildren(stage, ctx, root, stage.alpha());
+  // The keyboard focus ring lies over everything, as a step of its own.
+  if (auto box = focusRingBox(stage, scale, {offset.x(), offset.y()})) {
+    FrameItem ring;
+    ring.key = 1;  // no object has this serial
+    ring.rect = *box;
+    ring.image = QImage(box->width, box->height, QImage::Format_ARGB32_Premultiplied);
+    ring.image.fill(0);
+    {
+      QPainter p(&ring.image);
+      paintFocusRing(p, stage, scale, {offset.x() - box->x, offset.y() - box->y});
+    }
+    ring.signature = mixed(mixed(mixed(mixed(mixed(2, uint64_t(box->x)), uint64_t(box->y)), uint64_t(box->width)),
+                               uint64_t(box->height)),
+                         bitsOf(scale));
+    out.push_back(std::move(ring));
+  }
 }
 
 void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF offset) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QPointer>
 #include <unistd.h>
 
 #include "platform/diagnostics.h"
@@ -50,6 +51,16 @@ std::unique_ptr<WebPanel> makeWebViewPanel(StageWindow& host) {
   h.stageToWidget = [&host](const Rect& r) { return host.stageToWidget(r); };
   h.log = [](const std::string& line) { diag(line); };
   h.runEventsUntil = [](const std::function<bool()>& done, int ms) { return runEventsUntil(done, ms); };
+  QPointer<StageWindow> window = &host;
+  h.joinFocusOrder = [window](QWidget* view, const Rect& area, std::function<void(bool)> enter) {
+    if (window) window->stage().focus().setNativeStop(view, {area, "web page", std::move(enter)});
+  };
+  h.leaveFocusOrder = [window](QWidget* view) {
+    if (window) window->stage().focus().removeNativeStop(view);
+  };
+  h.leaveView = [window](QWidget* view, bool forward) {
+    if (window) window->leaveNativeView(view, forward);
+  };
   return std::unique_ptr<WebPanel>(make(h));
 }
 
@@ -71,6 +82,16 @@ Rect webPanelArea(WebPanel& panel) {
 double webPanelZoom(WebPanel& panel) {
   auto* p = asWebView(panel);
   return p ? p->zoom() : 0;
+}
+
+bool webPanelHasFocus(WebPanel& panel) {
+  auto* p = asWebView(panel);
+  return p && p->hasFocus();
+}
+
+bool webPanelTab(WebPanel& panel, bool back) {
+  auto* p = asWebView(panel);
+  return p && p->tab(back);
 }
 
 bool webPanelClick(WebPanel& panel, double pageX, double pageY) {

@@ -7,6 +7,7 @@
 // application are not reported.
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -94,10 +95,26 @@ class HostWatch : public QObject {
   std::function<void()> place_;
 };
 
+// Hands the keyboard back to the stage when Tab runs out of the page.
+class View : public QWebEngineView {
+ public:
+  View(QWidget* parent, std::function<void(QWidget*, bool)> leave) : QWebEngineView(parent), leave_(std::move(leave)) {}
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    if (!leave_) return QWebEngineView::focusNextPrevChild(next);
+    leave_(this, next);
+    return true;
+  }
+
+ private:
+  std::function<void(QWidget*, bool)> leave_;
+};
+
 class Panel : public WebViewPanel {
  public:
   explicit Panel(const WebViewHost& host) : host_(host), window_(host.window) {
-    view_ = new QWebEngineView(host.window);
+    view_ = new View(host.window, host.leaveView);
     // A window of its own, owned by (and kept above) the stage window.
     view_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     view_->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -133,6 +150,7 @@ class Panel : public WebViewPanel {
   }
 
   ~Panel() override {
+    leaveFocusOrder();
     if (window_ && watch_) window_->removeEventFilter(watch_);
     delete view_.data();
   }
@@ -141,7 +159,18 @@ class Panel : public WebViewPanel {
     viewport_ = r;
     hasViewport_ = true;
     place();
-    if (view_) view_->show();
+    if (!view_) return;
+    view_->show();
+    // The panel takes its turn in the stage's keyboard order; inside, the
+    // page's own elements take Tab until it hands the keyboard back.
+    if (host_.joinFocusOrder) {
+      QPointer<QWebEngineView> view = view_;
+      host_.joinFocusOrder(view_.data(), r, [view](bool forward) {
+        if (!view) return;
+        view->activateWindow();
+        view->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      });
+    }
   }
 
   void loadUrl(const std::string& text) override {
@@ -158,6 +187,7 @@ class Panel : public WebViewPanel {
     onLocationChanging = nullptr;
     onLocationChanged = nullptr;
     onError = nullptr;
+    leaveFocusOrder();
     if (!view_) return;
     if (window_ && watch_) window_->removeEventFilter(watch_);
     watch_ = nullptr;
@@ -193,6 +223,27 @@ class Panel : public WebViewPanel {
   }
 
   double zoom() const override { return view_ ? view_->zoomFactor() : 0; }
+
+  bool hasFocus() const override {
+    QWidget* f = QApplication::focusWidget();
+    return view_ && f && (f == view_ || view_->isAncestorOf(f));
+  }
+
+  bool tab(bool back) override {
+    if (!hasFocus()) return false;
+    QWidget* target = QApplication::focusWidget();
+    Qt::Key key = back ? Qt::Key_Backtab : Qt::Key_Tab;
+    Qt::KeyboardModifiers mods = back ? Qt::ShiftModifier : Qt::NoModifier;
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    return true;
+  }
+
+  void leaveFocusOrder() {
+    if (host_.leaveFocusOrder && view_) host_.leaveFocusOrder(view_.data());
+  }
 
   bool click(double pageX, double pageY) override {
     if (!view_) return false;

@@ -21,6 +21,12 @@ struct WebViewHost {
   std::function<void(const std::string&)> log;
   // Runs the event loop until `done()` holds or the time is up.
   std::function<bool(const std::function<bool()>&, int)> runEventsUntil;
+  // The stage's keyboard order: the view takes its turn at `area` (stage
+  // units); `enter(forward)` gives it the keyboard; `leave(forward)` is
+  // called when Tab runs out of the page's elements.
+  std::function<void(QWidget* view, const Rect& area, std::function<void(bool)> enter)> joinFocusOrder;
+  std::function<void(QWidget* view)> leaveFocusOrder;
+  std::function<void(QWidget* view, bool forward)> leaveView;
 };
 
 // The panel as the tests drive it.
@@ -31,6 +37,9 @@ class WebViewPanel : public WebPanel {
   virtual bool click(double pageX, double pageY) = 0;
   virtual Rect area() const = 0;  // in the window's pixels
   virtual double zoom() const = 0;
+  virtual bool hasFocus() const = 0;
+  // A Tab (Shift+Tab with `back`) pressed inside the page.
+  virtual bool tab(bool back) = 0;
 };
 
 // The library's one entry point (C linkage, looked up by name).
