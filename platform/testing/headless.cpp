@@ -47,7 +47,7 @@ Point Monkey::somewhere() {
 
 uint64_t Monkey::run(int actions) {
   uint64_t before = driver_.clock().frames();
-  std::uniform_int_distribution<int> kind(0, 9);
+  std::uniform_int_distribution<int> kind(0, report_ ? 10 : 9);
   std::uniform_int_distribution<int> ms(1, 1500);
   for (int i = 0; i < actions; ++i) {
     switch (kind(rng_)) {
@@ -60,6 +60,7 @@ uint64_t Monkey::run(int actions) {
         break;
       }
       case 7: { Point p = somewhere(); driver_.move(p.x, p.y); break; }
+      case 10: report_(std::bernoulli_distribution(0.5)(rng_)); break;
       default: driver_.advance(ms(rng_)); break;
     }
   }
