@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "platform/diagnostics.h"
@@ -10,13 +11,19 @@ namespace saltlab {
 
 namespace {
 bool usableFrameRate(double fps) { return fps > 0 && fps <= Clock::kFastestFrameRate; }
+
+std::string number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
 }  // namespace
 
 Clock::Clock(double framesPerSecond) : fps_(24) {
   if (usableFrameRate(framesPerSecond))
     fps_ = framesPerSecond;
   else
-    diag("clock: cannot run at " + std::to_string(framesPerSecond) + " frames a second; running at 24");
+    diag("clock: cannot run at " + number(framesPerSecond) + " frames a second; running at 24");
   nextFrame_ = frameInterval();
 }
 
@@ -30,7 +37,7 @@ Clock::~Clock() {
 
 void Clock::setFrameRate(double fps) {
   if (!usableFrameRate(fps)) {
-    diag("clock: cannot run at " + std::to_string(fps) + " frames a second; the rate stays");
+    diag("clock: cannot run at " + number(fps) + " frames a second; the rate stays");
     return;
   }
   fps_ = fps;
@@ -63,7 +70,7 @@ void Clock::advanceTo(double t) {
   // Frames are counted out one by one: a time past kLastTime (or no time at
   // all) would never be reached.
   if (!(t <= kLastTime)) {
-    diag("clock: cannot advance to " + std::to_string(t) + " ms; time stays at " + std::to_string(now_));
+    diag("clock: cannot advance to " + number(t) + " ms; time stays at " + number(now_));
     return;
   }
   if (t < now_) return;
@@ -135,7 +142,7 @@ void Timer::start() {
   if (running_) return;
   // A delay too short to move time on would tick for ever at one instant.
   if (!(delay_ >= Clock::kShortestDelay && delay_ <= Clock::kLastTime) || repeats_ < 0) {
-    diag("clock: cannot schedule a timer of " + std::to_string(delay_) + " ms with " + std::to_string(repeats_) +
+    diag("clock: cannot schedule a timer of " + number(delay_) + " ms with " + std::to_string(repeats_) +
          " repeats; not started");
     return;
   }

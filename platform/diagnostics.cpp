@@ -2,7 +2,6 @@
 
 #include <QLoggingCategory>
 
-#include <algorithm>
 
 Q_LOGGING_CATEGORY(saltlabLog, "saltlab", QtInfoMsg)
 
@@ -40,9 +39,11 @@ std::string logged(const std::string& text, size_t i, size_t& used) {
     used = 2;
     return hexEscape("\\u", next, 4);
   }
-  // A multi-byte character goes whole, so a cut never splits one.
-  used = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  used = std::min(used, text.size() - i);
+  // A multi-byte character goes whole, so a cut never splits one; only
+  // continuation bytes belong to it (a broken one must not swallow a newline).
+  const size_t length = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  while (used < length && i + used < text.size() && (static_cast<unsigned char>(text[i + used]) & 0xC0) == 0x80)
+    ++used;
   return text.substr(i, used);
 }
 }  // namespace

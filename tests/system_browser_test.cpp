@@ -129,6 +129,7 @@ TEST(DiagnosticLog, EscapesControlsAndCutsAtACharacter) {
       {"plain text: K\xE2\x82\x82" "CO\xE2\x82\x83", "plain text: K\xE2\x82\x82" "CO\xE2\x82\x83"},
       {"a\tb\\n\x7F\x01", "a\\tb\\\\n\\x7f\\x01"},
       {"next\xC2\x85line", "next\\u0085line"},
+      {"broken \xE2\x82\nforged", "broken \xE2\x82\\nforged"},
       {longText, std::string(kLogLineBytes - 1, 'a') + " ... (" + std::to_string(kLogLineBytes + 1) + " bytes)"},
   };
   for (const Case& c : cases) EXPECT_EQ(logLine(c.text), c.logged);
