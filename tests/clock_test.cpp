@@ -193,10 +193,11 @@ TEST(Clock, FramesAndTimersInterleaveInTimeOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"f250", "f500", "t600", "f750", "f1000", "t1200", "f1250"}));
 }
 
+constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+
 // What the clock cannot schedule is refused with a diagnostic and changes
 // nothing: time, frames and the timers under way go on as before.
 TEST(Clock, RefusesStepsItCouldNeverFinish) {
-  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   for (double step : {nan, inf, 1e300}) {
     SCOPED_TRACE(step);
     Clock clock(24);
@@ -217,7 +218,6 @@ TEST(Clock, RefusesStepsItCouldNeverFinish) {
 }
 
 TEST(Timer, RefusesADelayOrRepeatsItCannotSchedule) {
-  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   struct Case {
     double delay;
     int repeats;
@@ -241,7 +241,6 @@ TEST(Timer, RefusesADelayOrRepeatsItCannotSchedule) {
 }
 
 TEST(Clock, RefusesFrameRatesItCannotRun) {
-  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   for (double fps : {0.0, -24.0, nan, inf, 1e9}) {
     SCOPED_TRACE(fps);
     std::vector<std::string> log;
