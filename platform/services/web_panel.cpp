@@ -3,8 +3,11 @@
 // ../lib/saltlab (the installed layout).
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
+#include <QLibraryInfo>
 #include <QPointer>
+#include <algorithm>
 #include <unistd.h>
 
 #include "platform/diagnostics.h"
@@ -33,6 +36,36 @@ MakeWebView loadWebView() {
 
 WebViewPanel* asWebView(WebPanel& panel) { return dynamic_cast<WebViewPanel*>(&panel); }
 
+// The engine ends the whole process, with no way to catch it, when it cannot
+// find its resources or its helper process. So look for both first, the way
+// it does: only where its environment variable points when that is set,
+// else in the toolkit's data folder (and its resources folder) or its
+// programs folder, and next to our binary. Empty when both are there.
+std::string webEngineMissing() {
+  const QString appDir = QCoreApplication::applicationDirPath();
+  const QString dataDir = QLibraryInfo::path(QLibraryInfo::DataPath);
+  const QString resourcesFromEnv = qEnvironmentVariable("QTWEBENGINE_RESOURCES_PATH");
+  const QStringList resourceDirs = !resourcesFromEnv.isEmpty() ? QStringList{resourcesFromEnv}
+                                                               : QStringList{dataDir + "/resources", dataDir, appDir};
+  const bool haveResources = std::any_of(resourceDirs.begin(), resourceDirs.end(), [](const QString& dir) {
+    return QFileInfo(dir + "/qtwebengine_resources.pak").isFile();
+  });
+  if (!haveResources) return "no resources in " + resourceDirs.join(", ").toStdString();
+
+  const QString processFromEnv = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+  const QString processName = QStringLiteral("/QtWebEngineProcess");
+  const QStringList processes =
+      !processFromEnv.isEmpty()
+          ? QStringList{processFromEnv}
+          : QStringList{QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + processName, appDir + processName};
+  const bool haveProcess = std::any_of(processes.begin(), processes.end(), [](const QString& path) {
+    QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+  });
+  if (!haveProcess) return "no helper process at " + processes.join(", ").toStdString();
+  return {};
+}
+
 }  // namespace
 
 std::unique_ptr<WebPanel> makeWebViewPanel(StageWindow& host) {
@@ -42,6 +75,10 @@ std::unique_ptr<WebPanel> makeWebViewPanel(StageWindow& host) {
   }
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
     diag("web panel: running as root without the engine's sandbox switched off; going on without the panel");
+    return nullptr;
+  }
+  if (std::string missing = webEngineMissing(); !missing.empty()) {
+    diag("web panel: the web engine cannot start (" + missing + "); going on without the panel");
     return nullptr;
   }
   MakeWebView make = loadWebView();
