@@ -8,6 +8,14 @@
 
 namespace saltlab {
 
+namespace {
+// How far the tip sways: the noise spans nearly its whole range, so a
+// sideways scale of a few units keeps the flame a flame (at 20 it bent a
+// 15-unit flame into a hook).
+constexpr double kSwayX = 7, kSwayY = 6;
+constexpr double kMapLead = 5;
+}  // namespace
+
 superfire::superfire(Clock& clock, double x, double y, double width, double height)
     : seed(static_cast<int>(random01())), frame_(clock, [this] { loop(); }) {
   fireW = width;
@@ -39,7 +47,9 @@ superfire::superfire(Clock& clock, double x, double y, double width, double heig
   addChild(holder);
   holder->addChild(ball);
   Rect box = ball->bounds();
-  mapOrigin_ = {box.x, box.y};
+  // The map starts a little left of the flame, so that where the tip sways
+  // past the box's left edge it is still displaced, not cut off.
+  mapOrigin_ = {box.x - kMapLead, box.y};
 
   setPosition(x, y);
   frame_.start();
@@ -64,13 +74,6 @@ superfire::superfire(Clock& clock, double x, double y, double width, double heig
 }
 
 superfire::~superfire() { clearfire(); }
-
-namespace {
-// How far the tip sways: the noise spans nearly its whole range, so a
-// sideways scale of a few units keeps the flame a flame (at 20 it bent a
-// 15-unit flame into a hook).
-constexpr double kSwayX = 7, kSwayY = 6;
-}  // namespace
 
 void superfire::loop() {
   if (!displaceImage || displaceImage->disposed()) return;

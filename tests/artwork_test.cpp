@@ -9,6 +9,7 @@
 
 #include "assets/artwork.h"
 #include "assets/artwork_layout.h"
+#include "assets/artwork_names.h"
 #include "assets/chem_notation.h"
 #include "assets/embedded_svg.h"
 #include "assets/equations.h"
@@ -366,5 +367,16 @@ TEST(Artwork, EveryCaptionIsAtLeastEightPixelsAtTheScaleThePagesShowIt) {
       factor *= std::stod((*it)[1]);
     for (std::sregex_iterator it(text.begin(), text.end(), fontSize), end; it != end; ++it)
       EXPECT_GE(std::stod((*it)[1]) * factor, 8) << svg.name;
+  }
+}
+
+TEST(Artwork, EveryShippedSymbolHasAHumanNameThatItsInstancesCarry) {
+  std::vector<std::string> shipped = {"lessonbutton", "zoomclass"};
+  for (const auto& e : embeddedSvgs()) shipped.emplace_back(e.name);
+  for (const auto& e : equationTable()) shipped.emplace_back(e.symbol);
+  for (const auto& name : shipped) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(artworkHumanName(name).empty());
+    EXPECT_EQ(artwork(name)->accessibleName(), artworkHumanName(name));
   }
 }

@@ -45,21 +45,13 @@ DisplacementFilter::DisplacementFilter(SurfacePtr map, Point mapOrigin, Channel 
 // Block pixel (x, y) covers the point origin + (x + 0.5) / scale of the
 // space the map origin is given in.
 void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h, const FilterSpace& space) const {
-  displace(block, w, h, space, false);
-}
-
-void DisplacementFilter::displace(std::vector<uint32_t>& block, int w, int h, const FilterSpace& space,
-                                  bool extend) const {
   if (!map_ || map_->disposed() || map_->width() == 0 || map_->height() == 0 || w <= 0 || h <= 0) return;
   const BitmapSurface& map = *map_;
   const double s = space.scale;
   // Map pixel of each column and row (-1: outside the map).
   std::vector<int> mx(w), my(h);
-  // In an object's layer the map's edge pixels carry on over the margin that
-  // displaced pixels may move into; on a surface only the map's own area moves.
-  auto mapIndex = [extend](double u, int size) {
+  auto mapIndex = [](double u, int size) {
     int m = static_cast<int>(std::floor(u));
-    if (extend) return std::clamp(m, 0, size - 1);
     return (m >= 0 && m < size) ? m : -1;
   };
   for (int x = 0; x < w; ++x) mx[x] = mapIndex(space.origin.x + (x + 0.5) / s - origin_.x, map.width());
@@ -178,15 +170,18 @@ void DisplacementFilter::applySurface(const BitmapSurface& source, const IntRect
 }
 
 void DisplacementFilter::applyToLayer(BitmapSurface& layer, const FilterSpace& space) const {
-  if (layer.width() == 0 || layer.height() == 0) return;
-  thread_local std::vector<uint32_t> px;
-  copyBlockInto(layer, layer.rect(), px);
-  displace(px, layer.width(), layer.height(), space, true);
-  std::memcpy(layer.data(), px.data(), px.size() * 4);
-  layer.touch();
-  trimScratch(px);
+  SurfaceFilter::applyToLayer(layer, space);
 }
 
 double DisplacementFilter::padding() const { return std::max(std::abs(scaleX_), std::abs(scaleY_)) / 2; }
+
+}  // namespace saltlab
+
+namespace saltlab {
+
+uint64_t DisplacementFilter::fingerprint() const {
+  uint64_t h = Filter::fingerprint() * 1099511628211ull;
+  return h ^ (map_ ? map_->version() : 0);
+}
 
 }  // namespace saltlab
