@@ -143,6 +143,32 @@ struct Typesetter {
 
 std::span<const EquationArt> equationTable() { return kEquations; }
 
+std::vector<TextSpan> formulaText(std::string_view text) {
+  std::vector<TextSpan> spans;
+  while (!text.empty()) {
+    size_t open = text.find('{'), close = open == std::string_view::npos ? open : text.find('}', open);
+    if (close == std::string_view::npos) {
+      spans.push_back({.text = std::string(text)});
+      break;
+    }
+    if (open > 0) spans.push_back({.text = std::string(text.substr(0, open))});
+    std::string_view formula = text.substr(open + 1, close - open - 1);
+    if (auto term = chem::parseTerm(formula)) {
+      for (auto& r : chem::runsOf(*term)) {
+        TextSpan s{.text = r.text, .font = kFormulaFace, .scale = 1.1};
+        if (r.kind == chem::RunKind::Subscript) s.scale = 0.7, s.rise = -0.22;
+        if (r.kind == chem::RunKind::Superscript) s.scale = 0.7, s.rise = 0.42;
+        if (r.kind == chem::RunKind::State) s.scale = 0.8, s.italic = true;
+        spans.push_back(std::move(s));
+      }
+    } else {
+      spans.push_back({.text = std::string(formula)});  // not a formula: shown as written
+    }
+    text.remove_prefix(close + 1);
+  }
+  return spans;
+}
+
 double addFormula(Container& c, std::string_view formula, double x, double baseline, double size, uint32_t color) {
   auto t = chem::parseTerm(formula);
   if (!t) return 0;

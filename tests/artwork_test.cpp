@@ -380,3 +380,26 @@ TEST(Artwork, EveryShippedSymbolHasAHumanNameThatItsInstancesCarry) {
     EXPECT_EQ(artwork(name)->accessibleName(), artworkHumanName(name));
   }
 }
+
+TEST(Equations, FormulasInRunningTextAreTypesetAsOnTheCards) {
+  auto spans = formulaText("ammonium {NH4^+} and {Al^3+} ions, {x}");
+  std::string plain;
+  for (auto& s : spans) plain += s.text;
+  EXPECT_EQ(plain, "ammonium NH4+ and Al3+ ions, x");
+  ASSERT_GE(spans.size(), 4u);
+  EXPECT_EQ(spans[0].text, "ammonium ");
+  EXPECT_FALSE(spans[0].font);  // the field's own face
+  EXPECT_EQ(spans[1].text, "NH");
+  EXPECT_EQ(spans[1].font, std::optional<std::string>("Liberation Serif"));  // l never reads as I
+  EXPECT_EQ(spans[2].text, "4");
+  EXPECT_LT(spans[2].rise, 0);  // lowered
+  EXPECT_EQ(spans[3].text, "+");
+  EXPECT_GT(spans[3].rise, 0);  // raised
+  EXPECT_LT(spans[3].scale, 1);
+  // A field laid out from spans keeps its lines and reads as its plain text.
+  auto field = makeTextField({.font = "arial", .size = 12, .bold = true});
+  field->setSpans(formulaText("e.g. {Cu^2+},\nand {SO4^2-}."));
+  EXPECT_EQ(field->numLines(), 2);
+  EXPECT_EQ(field->text(), "e.g. Cu2+,\nand SO42\u2212.");
+  EXPECT_GT(field->textWidth(), 20);
+}
