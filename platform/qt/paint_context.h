@@ -35,6 +35,17 @@ struct FrameItem {
   // Where it is one opaque colour: filled directly, and hides what lies beneath.
   IntRect solid;
   uint32_t solidColour = 0;
+  // Where its pixels are all opaque (a blit at full opacity): it hides what
+  // lies beneath there too.
+  IntRect opaque;
+};
+
+// Pixels that a frame is drawn into: rows `stride` bytes apart, 0xFFRRGGBB,
+// holding the frame pixels of `area` (its top left at `base`).
+struct FrameTarget {
+  uchar* base = nullptr;
+  qsizetype stride = 0;
+  IntRect area;
 };
 
 class PaintContext {
@@ -82,6 +93,8 @@ void recordStage(const Stage& stage, QSize size, double scale, QPointF offset, s
 // Draws `items` over `areas` of `target` (an opaque RGB32 image), from the
 // background up: there, the same pixels as drawing everything.
 void drawRegion(QImage& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
+                uint32_t background);
+void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
                 uint32_t background);
 
 class StageFrame;

@@ -1,6 +1,7 @@
 #include "platform/qt/window.h"
 
 #include <QAccessible>
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -54,21 +55,41 @@ void StageWindow::renderSoon() {
   if (!soon_.isActive()) soon_.start(0);
 }
 
-void StageWindow::renderNow() {
+QRect StageWindow::frameSize(double dpr) const {
+  return QRect(0, 0, std::max(1, static_cast<int>(std::ceil(width() * dpr))),
+               std::max(1, static_cast<int>(std::ceil(height() * dpr))));
+}
+
+const std::vector<IntRect>& StageWindow::prepareFrame() {
   double dpr = devicePixelRatioF();
-  int w = std::max(1, static_cast<int>(std::ceil(width() * dpr)));
-  int h = std::max(1, static_cast<int>(std::ceil(height() * dpr)));
-  const auto& areas = frame_.update(stage_, w, h, scale_ * dpr, {offset_.x() * dpr, offset_.y() * dpr});
+  QRect size = frameSize(dpr);
+  return frame_.prepare(stage_, size.width(), size.height(), scale_ * dpr, {offset_.x() * dpr, offset_.y() * dpr});
+}
+
+namespace {
+
+// Frame pixels to widget units, rounded outwards.
+QRect toWidget(const IntRect& r, double dpr) {
+  int l = static_cast<int>(std::floor(r.x / dpr)), t = static_cast<int>(std::floor(r.y / dpr));
+  return QRect(l, t, static_cast<int>(std::ceil(r.right() / dpr)) - l, static_cast<int>(std::ceil(r.bottom() / dpr)) - t);
+}
+
+// Widget units to frame pixels, rounded outwards.
+IntRect toFrame(const QRect& r, double dpr) {
+  int l = static_cast<int>(std::floor(r.x() * dpr)), t = static_cast<int>(std::floor(r.y() * dpr));
+  return {l, t, static_cast<int>(std::ceil((r.x() + r.width()) * dpr)) - l,
+          static_cast<int>(std::ceil((r.y() + r.height()) * dpr)) - t};
+}
+
+}  // namespace
+
+void StageWindow::renderNow() {
+  const auto& areas = prepareFrame();
   if (areas.empty()) return;
   ++painted_;
   syncAccessibility();
-  for (const IntRect& r : areas) {
-    // Widget units, rounded outwards.
-    QRect wr(static_cast<int>(std::floor(r.x / dpr)), static_cast<int>(std::floor(r.y / dpr)),
-             static_cast<int>(std::ceil(r.right() / dpr)) - static_cast<int>(std::floor(r.x / dpr)),
-             static_cast<int>(std::ceil(r.bottom() / dpr)) - static_cast<int>(std::floor(r.y / dpr)));
-    update(wr);
-  }
+  double dpr = devicePixelRatioF();
+  for (const IntRect& r : areas) update(toWidget(r, dpr));
 }
 
 void StageWindow::layoutStage() {
@@ -94,16 +115,41 @@ Point StageWindow::widgetToStage(QPointF p) const {
 
 void StageWindow::paintEvent(QPaintEvent* e) {
   // The frame is drawn at device pixels so text and shapes stay sharp on
-  // any screen; only the asked-for parts are copied.
+  // any screen, straight into the window's own pixels where they are a
+  // plain image (the raster path): only the asked-for parts, and no copy.
   double dpr = devicePixelRatioF();
-  QImage pixels = frameImage(frame_);
-  if (pixels.isNull()) return;
-  pixels.setDevicePixelRatio(dpr);
+  // Anything that changed since the last frame was prepared is drawn now
+  // too (its parts outside this paint are shown by the next one).
+  const std::vector<IntRect> changed = prepareFrame();
+  std::vector<IntRect> areas = changed;
+  for (const QRect& r : e->region()) areas.push_back(toFrame(r, dpr));
+  QRegion asked = e->region();
+  for (const IntRect& r : changed)
+    if (QRect w = toWidget(r, dpr); !asked.contains(w)) update(w);
+
+  QBackingStore* store = backingStore();
+  auto* image = store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+  const bool direct = image && !image->isNull() && std::abs(image->devicePixelRatio() - dpr) < 1e-9 &&
+                      (image->format() == QImage::Format_RGB32 ||
+                       image->format() == QImage::Format_ARGB32_Premultiplied);
+  if (direct) {
+    QPoint at = mapTo(window(), QPoint(0, 0));
+    int ox = static_cast<int>(std::lround(at.x() * dpr)), oy = static_cast<int>(std::lround(at.y() * dpr));
+    // Frame pixel (x, y) is image pixel (x + ox, y + oy).
+    frame_.draw(reinterpret_cast<uint32_t*>(image->bits()), image->bytesPerLine(),
+                {-ox, -oy, image->width(), image->height()}, areas);
+    return;
+  }
+  // Elsewhere: each part drawn on its own, then painted on.
   QPainter p(this);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& r : e->region()) {
-    QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
-    p.drawImage(QRectF(r), pixels, source);
+    IntRect f = toFrame(r, dpr).intersected({0, 0, frame_.width(), frame_.height()});
+    if (f.empty()) continue;
+    QImage part(f.width, f.height, QImage::Format_RGB32);
+    frame_.draw(reinterpret_cast<uint32_t*>(part.bits()), part.bytesPerLine(), f, {f});
+    part.setDevicePixelRatio(dpr);
+    p.drawImage(QPointF(f.x / dpr, f.y / dpr), part);
   }
 }
 

@@ -51,6 +51,9 @@ class StageWindow : public QWidget {
 
  private:
   void tick();
+  // The frame's steps brought up to date; the areas that changed.
+  const std::vector<IntRect>& prepareFrame();
+  QRect frameSize(double dpr) const;
   void sleepUntilDue();
   void renderSoon();
   void focusMoved();

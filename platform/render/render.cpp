@@ -46,7 +46,24 @@ struct LeafCache {
   int dx = 0, dy = 0;  // pixel offset of the image from the object's origin
   IntRect solid;       // where the image is one opaque colour (its own pixels)
   uint32_t solidColour = 0;
+  IntRect opaque;      // where the image is all opaque (its own pixels)
 };
+
+// The inside of a picture (less the edges that antialiasing may have left
+// partly clear) where it is all opaque, or none: a backdrop hides what lies
+// beneath it.
+IntRect opaqueInside(const QImage& img) {
+  constexpr int kEdge = 2;
+  const int w = img.width(), h = img.height();
+  if (w < 16 + 2 * kEdge || h < 16 + 2 * kEdge) return {};
+  for (int y = kEdge; y < h - kEdge; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    uint32_t all = 0xFF000000u;
+    for (int x = kEdge; x < w - kEdge; ++x) all &= row[x];
+    if ((all >> 24) != 0xFF) return {};
+  }
+  return {kEdge, kEdge, w - 2 * kEdge, h - 2 * kEdge};
+}
 
 bool blittable(const Matrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
 
@@ -404,6 +421,8 @@ void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool sm
       item.rect = {at.x(), at.y(), item.image.width(), item.image.height()};
     }
     item.signature = mixed(matrixSignature(mixed(version, smooth), m), bitsOf(opacity));
+    // An opaque bitmap, unturned, hides all it covers.
+    if (blittable(m) && img.format() == QImage::Format_RGB32 && opacity >= 1) item.opaque = item.rect;
     if (!item.rect.empty()) record->push_back(std::move(item));
     return;
   }
@@ -482,6 +501,7 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     cache->dx = x0;
     cache->dy = y0;
     cache->solid = drawing ? solidInside(*drawing, m.a, m.d, x0, y0, cache->solidColour) : IntRect{};
+    if (cache->solid.empty()) cache->opaque = opaqueInside(cache->image);
   }
   QPoint at(static_cast<int>(std::lround(m.tx)) + cache->dx, static_cast<int>(std::lround(m.ty)) + cache->dy);
   if (record) {
@@ -497,6 +517,8 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
       item.solid = {cache->solid.x + at.x(), cache->solid.y + at.y(), cache->solid.width, cache->solid.height};
       item.solidColour = cache->solidColour;
     }
+    if (!cache->opaque.empty() && opacity >= 1)
+      item.opaque = {cache->opaque.x + at.x(), cache->opaque.y + at.y(), cache->opaque.width, cache->opaque.height};
     record->push_back(std::move(item));
     return;
   }
