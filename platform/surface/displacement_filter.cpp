@@ -135,22 +135,38 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
   const auto tx = taps(w, space.origin.x, origin_.x, map.width());
   const auto ty = taps(h, space.origin.y, origin_.y, map.height());
   const double kx = scaleX_ * s / 256.0, ky = scaleY_ * s / 256.0;
+  // The chosen channels of the whole map, read once (the map is small and
+  // every one of its pixels is read by many block pixels).
+  const int mw = map.width(), mh = map.height();
+  thread_local std::vector<double> cx, cy;
+  cx.resize(static_cast<size_t>(mw) * mh);
+  cy.resize(cx.size());
+  for (int y = 0; y < mh; ++y)
+    for (int x = 0; x < mw; ++x) {
+      uint32_t mp = map.row(y)[x];
+      cx[static_cast<size_t>(y) * mw + x] = channel(mp, xs);
+      cy[static_cast<size_t>(y) * mw + x] = channel(mp, ys);
+    }
+  const bool sameChannel = xs == ys;
   for (int y = 0; y < h; ++y) {
     if (my[y] < 0) continue;
-    const uint32_t* r0 = map.row(ty[y].i0);
-    const uint32_t* r1 = map.row(ty[y].i1);
+    const double* x0 = cx.data() + static_cast<size_t>(ty[y].i0) * mw;
+    const double* x1 = cx.data() + static_cast<size_t>(ty[y].i1) * mw;
+    const double* y0 = cy.data() + static_cast<size_t>(ty[y].i0) * mw;
+    const double* y1 = cy.data() + static_cast<size_t>(ty[y].i1) * mw;
     const double fy = ty[y].f;
     uint32_t* out = block.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
       if (mx[x] < 0) continue;
       const Tap& t = tx[x];
-      auto lerp = [&](int sh) {
-        double top = channel(r0[t.i0], sh) * (1 - t.f) + channel(r0[t.i1], sh) * t.f;
-        double bottom = channel(r1[t.i0], sh) * (1 - t.f) + channel(r1[t.i1], sh) * t.f;
+      auto lerp = [&](const double* r0, const double* r1) {
+        double top = r0[t.i0] * (1 - t.f) + r0[t.i1] * t.f;
+        double bottom = r1[t.i0] * (1 - t.f) + r1[t.i1] * t.f;
         return top * (1 - fy) + bottom * fy;
       };
-      int sx = x + static_cast<int>(std::floor((lerp(xs) - 128) * kx + 0.5));
-      int sy = y + static_cast<int>(std::floor((lerp(ys) - 128) * ky + 0.5));
+      const double lx = lerp(x0, x1), ly = sameChannel ? lx : lerp(y0, y1);
+      int sx = x + static_cast<int>(std::floor((lx - 128) * kx + 0.5));
+      int sy = y + static_cast<int>(std::floor((ly - 128) * ky + 0.5));
       place(x, y, sx, sy, out);
     }
   }
