@@ -21,6 +21,13 @@ int shiftOf(Channel c) {
   }
 }
 
+// Whole-pixel shifts of a block row from its two map rows interpolated
+// across (a, b) and its weight between them (fy).
+__attribute__((target_clones("avx2", "default"))) void shiftsOfRow(const double* a, const double* b, double fy,
+                                                                   double k, int* out, int n) {
+  for (int x = 0; x < n; ++x) out[x] = static_cast<int>(std::floor((a[x] * (1 - fy) + b[x] * fy - 128) * k + 0.5));
+}
+
 int wrapInto(int v, int lo, int hi) {
   int n = hi - lo;
   int r = (v - lo) % n;
@@ -135,40 +142,49 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
   const auto tx = taps(w, space.origin.x, origin_.x, map.width());
   const auto ty = taps(h, space.origin.y, origin_.y, map.height());
   const double kx = scaleX_ * s / 256.0, ky = scaleY_ * s / 256.0;
-  // The chosen channels of the whole map, read once (the map is small and
-  // every one of its pixels is read by many block pixels).
-  const int mw = map.width(), mh = map.height();
-  thread_local std::vector<double> cx, cy;
-  cx.resize(static_cast<size_t>(mw) * mh);
-  cy.resize(cx.size());
-  for (int y = 0; y < mh; ++y)
-    for (int x = 0; x < mw; ++x) {
-      uint32_t mp = map.row(y)[x];
-      cx[static_cast<size_t>(y) * mw + x] = channel(mp, xs);
-      cy[static_cast<size_t>(y) * mw + x] = channel(mp, ys);
-    }
+  // Each map row interpolated across at every block column, once: block
+  // rows between the same two map rows share them. (The sums are the same
+  // as interpolating pixel by pixel, in the same order.)
+  const int mh = map.height();
   const bool sameChannel = xs == ys;
+  thread_local std::vector<double> hx, hy;
+  thread_local std::vector<char> done;
+  hx.resize(static_cast<size_t>(mh) * w);
+  hy.resize(sameChannel ? 0 : hx.size());
+  done.assign(mh, 0);
+  auto across = [&](int row) {
+    if (done[row]) return;
+    done[row] = 1;
+    const uint32_t* r = map.row(row);
+    double* ox = hx.data() + static_cast<size_t>(row) * w;
+    double* oy = sameChannel ? nullptr : hy.data() + static_cast<size_t>(row) * w;
+    for (int x = 0; x < w; ++x) {
+      const Tap& t = tx[x];
+      ox[x] = channel(r[t.i0], xs) * (1 - t.f) + channel(r[t.i1], xs) * t.f;
+      if (oy) oy[x] = channel(r[t.i0], ys) * (1 - t.f) + channel(r[t.i1], ys) * t.f;
+    }
+  };
+  thread_local std::vector<int> shiftX, shiftY;
+  shiftX.resize(w);
+  shiftY.resize(w);
   for (int y = 0; y < h; ++y) {
     if (my[y] < 0) continue;
-    const double* x0 = cx.data() + static_cast<size_t>(ty[y].i0) * mw;
-    const double* x1 = cx.data() + static_cast<size_t>(ty[y].i1) * mw;
-    const double* y0 = cy.data() + static_cast<size_t>(ty[y].i0) * mw;
-    const double* y1 = cy.data() + static_cast<size_t>(ty[y].i1) * mw;
+    const int i0 = ty[y].i0, i1 = ty[y].i1;
+    across(i0);
+    across(i1);
     const double fy = ty[y].f;
-    uint32_t* out = block.data() + static_cast<size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      if (mx[x] < 0) continue;
-      const Tap& t = tx[x];
-      auto lerp = [&](const double* r0, const double* r1) {
-        double top = r0[t.i0] * (1 - t.f) + r0[t.i1] * t.f;
-        double bottom = r1[t.i0] * (1 - t.f) + r1[t.i1] * t.f;
-        return top * (1 - fy) + bottom * fy;
-      };
-      const double lx = lerp(x0, x1), ly = sameChannel ? lx : lerp(y0, y1);
-      int sx = x + static_cast<int>(std::floor((lx - 128) * kx + 0.5));
-      int sy = y + static_cast<int>(std::floor((ly - 128) * ky + 0.5));
-      place(x, y, sx, sy, out);
+    const double* x0 = hx.data() + static_cast<size_t>(i0) * w;
+    const double* x1 = hx.data() + static_cast<size_t>(i1) * w;
+    shiftsOfRow(x0, x1, fy, kx, shiftX.data(), w);
+    if (sameChannel) {
+      shiftsOfRow(x0, x1, fy, ky, shiftY.data(), w);
+    } else {
+      shiftsOfRow(hy.data() + static_cast<size_t>(i0) * w, hy.data() + static_cast<size_t>(i1) * w, fy, ky,
+                  shiftY.data(), w);
     }
+    uint32_t* out = block.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x)
+      if (mx[x] >= 0) place(x, y, x + shiftX[x], y + shiftY[x], out);
   }
   trimScratch(src);
 }
