@@ -192,7 +192,9 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   for (auto& f : o.filters()) pad += f ? f->padding() : 0;
   Rect local = o.bounds(nullptr);
   if (local.empty()) return;
-  local = local.adjusted(pad + 1);
+  for (auto& f : o.filters())
+    if (f) local = f->reach(local);
+  local = local.adjusted(1);
   // Only what can reach the target (plus the filters' reach) is drawn.
   Rect visible = m.inverted().mapRect({0, 0, double(ctx.image.width()), double(ctx.image.height())});
   if (ctx.record) visible = m.inverted().mapRect({0, 0, double(ctx.frameSize.width()), double(ctx.frameSize.height())});
