@@ -137,6 +137,12 @@ struct LayerCache {
   double scale;
   Rect area;
   BitmapSurface layer;
+  // A filtered layer whose filters change while what it shows does not (a
+  // flame's flicker, a liquid's waves) keeps its pixels from before the
+  // filters, so that each frame runs only the filters.
+  uint64_t drawnContent = 0;  // what the layer showed when last drawn
+  uint64_t keptContent = 0;   // what `unfiltered` shows
+  BitmapSurface unfiltered{0, 0};
 };
 
 uint64_t mixed(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
@@ -156,10 +162,10 @@ uint64_t matrixSignature(uint64_t h, const Matrix& m) {
 // where the subtree holds what can change without saying so (video). For the
 // layer's own object only its drawing, colour transform and filters count,
 // not where it stands.
-uint64_t stillSignature(const DisplayObject& o, bool layerRoot) {
+uint64_t stillSignature(const DisplayObject& o, bool layerRoot, bool ownFilters = true) {
   if (dynamic_cast<const VideoDisplay*>(&o)) return 0;
   uint64_t h = 14695981039346656037ull;
-  for (auto& f : o.filters()) {
+  for (auto& f : ownFilters ? o.filters() : FilterList{}) {
     uint64_t k = f ? f->fingerprint() : 1;
     if (!k) return 0;
     h = mixed(h, k);
@@ -213,28 +219,46 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   if (!(signature && cache && cache->signature == signature && cache->scale == s && cache->area == lr)) {
     // A layer drawn anew every frame (an effect's) keeps its buffer: the
     // pixels of a fresh one cost more to come by than to clear.
+    const uint64_t content = o.filters().empty() ? 0 : stillSignature(o, true, false);
+    const bool kept = content && cache && cache->keptContent == content && cache->unfiltered.width() == w &&
+                      cache->unfiltered.height() == h && cache->scale == s && cache->area == lr;
     std::shared_ptr<LayerCache> fresh;
     if (cache && cache.use_count() == 2 && cache->layer.width() == w && cache->layer.height() == h) {
       fresh = cache;
-      fresh->layer.fill(0);
+      if (!kept) fresh->layer.fill(0);
       fresh->scale = s;
       fresh->area = lr;
     } else {
       fresh = std::make_shared<LayerCache>(LayerCache{0, s, lr, BitmapSurface(w, h, true, 0)});
+      if (cache) {
+        fresh->drawnContent = cache->drawnContent;
+        fresh->keptContent = cache->keptContent;
+        fresh->unfiltered = std::move(cache->unfiltered);
+      }
     }
     BitmapSurface& pixels = fresh->layer;
-    {
-      QImage li = wrap(pixels);
-      QPainter lp(&li);
-      lp.setRenderHint(QPainter::Antialiasing, ctx.antialias);
-      PaintContext lctx(li, lp);
-      lctx.antialias = ctx.antialias;
-      lctx.smoothBitmaps = ctx.smoothBitmaps;
-      lctx.record = nullptr;
-      Matrix toLayer = Matrix::translation(-lr.x, -lr.y).then(Matrix::scaling(s, s));
-      paintSelfAndChildren(o, lctx, toLayer, 1.0);
+    if (kept) {
+      std::memcpy(pixels.data(), fresh->unfiltered.data(), static_cast<size_t>(w) * h * 4);
+    } else {
+      {
+        QImage li = wrap(pixels);
+        QPainter lp(&li);
+        lp.setRenderHint(QPainter::Antialiasing, ctx.antialias);
+        PaintContext lctx(li, lp);
+        lctx.antialias = ctx.antialias;
+        lctx.smoothBitmaps = ctx.smoothBitmaps;
+        lctx.record = nullptr;
+        Matrix toLayer = Matrix::translation(-lr.x, -lr.y).then(Matrix::scaling(s, s));
+        paintSelfAndChildren(o, lctx, toLayer, 1.0);
+      }
+      if (!o.colorTransform().identity()) applyColorTransform(pixels, o.colorTransform());
+      // Drawn twice alike: it is worth keeping.
+      if (content && content == fresh->drawnContent) {
+        fresh->unfiltered = pixels;
+        fresh->keptContent = content;
+      }
+      fresh->drawnContent = content;
     }
-    if (!o.colorTransform().identity()) applyColorTransform(pixels, o.colorTransform());
     FilterSpace space{s, {lr.x, lr.y}};
     for (auto& f : o.filters())
       if (f) f->applyToLayer(pixels, space);
