@@ -76,7 +76,8 @@ class PaintContext {
                  const Drawing* drawing = nullptr);
 
  private:
-  void drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version);
+  // `painted`: where the picture is not clear (its own pixels), if known.
+  void drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version, const IntRect* painted);
 };
 
 // Renders `o` (not its placement) with `toTarget` mapping its space to the

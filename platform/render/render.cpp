@@ -363,11 +363,12 @@ void renderTree(const DisplayObject& o, PaintContext& ctx, const Matrix& toTarge
 }
 
 void PaintContext::drawImage(const QImage& img, const Rect& localRect, bool smooth) {
-  drawImageAs(img, localRect, smooth, img.cacheKey());
+  drawImageAs(img, localRect, smooth, img.cacheKey(), nullptr);
 }
 
 void PaintContext::drawSurface(const BitmapSurface& surface, const Rect& localRect, bool smooth) {
-  drawImageAs(wrapConst(surface), localRect, smooth, surface.version());
+  IntRect painted = surface.paintedBounds();
+  drawImageAs(wrapConst(surface), localRect, smooth, surface.version(), &painted);
 }
 
 namespace {
@@ -413,20 +414,29 @@ IntRect solidInside(const Drawing& d, double sx, double sy, int dx, int dy, uint
 
 }  // namespace
 
-void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version) {
+void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version,
+                               const IntRect* painted) {
   if (img.isNull()) return;
   Matrix m = Matrix::scaling(localRect.width / img.width(), localRect.height / img.height())
                  .then(Matrix::translation(localRect.x, localRect.y))
                  .then(device);
   const bool unit = blittable(m) && std::abs(m.a - 1) < 1e-9 && std::abs(m.d - 1) < 1e-9;
   if (record) {
+    // Only where the picture is not clear can it change the frame (a
+    // plume's surface is mostly clear): the step covers that part alone.
+    const IntRect all{0, 0, img.width(), img.height()};
+    const IntRect part = painted ? painted->intersected(all) : all;
+    if (part.empty()) return;
     FrameItem item;
     item.key = current ? current->serial() : 0;
     item.opacity = opacity;
     if (unit) {
       QPoint at(static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty)));
-      item.rect = {at.x(), at.y(), img.width(), img.height()};
-      item.image = img;
+      item.rect = {at.x() + part.x, at.y() + part.y, part.width, part.height};
+      // The part's pixels, shared with the picture.
+      item.image = part == all ? img
+                               : QImage(img.constBits() + part.y * img.bytesPerLine() + part.x * 4, part.width,
+                                        part.height, img.bytesPerLine(), img.format());
     } else if (blittable(m)) {
       item.kind = FrameItem::Scaled;
       item.image = img;
@@ -435,9 +445,12 @@ void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool sm
       item.tx = m.tx;
       item.ty = m.ty;
       item.smooth = smooth;
-      // Pixels whose centres fall inside the picture.
-      int x0 = static_cast<int>(std::ceil(m.tx - 0.5)), x1 = static_cast<int>(std::ceil(m.tx + m.a * img.width() - 0.5));
-      int y0 = static_cast<int>(std::ceil(m.ty - 0.5)), y1 = static_cast<int>(std::ceil(m.ty + m.d * img.height() - 0.5));
+      // Pixels whose centres fall inside the picture's painted part (and a
+      // picture pixel around it, which a smooth sample may reach).
+      IntRect reach = part == all ? all : IntRect{part.x - 1, part.y - 1, part.width + 2, part.height + 2}.intersected(all);
+      auto from = [](double t, double a, int v) { return static_cast<int>(std::ceil(t + a * v - 0.5)); };
+      int x0 = from(m.tx, m.a, reach.x), x1 = from(m.tx, m.a, reach.right());
+      int y0 = from(m.ty, m.d, reach.y), y1 = from(m.ty, m.d, reach.bottom());
       item.rect = {x0, y0, x1 - x0, y1 - y0};
     } else {
       QPoint at;

@@ -86,6 +86,26 @@ void BitmapSurface::setPixel32(int x, int y, uint32_t argb) {
   touch();
 }
 
+IntRect BitmapSurface::paintedBounds() const {
+  if (boundsVersion_ == version_) return bounds_;
+  boundsVersion_ = version_;
+  if (!transparent_) return bounds_ = rect();
+  int l = width_, r = -1, t = -1, b = -1;
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t* p = row(y);
+    int first = 0;
+    while (first < width_ && !p[first]) ++first;
+    if (first == width_) continue;
+    int last = width_ - 1;
+    while (!p[last]) --last;
+    if (t < 0) t = y;
+    b = y;
+    l = std::min(l, first);
+    r = std::max(r, last);
+  }
+  return bounds_ = t < 0 ? IntRect{} : IntRect{l, t, r - l + 1, b - t + 1};
+}
+
 void BitmapSurface::fillRect(const IntRect& r, uint32_t argb) {
   IntRect c = r.intersected(rect());
   if (c.empty()) return;
