@@ -72,8 +72,10 @@ class PaintContext {
   // within `local`). Unrotated, it is rasterised once per scale and content
   // version and blitted after that. `drawing`, where given, lets a plain
   // opaque rectangle be filled directly.
+  // `shared`, where given, is a picture slot that every object showing the
+  // same content shares (it never changes).
   void paintLeaf(const DisplayObject& o, const Rect& local, const std::function<void(QPainter&)>& paintLocal,
-                 const Drawing* drawing = nullptr);
+                 const Drawing* drawing = nullptr, std::shared_ptr<void>* shared = nullptr);
 
  private:
   // `painted`: where the picture is not clear (its own pixels), if known.

@@ -479,7 +479,8 @@ void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool sm
 }
 
 void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
-                             const std::function<void(QPainter&)>& paintLocal, const Drawing* drawing) {
+                             const std::function<void(QPainter&)>& paintLocal, const Drawing* drawing,
+                             std::shared_ptr<void>* shared) {
   if (local.empty()) return;
   const Matrix& m = device;
   if (!blittable(m)) {
@@ -515,10 +516,13 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     painter.restore();
     return;
   }
-  auto cache = std::static_pointer_cast<LeafCache>(o.rasterCache);
-  if (!cache || cache->content != o.contentVersion() || cache->sx != m.a || cache->sy != m.d) {
+  // Objects that show the same content share their picture of it.
+  std::shared_ptr<void>& slot = shared ? *shared : o.rasterCache;
+  const uint64_t content = shared ? 1 : o.contentVersion();
+  auto cache = std::static_pointer_cast<LeafCache>(slot);
+  if (!cache || cache->content != content || cache->sx != m.a || cache->sy != m.d) {
     cache = std::make_shared<LeafCache>();
-    o.rasterCache = cache;
+    slot = cache;
     // One pixel of margin takes the antialiased edges.
     int x0 = static_cast<int>(std::floor(local.x * m.a)) - 1, y0 = static_cast<int>(std::floor(local.y * m.d)) - 1;
     int x1 = static_cast<int>(std::ceil(local.right() * m.a)) + 1;
@@ -534,7 +538,7 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
       cp.setTransform(QTransform(m.a, 0, 0, m.d, -x0, -y0));
       paintLocal(cp);
     }
-    cache->content = o.contentVersion();
+    cache->content = content;
     cache->sx = m.a;
     cache->sy = m.d;
     cache->dx = x0;
