@@ -32,6 +32,8 @@ StageWindow::StageWindow(Stage& stage, QWidget* parent) : QWidget(parent), stage
   connect(&timer_, &QTimer::timeout, this, &StageWindow::tick);
   soon_.setSingleShot(true);
   connect(&soon_, &QTimer::timeout, this, &StageWindow::renderNow);
+  ahead_.setSingleShot(true);
+  connect(&ahead_, &QTimer::timeout, this, &StageWindow::workAhead);
   sleepUntilDue();
 }
 
@@ -40,7 +42,20 @@ StageWindow::~StageWindow() { stage_.focus().onChange = nullptr; }
 void StageWindow::tick() {
   stage_.clock().advanceTo(static_cast<double>(elapsed_.nsecsElapsed()) / 1e6);
   renderNow();
+  workAhead();
   sleepUntilDue();
+}
+
+void StageWindow::workAhead() {
+  // Only in the time left before the next frame is due; what remains goes
+  // on at the next idle moment, and then nothing more is done.
+  double now = static_cast<double>(elapsed_.nsecsElapsed()) / 1e6;
+  double gap = stage_.clock().nextEventTime() - now;
+  if (gap < 6) {
+    if (!ahead_.isActive()) ahead_.start(10);
+    return;
+  }
+  if (renderAhead(std::min(4.0, gap - 4)) && !ahead_.isActive()) ahead_.start(10);
 }
 
 void StageWindow::sleepUntilDue() {

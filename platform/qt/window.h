@@ -55,6 +55,8 @@ class StageWindow : public QWidget {
   const std::vector<IntRect>& prepareFrame();
   QRect frameSize(double dpr) const;
   void sleepUntilDue();
+  // Work that later frames would otherwise do (text rasterised ahead).
+  void workAhead();
   void renderSoon();
   void focusMoved();
   void syncAccessibility();
@@ -63,6 +65,7 @@ class StageWindow : public QWidget {
   Stage& stage_;
   QTimer timer_;       // single shot, at the clock's next event
   QTimer soon_;        // single shot: draw after the input events queued now
+  QTimer ahead_;       // single shot: more work ahead at the next idle moment
   QElapsedTimer elapsed_;
   StageFrame frame_;
   double scale_ = 1;   // widget pixels per stage unit

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/qt/paint_context.h"
+#include "platform/text/glyphs.h"
 
 namespace saltlab {
 
@@ -93,6 +94,8 @@ void merge(std::vector<IntRect>& rects) {
 
 }  // namespace
 
+bool renderAhead(double budgetMs) { return rasteriseGlyphsAhead(budgetMs); }
+
 StageFrame::StageFrame() : s_(std::make_unique<State>()) {}
 StageFrame::~StageFrame() = default;
 
@@ -156,6 +159,7 @@ const std::vector<IntRect>& StageFrame::prepare(const Stage& stage, int width, i
   }
   if (!s.whole && s.scene == sceneVersion()) return s.damage;
 
+  noteOutputScale(scale);
   std::vector<FrameItem>& items = s.items;
   items.clear();
   recordStage(stage, QSize(s.w, s.h), scale, QPointF(offset.x, offset.y), items);

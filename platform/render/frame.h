@@ -56,4 +56,9 @@ class StageFrame {
   std::unique_ptr<State> s_;
 };
 
+// Work done at an idle moment so that later frames need not do it: the
+// glyphs of the fonts in use rasterised at the scales frames are drawn at.
+// Runs for up to `budgetMs` milliseconds; returns whether some remains.
+bool renderAhead(double budgetMs);
+
 }  // namespace saltlab
