@@ -100,6 +100,10 @@ void drawRegion(QImage& target, const std::vector<FrameItem>& items, const std::
 void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
                 uint32_t background);
 
+// See setPlainRendering (frame.h).
+void setPlainComposition(bool on);
+bool plainComposition();
+
 class StageFrame;
 // The kept frame's pixels as an image (no copy).
 QImage frameImage(const StageFrame& frame);

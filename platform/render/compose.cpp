@@ -19,6 +19,7 @@ namespace saltlab {
 namespace {
 
 constexpr int kTile = 256;
+bool gPlain = false;
 
 bool contains(const IntRect& outer, const IntRect& inner) {
   return !outer.empty() && inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
@@ -170,7 +171,37 @@ __attribute__((target_clones("avx2", "default"))) void scaledSmoothRow(const uin
   }
 }
 
+// The reference: every frame pixel sampled and laid one by one.
+void scaledPlainly(const Pixels& px, const FrameItem& it, const IntRect& r) {
+  const QImage& img = it.image;
+  const int sw = img.width(), sh = img.height();
+  const uint32_t force = img.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  const uint32_t o = opacityByte(it.opacity);
+  for (int y = r.y; y < r.bottom(); ++y) {
+    Tap row = tapAt(it.smooth, it.d, it.ty, sh, y);
+    const uint32_t* ra = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i0));
+    const uint32_t* rb = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i1));
+    for (int x = r.x; x < r.right(); ++x) {
+      Tap c = tapAt(it.smooth, it.a, it.tx, sw, x);
+      uint32_t s = ra[c.i0] | force;
+      if (it.smooth) {
+        // Down first, then across.
+        uint32_t left = row.w ? px::mix(ra[c.i0] | force, rb[c.i0] | force, row.w) : ra[c.i0] | force;
+        uint32_t right = row.w ? px::mix(ra[c.i1] | force, rb[c.i1] | force, row.w) : ra[c.i1] | force;
+        s = px::mix(left, right, c.w);
+      }
+      if (o != 255) s = px::scale(s, o);
+      uint32_t* d = px.at(x, y);
+      *d = px::over(s, *d) | 0xFF000000u;
+    }
+  }
+}
+
 void scaled(const Pixels& px, const FrameItem& it, const IntRect& r) {
+  if (gPlain) {
+    scaledPlainly(px, it, r);
+    return;
+  }
   const QImage& img = it.image;
   const int sw = img.width(), sh = img.height();
   const bool opaqueSource = img.format() == QImage::Format_RGB32;
@@ -262,6 +293,11 @@ void drawFrom(const Pixels& px, const std::vector<FrameItem>& items, size_t firs
 // from the steps beneath.
 void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRect& piece, size_t limit, int depth,
              uint32_t background) {
+  if (gPlain) {
+    fill(px, piece, background);
+    drawFrom(px, items, 0, piece);
+    return;
+  }
   size_t top = limit;
   IntRect hidden;
   for (size_t i = limit; i-- > 0;) {
@@ -303,6 +339,9 @@ void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRec
 }
 
 }  // namespace
+
+void setPlainComposition(bool on) { gPlain = on; }
+bool plainComposition() { return gPlain; }
 
 void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
                 uint32_t background) {

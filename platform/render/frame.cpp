@@ -96,6 +96,8 @@ void merge(std::vector<IntRect>& rects) {
 
 bool renderAhead(double budgetMs) { return rasteriseGlyphsAhead(budgetMs); }
 
+void setPlainRendering(bool on) { setPlainComposition(on); }
+
 StageFrame::StageFrame() : s_(std::make_unique<State>()) {}
 StageFrame::~StageFrame() = default;
 

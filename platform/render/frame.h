@@ -61,4 +61,10 @@ class StageFrame {
 // Runs for up to `budgetMs` milliseconds; returns whether some remains.
 bool renderAhead(double budgetMs);
 
+// The reference that the renderer's fast ways are checked against (tests
+// only): every part of a frame drawn from the background up through every
+// step with plain per-pixel loops, and text of every size through the
+// toolkit's own drawing.
+void setPlainRendering(bool on);
+
 }  // namespace saltlab

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/qt/paint_context.h"
 #include "platform/surface/pixel_ops.h"
 
 namespace saltlab {
@@ -160,7 +161,7 @@ void drawTextRun(QPainter& p, const QFont& font, QPointF origin, const QString& 
   const QTransform t = p.worldTransform();
   auto* target = dynamic_cast<QImage*>(p.device());
   const double scale = t.m11();
-  const bool large = t.type() <= QTransform::TxScale && scale > 0 && std::abs(t.m22() - scale) < 1e-9 &&
+  const bool large = !plainComposition() && t.type() <= QTransform::TxScale && scale > 0 && std::abs(t.m22() - scale) < 1e-9 &&
                      font.pixelSize() * scale >= kLargeGlyphPixels && target &&
                      target->format() == QImage::Format_ARGB32_Premultiplied;
   if (!large) {

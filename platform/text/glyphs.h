@@ -32,7 +32,4 @@ void noteFontInUse(const QFont& font);
 // moment's work); returns whether some remain.
 bool rasteriseGlyphsAhead(double budgetMs);
 
-// Glyph pictures made so far (for tests).
-size_t glyphPicturesMade();
-
 }  // namespace saltlab
