@@ -28,6 +28,51 @@ def fail(why):
     sys.exit(1)
 
 
+def free_display(pick):
+    """A display number that no server's lock or socket holds."""
+    for _ in range(200):
+        n = pick.randrange(100, 900)
+        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+            return n
+    return None
+
+
+def start_display(env, procs, attempts=8):
+    """A private display: under a heavy load a server can fail to start, or
+    two starting at once can want the same display, so each try takes a free
+    display and a failed try is followed by another. Xvfb writes its number
+    on the pipe once it is ready."""
+    import random
+    import select
+    pick = random.Random(os.getpid() ^ int(time.time() * 1000))
+    for attempt in range(attempts):
+        number = free_display(pick)
+        if number is None:
+            return None
+        r, w = os.pipe()
+        server = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(w), "-screen", "0", "640x400x24",
+                                   "-nolisten", "tcp"], env=env, start_new_session=True, pass_fds=(w,),
+                                  stderr=subprocess.DEVNULL)
+        os.close(w)
+        said, deadline = b"", time.time() + 30
+        while b"\n" not in said and time.time() < deadline:
+            ready, _, _ = select.select([r], [], [], 0.2)
+            if not ready:
+                continue
+            chunk = os.read(r, 16)
+            if not chunk:
+                break  # it closed the pipe: it failed
+            said += chunk
+        os.close(r)
+        if b"\n" in said and said.strip() == str(number).encode():
+            procs.append(server)
+            return number
+        server.kill()
+        server.wait()
+        time.sleep(0.1 * (attempt + 1))
+    return None
+
+
 def main():
     if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
         fail("usage: atspi_check.py SALTLAB_BINARY")
@@ -57,15 +102,10 @@ def main():
         env.update(HOME=work, XDG_RUNTIME_DIR=work, XDG_CACHE_HOME=os.path.join(work, "cache"))
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
-        # A private display; Xvfb writes its number once it is ready.
-        r, w = os.pipe()
-        start(["Xvfb", "-displayfd", str(w), "-screen", "0", "640x400x24", "-nolisten", "tcp"], env, pass_fds=(w,))
-        os.close(w)
-        number = os.read(r, 16).decode().strip()
-        os.close(r)
-        if not number:
-            skip("Xvfb did not start")
-        env["DISPLAY"] = ":" + number
+        number = start_display(env, procs)
+        if number is None:
+            fail("Xvfb did not start")
+        env["DISPLAY"] = ":" + str(number)
 
         # A private session bus; the accessibility bus is started on it on demand.
         bus = start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env, stdout=subprocess.PIPE,
