@@ -15,6 +15,17 @@ namespace saltlab {
 QTransform toQt(const Matrix& m);
 QColor toQColor(uint32_t rgb, double alpha = 1);
 
+// Which parts of a picture are clear or all opaque, in runs of kRun pixels
+// along each row: a frame skips the clear runs (a text's picture is mostly
+// clear) and copies the opaque ones.
+struct Coverage {
+  static constexpr int kRun = 32;
+  enum Kind : uint8_t { Clear, Mixed, Opaque };
+  int runs = 0;               // a row's runs
+  std::vector<uint8_t> kind;  // rows x runs
+  static std::shared_ptr<const Coverage> of(const QImage& premultiplied);
+};
+
 // One drawing step of a frame: a picture laid on the frame at whole pixels
 // (or, for a bitmap, scaled by the frame's own loop). Every step gives each
 // pixel the same value however the frame is cut into pieces, so a piece can
@@ -27,6 +38,7 @@ struct FrameItem {
   IntRect rect;            // frame pixels it may change
   QImage image;            // premultiplied; for a blit its top left is at rect's corner
   std::shared_ptr<const void> keep;  // owns the pixels `image` shows, where nothing else does
+  std::shared_ptr<const Coverage> coverage;  // of `image`, where known
   QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
   double opacity = 1;
   // Scaled: frame pixel (x, y) shows image point ((x + 0.5 - tx) / a, (y + 0.5 - ty) / d).

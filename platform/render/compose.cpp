@@ -62,18 +62,43 @@ __attribute__((target_clones("avx2", "default"))) void overRowFaded(const uint32
   for (int i = 0; i < n; ++i) d[i] = overOpaque(px::scale(s[i] | force, o), d[i]);
 }
 
+// Calls `lay(x, n, opaque)` for the runs of `r`'s row `y` that are not all
+// clear, joined where alike (the whole row where the picture's coverage is
+// not known); `opaque`: all their pixels are.
+template <class Lay>
+void paintedRuns(const FrameItem& it, const IntRect& r, int y, Lay&& lay) {
+  const Coverage* c = gPlain ? nullptr : it.coverage.get();
+  if (!c) {
+    lay(r.x, r.width, false);
+    return;
+  }
+  const uint8_t* row = c->kind.data() + static_cast<size_t>(y - it.rect.y) * c->runs;
+  const int first = (r.x - it.rect.x) / Coverage::kRun, last = (r.right() - 1 - it.rect.x) / Coverage::kRun;
+  int from = first;
+  for (int k = first + 1; k <= last + 1; ++k) {
+    if (k <= last && row[k] == row[from]) continue;
+    if (row[from] != Coverage::Clear) {
+      int x0 = std::max(r.x, it.rect.x + from * Coverage::kRun);
+      int x1 = std::min(r.right(), it.rect.x + k * Coverage::kRun);
+      lay(x0, x1 - x0, row[from] == Coverage::Opaque);
+    }
+    from = k;
+  }
+}
+
 // Source over an opaque frame (the source premultiplied, or opaque).
 void over(const Pixels& px, const FrameItem& it, const IntRect& r) {
   const bool opaqueSource = it.image.format() == QImage::Format_RGB32;
   const uint32_t o = opacityByte(it.opacity), force = opaqueSource ? 0xFF000000u : 0;
   if (o == 0) return;
-  for (int y = r.y; y < r.bottom(); ++y) {
-    const uint32_t* s = sourceRow(it, r.x, y);
-    uint32_t* d = px.at(r.x, y);
-    if (o < 255) overRowFaded(s, d, r.width, force, o);
-    else if (opaqueSource) std::memcpy(d, s, r.width * 4u);
-    else overRow(s, d, r.width, 0);
-  }
+  for (int y = r.y; y < r.bottom(); ++y)
+    paintedRuns(it, r, y, [&](int x, int n, bool opaque) {
+      const uint32_t* s = sourceRow(it, x, y);
+      uint32_t* d = px.at(x, y);
+      if (o < 255) overRowFaded(s, d, n, force, o);
+      else if (opaqueSource || opaque) std::memcpy(d, s, n * 4u);
+      else overRow(s, d, n, 0);
+    });
 }
 
 // Multiply onto an opaque frame: each channel d x (s + 1 - source alpha).
@@ -92,7 +117,8 @@ __attribute__((target_clones("avx2", "default"))) void multiplyRow(const uint32_
 
 void multiply(const Pixels& px, const FrameItem& it, const IntRect& r) {
   const uint32_t o = opacityByte(it.opacity);
-  for (int y = r.y; y < r.bottom(); ++y) multiplyRow(sourceRow(it, r.x, y), px.at(r.x, y), r.width, o);
+  for (int y = r.y; y < r.bottom(); ++y)
+    paintedRuns(it, r, y, [&](int x, int n, bool) { multiplyRow(sourceRow(it, x, y), px.at(x, y), n, o); });
 }
 
 void subtract(const Pixels& px, const FrameItem& it, const IntRect& r) {
@@ -342,6 +368,27 @@ void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRec
 
 void setPlainComposition(bool on) { gPlain = on; }
 bool plainComposition() { return gPlain; }
+
+std::shared_ptr<const Coverage> Coverage::of(const QImage& img) {
+  auto c = std::make_shared<Coverage>();
+  const int w = img.width(), h = img.height();
+  const uint32_t force = img.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  c->runs = (w + kRun - 1) / kRun;
+  c->kind.assign(static_cast<size_t>(c->runs) * h, Clear);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    uint8_t* out = c->kind.data() + static_cast<size_t>(y) * c->runs;
+    for (int k = 0; k < c->runs; ++k) {
+      uint32_t any = 0, all = 0xFF000000u;
+      for (int x = k * kRun, end = std::min(w, x + kRun); x < end; ++x) {
+        any |= row[x] | force;
+        all &= row[x] | force;
+      }
+      out[k] = (all >> 24) == 0xFF ? Opaque : any ? Mixed : Clear;
+    }
+  }
+  return c;
+}
 
 void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
                 uint32_t background) {

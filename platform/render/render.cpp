@@ -47,6 +47,7 @@ struct LeafCache {
   IntRect solid;       // where the image is one opaque colour (its own pixels)
   uint32_t solidColour = 0;
   IntRect opaque;      // where the image is all opaque (its own pixels)
+  std::shared_ptr<const Coverage> coverage;
 };
 
 // The inside of a picture (less the edges that antialiasing may have left
@@ -143,6 +144,7 @@ struct LayerCache {
   uint64_t drawnContent = 0;  // what the layer showed when last drawn
   uint64_t keptContent = 0;   // what `unfiltered` shows
   BitmapSurface unfiltered{0, 0};
+  std::shared_ptr<const Coverage> coverage;  // worked out once the layer is reused
 };
 
 uint64_t mixed(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
@@ -216,7 +218,8 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   // scale is reused: a tinted salt or a multiplied picture costs a blit.
   const uint64_t signature = stillSignature(o, true);
   auto cache = std::static_pointer_cast<LayerCache>(o.layerCache);
-  if (!(signature && cache && cache->signature == signature && cache->scale == s && cache->area == lr)) {
+  const bool drawnBefore = signature && cache && cache->signature == signature && cache->scale == s && cache->area == lr;
+  if (!drawnBefore) {
     // A layer drawn anew every frame (an effect's) keeps its buffer: the
     // pixels of a fresh one cost more to come by than to clear.
     const uint64_t content = o.filters().empty() ? 0 : stillSignature(o, true, false);
@@ -263,6 +266,7 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
     for (auto& f : o.filters())
       if (f) f->applyToLayer(pixels, space);
     fresh->signature = signature;
+    fresh->coverage.reset();  // of the pixels before
     cache = fresh;
     o.layerCache = signature ? fresh : nullptr;
   }
@@ -311,6 +315,8 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
     item.rect = {at.x(), at.y(), li.width(), li.height()};
     item.image = li;
     item.keep = cache;
+    if (signature && !cache->coverage && cache->signature == signature && drawnBefore) cache->coverage = Coverage::of(li);
+    item.coverage = cache->coverage;
     item.mode = compositionFor(o.blendMode());
     item.opacity = op;
     item.signature = mixed(mixed(mixed(mixed(content, uint64_t(at.x())), uint64_t(at.y())), bitsOf(op)),
@@ -545,6 +551,7 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     cache->dy = y0;
     cache->solid = drawing ? solidInside(*drawing, m.a, m.d, x0, y0, cache->solidColour) : IntRect{};
     if (cache->solid.empty()) cache->opaque = opaqueInside(cache->image);
+    cache->coverage = Coverage::of(cache->image);
   }
   QPoint at(static_cast<int>(std::lround(m.tx)) + cache->dx, static_cast<int>(std::lround(m.ty)) + cache->dy);
   if (record) {
@@ -562,6 +569,7 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     }
     if (!cache->opaque.empty() && opacity >= 1)
       item.opaque = {cache->opaque.x + at.x(), cache->opaque.y + at.y(), cache->opaque.width, cache->opaque.height};
+    item.coverage = cache->coverage;
     record->push_back(std::move(item));
     return;
   }
