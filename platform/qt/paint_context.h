@@ -94,6 +94,12 @@ class PaintContext {
   void drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version, const IntRect* painted);
 };
 
+// Lays `picture` (premultiplied or opaque) on the context's image with its
+// top left at pixel `at`, as the painter would with `mode` at `opacity`, in
+// the renderer's own loops; false where those do not serve (other modes,
+// clipping, other formats), and the caller paints it.
+bool layOnto(PaintContext& ctx, const QImage& picture, QPoint at, QPainter::CompositionMode mode, double opacity);
+
 // Renders `o` (not its placement) with `toTarget` mapping its space to the
 // painter's pixels.
 void renderTree(const DisplayObject& o, PaintContext& ctx, const Matrix& toTarget, double opacity);

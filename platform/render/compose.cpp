@@ -364,7 +364,56 @@ void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRec
     if (!r.empty()) compose(px, items, r, top, depth + 1, background);
 }
 
+// ---- pictures laid inside a layer (whose pixels may be clear) ----
+
+__attribute__((target_clones("avx2", "default"))) void overAnyRow(const uint32_t* s, uint32_t* d, int n,
+                                                                  uint32_t force, uint32_t o) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t sp = s[i] | force;
+    if (o != 255) sp = px::scale(sp, o);
+    d[i] = px::over(sp, d[i]);
+  }
+}
+
+// Multiply of premultiplied pixels: each channel s d + s (1 - da) + d (1 - sa),
+// alpha sa + da - sa da.
+__attribute__((target_clones("avx2", "default"))) void multiplyAnyRow(const uint32_t* s, uint32_t* d, int n,
+                                                                      uint32_t force, uint32_t o) {
+  auto div255 = [](uint32_t x) { return (x + (x >> 8) + 0x80) >> 8; };
+  for (int i = 0; i < n; ++i) {
+    uint32_t sp = s[i] | force;
+    if (o != 255) sp = px::scale(sp, o);
+    uint32_t dp = d[i], sa = sp >> 24, da = dp >> 24;
+    uint32_t out = std::min<uint32_t>(255, sa + da - div255(sa * da)) << 24;
+    for (int sh = 0; sh < 24; sh += 8) {
+      uint32_t sc = (sp >> sh) & 0xFF, dc = (dp >> sh) & 0xFF;
+      out |= std::min<uint32_t>(255, div255(sc * dc + sc * (255 - da) + dc * (255 - sa))) << sh;
+    }
+    d[i] = sa ? out : dp;
+  }
+}
+
 }  // namespace
+
+bool layOnto(PaintContext& ctx, const QImage& picture, QPoint at, QPainter::CompositionMode mode, double opacity) {
+  QImage& target = ctx.image;
+  if (gPlain || target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied ||
+      ctx.painter.hasClipping() || ctx.painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_RGB32) ||
+      (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Multiply) ||
+      !(ctx.painter.opacity() >= 1))
+    return false;
+  const uint32_t o = opacityByte(opacity), force = picture.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  if (o == 0) return true;
+  const QRect r = QRect(at, picture.size()).intersected(target.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const uint32_t* s = reinterpret_cast<const uint32_t*>(picture.constScanLine(y - at.y())) + (r.left() - at.x());
+    uint32_t* d = reinterpret_cast<uint32_t*>(target.scanLine(y)) + r.left();
+    if (mode == QPainter::CompositionMode_Multiply) multiplyAnyRow(s, d, r.width(), force, o);
+    else overAnyRow(s, d, r.width(), force, o);
+  }
+  return true;
+}
 
 void setPlainComposition(bool on) { gPlain = on; }
 bool plainComposition() { return gPlain; }

@@ -325,6 +325,8 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
     return;
   }
   QPainter& p = ctx.painter;
+  const QPoint at(static_cast<int>(std::lround(layerToTarget.tx)), static_cast<int>(std::lround(layerToTarget.ty)));
+  if (aligned && layOnto(ctx, li, at, compositionFor(o.blendMode()), op)) return;
   p.save();
   p.setCompositionMode(compositionFor(o.blendMode()));
   p.setOpacity(op);
@@ -573,6 +575,7 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     record->push_back(std::move(item));
     return;
   }
+  if (layOnto(*this, cache->image, at, QPainter::CompositionMode_SourceOver, opacity)) return;
   painter.save();
   painter.resetTransform();
   painter.setOpacity(opacity);
