@@ -83,6 +83,7 @@ struct World {
         draw(c->graphics());
         auto inner = make<Shape>();
         draw(inner->graphics());
+        if (below(2)) inner->setBlendMode(BlendMode::Multiply);  // multiplied inside the group's layer
         c->addChild(inner);
         const BlendMode modes[] = {BlendMode::Multiply, BlendMode::Add, BlendMode::Subtract, BlendMode::Screen};
         c->setBlendMode(modes[below(4)]);

@@ -397,7 +397,7 @@ __attribute__((target_clones("avx2", "default"))) void multiplyAnyRow(const uint
 
 bool layOnto(PaintContext& ctx, const QImage& picture, QPoint at, QPainter::CompositionMode mode, double opacity) {
   QImage& target = ctx.image;
-  if (gPlain || target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied ||
+  if (target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied ||
       ctx.painter.hasClipping() || ctx.painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
       (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_RGB32) ||
       (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Multiply) ||

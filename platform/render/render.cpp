@@ -218,6 +218,9 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   // scale is reused: a tinted salt or a multiplied picture costs a blit.
   const uint64_t signature = stillSignature(o, true);
   auto cache = std::static_pointer_cast<LayerCache>(o.layerCache);
+  // The plain reference (tests) draws every layer afresh and keeps none.
+  const bool plain = plainComposition();
+  if (plain) cache = nullptr;
   const bool drawnBefore = signature && cache && cache->signature == signature && cache->scale == s && cache->area == lr;
   if (!drawnBefore) {
     // A layer drawn anew every frame (an effect's) keeps its buffer: the
@@ -268,7 +271,7 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
     fresh->signature = signature;
     fresh->coverage.reset();  // of the pixels before
     cache = fresh;
-    o.layerCache = signature ? fresh : nullptr;
+    if (!plain) o.layerCache = signature ? fresh : nullptr;
   }
   const BitmapSurface& layer = cache->layer;
 
