@@ -178,14 +178,19 @@ Tap tapAt(bool smooth, double scale, double offset, int n, int at) {
   return {i, std::min(i + 1, n - 1), static_cast<uint32_t>(std::lround((f - i) * 256))};
 }
 
-__attribute__((target_clones("avx2", "default"))) void scaledNearestRow(const uint32_t* row, const Tap* cols,
-                                                                        uint32_t* d, int n, uint32_t force,
+// A picture row sampled at each frame column, once for all the frame rows
+// that read that picture row.
+__attribute__((target_clones("avx2", "default"))) void sampleNearestRow(const uint32_t* row, const Tap* cols,
+                                                                        uint32_t* out, int n, uint32_t force,
                                                                         uint32_t o) {
   for (int i = 0; i < n; ++i) {
     uint32_t s = row[cols[i].i0] | force;
-    if (o != 255) s = px::scale(s, o);
-    d[i] = s ? overOpaque(s, d[i]) : d[i];
+    out[i] = o != 255 ? px::scale(s, o) : s;
   }
+}
+
+__attribute__((target_clones("avx2", "default"))) void overSampledRow(const uint32_t* s, uint32_t* d, int n) {
+  for (int i = 0; i < n; ++i) d[i] = (s[i] >> 24) ? overOpaque(s[i], d[i]) : d[i];
 }
 
 __attribute__((target_clones("avx2", "default"))) void scaledSmoothRow(const uint32_t* row, const Tap* cols,
@@ -248,6 +253,8 @@ void scaled(const Pixels& px, const FrameItem& it, const IntRect& r) {
   const uint32_t* ra = nullptr;
   // Runs of picture columns [a, b) not clear in the row being drawn.
   thread_local std::vector<std::pair<int, int>> runs;
+  thread_local std::vector<uint32_t> sampled;  // nearest: the row at each frame column
+  if (!it.smooth) sampled.resize(r.width);
   for (int y = r.y; y < r.bottom(); ++y) {
     Tap row = tapAt(it.smooth, it.d, it.ty, sh, y);
     if (row.i0 != lastRow || row.w != lastWeight || !ra) {
@@ -271,6 +278,11 @@ void scaled(const Pixels& px, const FrameItem& it, const IntRect& r) {
           if (k > a) runs.push_back({a, k});
         }
       }
+      if (!it.smooth)
+        for (auto [a, b] : runs)
+          if (firstCol[b] > firstCol[a])
+            sampleNearestRow(ra, cols.data() + firstCol[a], sampled.data() + firstCol[a], firstCol[b] - firstCol[a],
+                             force, o);
     }
     uint32_t* d = px.at(r.x, y);
     for (auto [a, b] : runs) {
@@ -279,7 +291,7 @@ void scaled(const Pixels& px, const FrameItem& it, const IntRect& r) {
       int from = firstCol[it.smooth ? std::max(0, a - 1) : a], to = firstCol[b];
       if (to <= from) continue;
       if (it.smooth) scaledSmoothRow(ra, cols.data() + from, d + from, to - from, o);
-      else scaledNearestRow(ra, cols.data() + from, d + from, to - from, force, o);
+      else overSampledRow(sampled.data() + from, d + from, to - from);
     }
   }
 }
