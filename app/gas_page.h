@@ -28,6 +28,7 @@ struct GasPage {
   ContainerPtr oxygenbeaker;                    // the tube
   ContainerPtr waterclipping;                   // the liquid in it, shaken by the noise
   SurfacePtr waterbitmapdata;                   // that noise, never shown itself
+  SurfacePtr waterstill;                        // flat grey where the liquid is not, laid over the noise
   std::shared_ptr<DisplacementFilter> waterdisplacement;
   std::vector<Point> offset{Point{}, Point{}};  // the two noise octaves' offsets
   std::unique_ptr<FrameHandler> watereffect;    // runs `onwatereffect` every frame

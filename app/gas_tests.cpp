@@ -75,8 +75,8 @@ const std::array<GasTest, 7> kGases{{
      .smell = "it has pungent smell",
      .colour = "it is colorless gas",
      .confirmatory = "a glass rod dipped in\n"
-                     "concentrated ammonia solution\n"
-                     "gives dense white fumes in it"},
+                     "concentrated ammonia gives\n"
+                     "dense white fumes in it"},
     {.button = &A::sulphurdioxidetext,
      .caption = "sulphurdioxide gas",
      .handler = "onsulphurdioxidetext",
@@ -86,9 +86,9 @@ const std::array<GasTest, 7> kGases{{
      .blue = {.text = "it turns blue litmus paper to red", .tint = kRed},
      .smell = "it has pungent smell",
      .colour = "it is colorless gas",
-     .confirmatory = "bubbled through acidified\n"
-                     "potassium dichromate, it turns\n"
-                     "it from orange to green"},
+     .confirmatory = "the gas turns acidified\n"
+                     "potassium dichromate(VI)\n"
+                     "from orange to green"},
     {.button = &A::nitrogendioxidegastext,
      .caption = "nitrogendioxide gas",
      .handler = "onnitrogendioxidegastext",

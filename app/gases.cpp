@@ -7,7 +7,8 @@
 namespace saltlab {
 
 namespace {
-constexpr double kButtonX = 28, kFirstButtonY = 60, kButtonStep = 34;
+// Below the nose's place and its caption (app/gas_panel.cpp).
+constexpr double kButtonX = 28, kFirstButtonY = 104, kButtonStep = 32;
 constexpr double kNextX = 263, kNextY = 326;
 }  // namespace
 
