@@ -24,6 +24,10 @@
 //                                       panels; 55 x 30 liquid at (-7.25, 20.7)
 //                                       covers its lower body; at scale 2 the
 //                                       gas source (18, 27.5) is in the water.
+// nose            -152, 0, 188, 43.2    picture x 1.2..36 with its caption card to
+//                                       the left: at (164.3, 54.2) it stays above
+//                                       and left of the gas panel's plume box
+//                                       (x 220.., y 100..) and clear of the title
 // whitewater      0, 0, 58, 81          opaque over 30 x 50 from the origin; fills
 //                                       the gas tube at scale 1 from (4.5, 15) of
 //                                       the tube's units x 2.
