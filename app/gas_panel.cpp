@@ -74,6 +74,14 @@ PointerHandler liftOnPress(mobileapp& app, DisplayObject& o) {
   return [&app, &o](const PointerEvent&) { app.addChild(o.shared_from_this()); };
 }
 
+// A picture of the panel, shown at `at` on top of everything.
+void showArtwork(mobileapp& app, ContainerPtr& field, const char* symbol, Point at, const std::string& name) {
+  field = artwork(symbol);
+  field->setPosition(at.x, at.y);
+  field->setAccessibleName(name);
+  app.addChild(field);
+}
+
 // Second-level toggles inside an open panel, each by its own flag.
 void toggleTest(mobileapp& app, bool& flag, const std::function<void()>& on, const std::function<void()>& off) {
   app.togglePanel(flag, std::span<DisplayObject* const>{}, on, off);
@@ -89,10 +97,7 @@ void toggleSmell(mobileapp& app, const GasTest& row) {
   toggleTest(
       app, app.noseshow,
       [&app, &row] {
-        app.nosep = artwork("nose");
-        app.nosep->setPosition(kNoseAt.x, kNoseAt.y);
-        app.nosep->setAccessibleName("nose: waft the gas towards it");
-        app.addChild(app.nosep);
+        showArtwork(app, app.nosep, "nose", kNoseAt, "nose: waft the gas towards it");
         dragAndDrop(*app.nosep, {.press = "onnosepdrag", .release = "onnosepdrop"}, liftOnPress(app, *app.nosep),
                     [&app, &row](const PointerEvent&) {
                       if (app.nosep && app.generalgas && app.nosep->overlaps(*app.generalgas))
@@ -109,11 +114,8 @@ void toggleColour(mobileapp& app, const GasTest& row) {
   toggleTest(
       app, app.buttonshow,
       [&app, &row] {
-        app.eyetestgas = artwork("smellingeye");
-        app.eyetestgas->setPosition(kEyeAt.x, kEyeAt.y);
+        showArtwork(app, app.eyetestgas, "smellingeye", kEyeAt, "eye: the colour of the gas");
         app.eyetestgas->setHandCursor(true);
-        app.eyetestgas->setAccessibleName("eye: the colour of the gas");
-        app.addChild(app.eyetestgas);
         app.eyetestgas->on(PointerEventType::Click, "oneyetestgas",
                            [&app, &row](const PointerEvent&) { writeText(app.colortext, row.colour, kColourTextAt); });
       },
@@ -187,11 +189,8 @@ void openGasPanel(mobileapp& app, const GasTest& row) {
     app.noseshow = app.buttonshow = app.back = true;
   });
 
-  app.oxygenbeaker = artwork("testtube");
-  app.oxygenbeaker->setPosition(kTubeAt.x, kTubeAt.y);
+  showArtwork(app, app.oxygenbeaker, "testtube", kTubeAt, std::string("test tube of ") + row.gas);
   app.oxygenbeaker->setScale(kTubeScale);
-  app.oxygenbeaker->setAccessibleName(std::string("test tube of ") + row.gas);
-  app.addChild(app.oxygenbeaker);
 
   app.offset = {Point{0, 0}, Point{0, 0}};
   app.waterclipping = artwork("whitewater");

@@ -48,14 +48,19 @@ struct ChlorinePanel {
   }
 };
 
-void BM_GasChlorinePanelFrame(benchmark::State& state) {
-  ChlorinePanel p;
+// One frame's tick and render of the whole stage, at the argument's scale.
+void wholeFrames(benchmark::State& state, ChlorinePanel& p) {
   const double scale = static_cast<double>(state.range(0));
   p.driver.render(scale);
   for (auto _ : state) {
     p.driver.frames(1);
     benchmark::DoNotOptimize(p.driver.render(scale));
   }
+}
+
+void BM_GasChlorinePanelFrame(benchmark::State& state) {
+  ChlorinePanel p;
+  wholeFrames(state, p);
 }
 BENCHMARK(BM_GasChlorinePanelFrame)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 
@@ -64,12 +69,7 @@ BENCHMARK(BM_GasChlorinePanelFrame)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMi
 void BM_GasPageAtRestFrame(benchmark::State& state) {
   ChlorinePanel p;
   toggleGasPanel(*p.app, gasTests()[3]);
-  const double scale = static_cast<double>(state.range(0));
-  p.driver.render(scale);
-  for (auto _ : state) {
-    p.driver.frames(1);
-    benchmark::DoNotOptimize(p.driver.render(scale));
-  }
+  wholeFrames(state, p);
 }
 BENCHMARK(BM_GasPageAtRestFrame)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 
