@@ -14,7 +14,7 @@ void centred(Container& c, std::string_view formula, double cx, double baseline,
   c.addChild(run);
 }
 
-void group(Container& c, std::string_view anion, uint32_t color) { centred(c, anion, 40, 30, 13, color); }
+void group(Container& c, std::string_view anion, uint32_t color) { centred(c, anion, 40, 28.5, 12, color); }
 
 // The nose's own caption, on a card behind it (the nose faces the gas):
 // several of the gases are toxic, so the pupil wafts the gas and never
