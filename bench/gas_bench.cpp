@@ -1,10 +1,11 @@
-// The gas page's heaviest moment: a whole frame of the chlorine panel with
-// its tests done (the shaken water, the rising plume, both strips in the gas,
-// the nose, the eye and every text shown), at stage scales 1, 3 and 6.
+// The gas page's heaviest moment: the chlorine panel with its tests done (the
+// shaken water, the rising plume, both strips in the gas, the nose, the eye
+// and every text shown).
 #include <benchmark/benchmark.h>
 
 #include "app/gas_tests.h"
 #include "app/mobileapp.h"
+#include "bench/frame_window.h"
 #include "platform/random.h"
 #include "platform/testing/headless.h"
 #include "platform/testing/inert_services.h"
@@ -48,30 +49,20 @@ struct ChlorinePanel {
   }
 };
 
-// One frame's tick and render of the whole stage, at the argument's scale.
-void wholeFrames(benchmark::State& state, ChlorinePanel& p) {
-  const double scale = static_cast<double>(state.range(0));
-  p.driver.render(scale);
+// Whole frames as the window makes them (one clock tick, the render into the
+// kept frame, the present), at stage scales 1, 3 and 6, only what changed or
+// everything redrawn.
+void BM_FrameChlorinePanel(benchmark::State& state) {
+  ChlorinePanel p;
+  benchmarks::FrameWindow w(state.range(0), state.range(1));
+  w.present(*p.app);
   for (auto _ : state) {
     p.driver.frames(1);
-    benchmark::DoNotOptimize(p.driver.render(scale));
+    w.present(*p.app);
   }
 }
-
-void BM_GasChlorinePanelFrame(benchmark::State& state) {
-  ChlorinePanel p;
-  wholeFrames(state, p);
-}
-BENCHMARK(BM_GasChlorinePanelFrame)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
-
-// The same frame with no panel open: what the page's furniture costs on its
-// own, so the panel's share can be read off.
-void BM_GasPageAtRestFrame(benchmark::State& state) {
-  ChlorinePanel p;
-  toggleGasPanel(*p.app, gasTests()[3]);
-  wholeFrames(state, p);
-}
-BENCHMARK(BM_GasPageAtRestFrame)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameChlorinePanel)->ArgNames({"scale", "whole"})->ArgsProduct({{1, 3, 6}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // The frame step alone (water, plume, nothing drawn).
 void BM_GasChlorinePanelTick(benchmark::State& state) {

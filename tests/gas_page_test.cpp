@@ -127,6 +127,10 @@ TEST(GasPanel, EachGasOpensTheApparatusAndItsButtonClosesIt) {
     EXPECT_EQ(a.oxygenbeaker->scaleX(), 2);
     EXPECT_EQ((Point{a.waterclipping->x(), a.waterclipping->y()}), (Point{243, 230}));
     EXPECT_EQ(a.waterclipping->blendMode(), BlendMode::Multiply);
+    // The liquid lies inside the tube.
+    Rect tube = a.oxygenbeaker->bounds(&a), liquid = a.waterclipping->bounds(&a);
+    EXPECT_TRUE(tube.contains(liquid.x, liquid.y) && tube.contains(liquid.right(), liquid.bottom()))
+        << liquid.bottom() << " below the tube's " << tube.bottom();
     EXPECT_EQ(a.generalgas->bounds(&a), kPlumeBox);
     EXPECT_EQ(a.generalgas->_color, g.plume);
     EXPECT_EQ(a.generalgas->blendMode(), g.plumeBlend.value_or(BlendMode::Normal));

@@ -192,6 +192,13 @@ void DisplacementFilter::applyToLayer(BitmapSurface& layer, const FilterSpace& s
 
 double DisplacementFilter::padding() const { return std::max(std::abs(scaleX_), std::abs(scaleY_)) / 2; }
 
+Rect DisplacementFilter::reach(const Rect& drawn) const {
+  if (!map_ || drawn.empty()) return drawn;
+  Rect onMap = Rect{origin_.x, origin_.y, double(map_->width()), double(map_->height())}.intersected(
+      drawn.adjusted(padding()));
+  return drawn.united(onMap);
+}
+
 }  // namespace saltlab
 
 namespace saltlab {
