@@ -8,6 +8,7 @@
 #include "app/gas_tests.h"
 #include "app/stage_helpers.h"
 #include "assets/artwork.h"
+#include "platform/surface/drop_shadow_filter.h"
 #include "platform/surface/noise.h"
 
 namespace saltlab {
@@ -57,6 +58,13 @@ const Strip kStrips[] = {
      .names = {.press = "onbluelitmuspapergasdrag", .release = "onbluelitmuspapergasdrop"},
      .accessibleName = "blue litmus paper", .result = &GasTest::blue, .bleachEnd = "bluelitmustimerend"},
 };
+
+// A soft shadow under each strip, so that a bleached (white) strip still
+// reads against the glass and the pale bench.
+FilterPtr paperShadow() {
+  return std::make_shared<DropShadowFilter>(DropShadow{
+      .distance = 2, .angle = 90, .colour = 0x223344, .alpha = 0.75, .blurX = 5, .blurY = 5, .strength = 2.5});
+}
 
 struct TestButton {
   std::shared_ptr<videobutton> mobileapp::*field;
@@ -218,6 +226,7 @@ void openGasPanel(mobileapp& app, const GasTest& row) {
     strip = make<litmus>(s.colour, 0);
     strip->setPosition(s.at.x, s.at.y);
     strip->setScale(kStripScale);
+    strip->setFilters({paperShadow()});
     strip->setAccessibleName(s.accessibleName);
     app.addChild(strip);
     dragAndDrop(*strip, s.names, liftOnPress(app, *strip),
