@@ -70,7 +70,7 @@ void mobileapp::setTitle(const std::string& title) {
 }
 
 void mobileapp::registerClickTracer() {
-  on(PointerEventType::Click, "clicktracer", [this](const PointerEvent&) {
+  watch(PointerEventType::Click, "clicktracer", [this](const PointerEvent&) {
     Point p = pointer();
     std::ostringstream line;
     line << p.x << " " << p.y;

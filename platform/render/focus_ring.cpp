@@ -1,6 +1,8 @@
 // The keyboard focus ring: drawn over the finished scene in output pixels,
 // so it is crisp at any scale. A dark band outside a light one of the same
-// width: one of the two always stands out from the backdrop.
+// width: one of the two always stands out from the backdrop. While the
+// playing area has focus, a cross marks the pointer, where Enter clicks: a
+// light cross inside a dark one, for the same reason.
 #include <QPainter>
 #include <cmath>
 
@@ -37,6 +39,23 @@ void band(QPainter& p, const QRect& outer, int w, const QColor& c) {
   p.fillRect(QRect(outer.right() - w + 1, outer.top() + w, w, outer.height() - 2 * w), c);
 }
 
+// A plus of arms `arm` long and `w` thick about `c`.
+void cross(QPainter& p, QPoint c, int arm, int w, const QColor& colour) {
+  p.fillRect(QRect(c.x() - arm, c.y() - w / 2, 2 * arm + 1, w), colour);
+  p.fillRect(QRect(c.x() - w / 2, c.y() - arm, w, 2 * arm + 1), colour);
+}
+
+void paintAim(QPainter& p, const Stage& stage, double scale, Point offset) {
+  auto aim = stage.focus().aim();
+  if (!aim || !(scale > 0)) return;
+  double x = aim->x * scale + offset.x, y = aim->y * scale + offset.y;
+  if (!std::isfinite(x + y)) return;
+  QPoint c(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+  int w = bandWidth(scale), arm = static_cast<int>(std::lround(7 * scale));
+  cross(p, c, arm + w, 3 * w, QColor(0x10, 0x10, 0x10));
+  cross(p, c, arm, w, QColor(0xFF, 0xFF, 0xFF));
+}
+
 }  // namespace
 
 std::optional<IntRect> focusRingBox(const Stage& stage, double scale, Point offset) {
@@ -58,6 +77,7 @@ void paintFocusRing(QPainter& p, const Stage& stage, double scale, Point offset)
   p.setRenderHint(QPainter::Antialiasing, false);
   band(p, r->adjusted(-w, -w, w, w), w, QColor(0xFF, 0xFF, 0xFF));
   band(p, r->adjusted(-2 * w, -2 * w, 2 * w, 2 * w), w, QColor(0x10, 0x10, 0x10));
+  paintAim(p, stage, scale, offset);
   p.restore();
 }
 
