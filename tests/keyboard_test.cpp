@@ -317,7 +317,7 @@ TEST_F(Board, AStageThatTakesClicksIsOnePlayingAreaFirstInOrderAndAWatcherMakesN
   EXPECT_EQ(tabs(2), (Names{"a", "a"}));
 }
 
-TEST_F(Board, ThePlayingAreaIsRingedAtTheStagesEdgeAndThePointerMarked) {
+TEST_F(Board, ThePlayingAreaIsRingedAtTheStagesEdgeWithPinsAtThePointer) {
   for (uint32_t backdrop : {0x000000u, 0xFFFFFFu}) {
     for (double scale : {1.0, 3.0}) {
       SCOPED_TRACE(std::to_string(backdrop) + " at " + std::to_string(scale));
@@ -328,21 +328,26 @@ TEST_F(Board, ThePlayingAreaIsRingedAtTheStagesEdgeAndThePointerMarked) {
       BitmapSurface plain = driver.render(scale);
       stage.focus().focus(&stage);
       BitmapSurface ringed = driver.render(scale);
-      int w = std::max(2, int(std::lround(1.5 * scale))), arm = int(std::lround(7 * scale));
-      int cx = int(100 * scale), cy = int(50 * scale), y = int(200 * scale);
+      int w = std::max(2, int(std::lround(1.5 * scale)));
+      int cx = int(100 * scale), cy = int(50 * scale), y = int(200 * scale), right = ringed.width() - 1;
       EXPECT_EQ(ringed.row(y)[0] & 0xFFFFFF, 0x101010u);
       EXPECT_EQ(ringed.row(y)[w] & 0xFFFFFF, 0xFFFFFFu);
-      EXPECT_EQ(ringed.row(y)[ringed.width() - 1] & 0xFFFFFF, 0x101010u);
+      EXPECT_EQ(ringed.row(y)[right] & 0xFFFFFF, 0x101010u);
       EXPECT_EQ(ringed.row(y)[2 * w + 1], plain.row(y)[2 * w + 1]);
-      // The pointer's cross: light inside dark, nothing beyond.
-      EXPECT_EQ(ringed.row(cy)[cx] & 0xFFFFFF, 0xFFFFFFu);
-      EXPECT_EQ(ringed.row(cy)[cx + arm] & 0xFFFFFF, 0xFFFFFFu);
-      EXPECT_EQ(ringed.row(cy)[cx + arm + 1] & 0xFFFFFF, 0x101010u);
-      EXPECT_EQ(ringed.row(cy - w)[cx + arm / 2] & 0xFFFFFF, 0x101010u);
-      EXPECT_EQ(ringed.row(cy)[cx + arm + w + 1], plain.row(cy)[cx + arm + w + 1]);
-      // The cross follows the pointer, however it moves.
+      // Pins from the ring at the pointer's column and row: light inside dark,
+      // reaching 6 bands into the stage.
+      for (auto [px, py] : {std::pair{cx, 3 * w}, std::pair{3 * w, cy}, std::pair{right - 3 * w, cy},
+                            std::pair{cx, ringed.height() - 1 - 3 * w}}) {
+        SCOPED_TRACE(std::to_string(px) + "," + std::to_string(py));
+        EXPECT_EQ(ringed.row(py)[px] & 0xFFFFFF, 0xFFFFFFu);
+      }
+      EXPECT_EQ(ringed.row(w)[cx - 3 * w] & 0xFFFFFF, 0x101010u);  // over the ring's light band
+      EXPECT_EQ(ringed.row(5 * w - 1)[cx] & 0xFFFFFF, 0x101010u);
+      EXPECT_EQ(ringed.row(6 * w + 1)[cx], plain.row(6 * w + 1)[cx]);
+      EXPECT_EQ(ringed.row(cy)[6 * w + 1], plain.row(cy)[6 * w + 1]);
+      // The pins follow the pointer, however it moves.
       driver.move(300, 50);
-      EXPECT_EQ(driver.render(scale).row(cy)[int(300 * scale)] & 0xFFFFFF, 0xFFFFFFu);
+      EXPECT_EQ(driver.render(scale).row(3 * w)[int(300 * scale)] & 0xFFFFFF, 0xFFFFFFu);
       stage.off(PointerEventType::Click, "play");
     }
   }

@@ -1,9 +1,11 @@
 // The keyboard focus ring: drawn over the finished scene in output pixels,
 // so it is crisp at any scale. A dark band outside a light one of the same
 // width: one of the two always stands out from the backdrop. While the
-// playing area has focus, a cross marks the pointer, where Enter clicks: a
-// light cross inside a dark one, for the same reason.
+// playing area has focus, pins on the ring point at the pointer's column
+// and row, where Enter clicks.
 #include <QPainter>
+#include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/qt/paint_context.h"
@@ -39,21 +41,35 @@ void band(QPainter& p, const QRect& outer, int w, const QColor& c) {
   p.fillRect(QRect(outer.right() - w + 1, outer.top() + w, w, outer.height() - 2 * w), c);
 }
 
-// A plus of arms `arm` long and `w` thick about `c`.
-void cross(QPainter& p, QPoint c, int arm, int w, const QColor& colour) {
-  p.fillRect(QRect(c.x() - arm, c.y() - w / 2, 2 * arm + 1, w), colour);
-  p.fillRect(QRect(c.x() - w / 2, c.y() - arm, w, 2 * arm + 1), colour);
-}
-
-void paintAim(QPainter& p, const Stage& stage, double scale, Point offset) {
+// Pins from the ring into the stage where the pointer's column and row meet
+// it: light triangles edged in dark, like the ring. At the edge, they leave
+// the lesson on the board uncovered wherever the pointer is.
+void paintAim(QPainter& p, const Stage& stage, const QRect& outer, int w, double scale, Point offset) {
   auto aim = stage.focus().aim();
-  if (!aim || !(scale > 0)) return;
+  if (!aim) return;
   double x = aim->x * scale + offset.x, y = aim->y * scale + offset.y;
   if (!std::isfinite(x + y)) return;
-  QPoint c(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
-  int w = bandWidth(scale), arm = static_cast<int>(std::lround(7 * scale));
-  cross(p, c, arm + w, 3 * w, QColor(0x10, 0x10, 0x10));
-  cross(p, c, arm, w, QColor(0xFF, 0xFF, 0xFF));
+  // A triangle whose base lies on the ring's outer edge at `base`, its tip
+  // 6 bands in; the light one inside it keeps a band of dark all round.
+  auto pin = [&](QPointF base, QPointF in) {
+    QPointF across(-in.y(), in.x());
+    auto triangle = [&](double from, double depth, double half) {
+      QPointF b = base + in * from;
+      return QPolygonF({b - across * half, b + across * half, b + in * depth});
+    };
+    p.setBrush(QColor(0x10, 0x10, 0x10));
+    p.drawPolygon(triangle(0, 6 * w, 4 * w));
+    p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    p.drawPolygon(triangle(w, 3.2 * w, 2.13 * w));
+  };
+  double cx = std::clamp(x, outer.left() + 4.0 * w, outer.right() + 1 - 4.0 * w);
+  double cy = std::clamp(y, outer.top() + 4.0 * w, outer.bottom() + 1 - 4.0 * w);
+  p.setPen(Qt::NoPen);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  pin({cx, double(outer.top())}, {0, 1});
+  pin({cx, outer.bottom() + 1.0}, {0, -1});
+  pin({double(outer.left()), cy}, {1, 0});
+  pin({outer.right() + 1.0, cy}, {-1, 0});
 }
 
 }  // namespace
@@ -77,7 +93,7 @@ void paintFocusRing(QPainter& p, const Stage& stage, double scale, Point offset)
   p.setRenderHint(QPainter::Antialiasing, false);
   band(p, r->adjusted(-w, -w, w, w), w, QColor(0xFF, 0xFF, 0xFF));
   band(p, r->adjusted(-2 * w, -2 * w, 2 * w, 2 * w), w, QColor(0x10, 0x10, 0x10));
-  paintAim(p, stage, scale, offset);
+  paintAim(p, stage, r->adjusted(-2 * w, -2 * w, 2 * w, 2 * w), w, scale, offset);
   p.restore();
 }
 
