@@ -406,6 +406,7 @@ TEST(IntroKeyboard, TabOrderFollowsTheTopicsOpeningAndClosing) {
 
   // The shooter's playing area is a stop while the shooter is open, and only
   // then (the page's click tracer alone makes none: it listens all along).
+  ASSERT_TRUE(t.app->listens(PointerEventType::Click, "clicktracer"));
   t.tapTopic(&mobileapp::swater);
   EXPECT_EQ(introOrder(t),
             (Names{"shooter: arrows aim, Enter fires", "solubility of salts in water", "Video meeting"}));
