@@ -9,6 +9,7 @@
 
 #include "lessons_fixture.h"
 #include "platform/display/reading_order.h"
+#include "platform/render/frame.h"
 #include "platform/render/render.h"
 
 using namespace saltlab;
@@ -350,6 +351,39 @@ TEST_F(Board, ThePlayingAreaIsRingedAtTheStagesEdgeWithPinsAtThePointer) {
       EXPECT_EQ(driver.render(scale).row(3 * w)[int(300 * scale)] & 0xFFFFFF, 0xFFFFFFu);
       stage.off(PointerEventType::Click, "play");
     }
+  }
+}
+
+TEST_F(Board, TheKeptFrameRedrawsOnlyThePinsWhenTheAimMoves) {
+  box("backdrop", 0, 0, 640, 400);
+  stage.on(PointerEventType::Click, "play", [](const PointerEvent&) {});
+  for (double scale : {1.0, 3.0}) {
+    SCOPED_TRACE(scale);
+    int fw = int(640 * scale), fh = int(400 * scale);
+    stage.focus().clear();
+    StageFrame kept;
+    kept.update(stage, fw, fh, scale);
+    stage.focus().focus(&stage);
+    kept.update(stage, fw, fh, scale);
+    for (Key k : {Key::Left, Key::Up, Key::Right, Key::Down}) {
+      driver.key(k, true);
+      auto& areas = kept.update(stage, fw, fh, scale);
+      uint64_t drawn = 0;
+      for (auto& r : areas) drawn += uint64_t(r.width) * r.height;
+      EXPECT_LT(drawn, uint64_t(fw) * fh / 20) << "the pins, not the whole ring";
+      StageFrame whole;
+      whole.update(stage, fw, fh, scale);
+      BitmapSurface a = kept.snapshot(), b = whole.snapshot();
+      int differ = 0;
+      for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x) differ += a.getPixel(x, y) != b.getPixel(x, y);
+      EXPECT_EQ(differ, 0) << "the kept frame is what a whole redraw gives";
+    }
+    stage.focus().clear();
+    kept.update(stage, fw, fh, scale);
+    StageFrame whole;
+    whole.update(stage, fw, fh, scale);
+    EXPECT_EQ(kept.snapshot().getPixel(fw / 2, 3), whole.snapshot().getPixel(fw / 2, 3));  // the ring went
   }
 }
 
