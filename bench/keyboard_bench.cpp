@@ -1,9 +1,7 @@
 // What keyboard focus costs: a whole frame of the heat-drop quiz with the ball
 // of fire carried by the keyboard (ring drawn, the ball moving) at stage
 // scales 1, 3 and 6, and one Tab (the focus order worked out afresh) and one
-// reading of everything assistive technology is told, on the same page; and
-// a frame of the shooter played by keyboard (its playing area ringed, the
-// pins and the shooter following the arrows, a shot in flight).
+// reading of everything assistive technology is told, on the same page.
 #include <benchmark/benchmark.h>
 
 #include "app/mobileapp.h"
@@ -77,25 +75,5 @@ void BM_HeatDropAccessibleNodes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(q.app->focus().nodes());
 }
 BENCHMARK(BM_HeatDropAccessibleNodes)->Unit(benchmark::kMicrosecond);
-
-void BM_ShooterKeyboardAimFrame(benchmark::State& state) {
-  Quiz q;  // on the introduction; the quiz is closed again and the shooter opened
-  Rect r = q.app->effect->bounds(q.app.get());
-  q.driver.click(r.x + 4, r.y + 10);
-  r = q.app->swater->bounds(q.app.get());
-  q.driver.click(r.x + 4, r.y + 10);
-  q.app->focus().focus(q.app.get());
-  double scale = static_cast<double>(state.range(0));
-  bool right = true;
-  int steps = 0;
-  for (auto _ : state) {
-    q.driver.key(right ? Key::Right : Key::Left);
-    if (++steps == 40) steps = 0, right = !right;
-    if (steps % 10 == 0) q.driver.key(Key::Enter);  // a shot now and then
-    q.driver.frames(1);
-    benchmark::DoNotOptimize(q.driver.render(scale));
-  }
-}
-BENCHMARK(BM_ShooterKeyboardAimFrame)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
