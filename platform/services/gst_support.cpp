@@ -83,6 +83,7 @@ void handleBus(GstElement* pipeline, std::function<void(const std::string&)> onE
           if (error) g_error_free(error);
           (*static_cast<Handler*>(data))(text);
         }
+        gst_message_unref(message);  // a dropped message is the handler's to free
         return GST_BUS_DROP;
       },
       new Handler(std::move(onError)), [](gpointer data) { delete static_cast<Handler*>(data); });

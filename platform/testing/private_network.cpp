@@ -49,6 +49,22 @@ PrivateNetworkRun runInPrivateNetwork(const std::vector<std::string>& args) {
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "SALTLAB_PRIVATE_NETWORK=", 24) != 0) env.emplace_back(*e);
   env.emplace_back(kMarker);
+#if defined(__SANITIZE_ADDRESS__)
+  // Where the run uses GStreamer, GLib leaks its first table of quarks on
+  // purpose when it outgrows it. That allocation is made by GLib's
+  // constructor at load time; only a full unwind of each allocation shows
+  // that, so the leak can be told from ours (see the suppression below).
+  std::string asan = "ASAN_OPTIONS=";
+  for (auto it = env.begin(); it != env.end(); ++it)
+    if (it->rfind("ASAN_OPTIONS=", 0) == 0) {
+      asan = *it + ":";
+      env.erase(it);
+      break;
+    }
+  env.push_back(asan + "fast_unwind_on_malloc=0");
+  // GLib's slices as plain allocations, so the leak checker sees them too.
+  env.emplace_back("G_SLICE=always-malloc");
+#endif
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -142,3 +158,9 @@ bool prepareLoopbackMulticast(std::string* why) {
 }
 
 }  // namespace saltlab
+
+#if defined(__SANITIZE_ADDRESS__)
+// Allocations made while shared libraries are initialised are theirs, not
+// ours (GLib's table of quarks above all).
+extern "C" const char* __lsan_default_suppressions() { return "leak:_dl_init\n"; }
+#endif
