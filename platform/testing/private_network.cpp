@@ -63,6 +63,7 @@ PrivateNetworkRun runInPrivateNetwork(const std::vector<std::string>& args) {
     }
   env.push_back(asan + "fast_unwind_on_malloc=0");
   // GLib's slices as plain allocations, so the leak checker sees them too.
+  std::erase_if(env, [](const std::string& e) { return e.rfind("G_SLICE=", 0) == 0; });
   env.emplace_back("G_SLICE=always-malloc");
 #endif
   std::vector<char*> envp;
