@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/intro_topics.h"
+#include "app/stage_helpers.h"
 #include "assets/artwork.h"
 #include "effects/ripple.h"
 #include "platform/surface/drop_shadow_filter.h"
@@ -21,9 +22,9 @@ enum class Backing {
 struct Substance {
   ContainerPtr mobileapp::*field;
   const char* picture;
-  double x, y;
-  bool multiply;
-  double scale;
+  Point at;
+  bool multiply = false;
+  double scale = 1;
 };
 
 struct ColourPanel {
@@ -31,12 +32,12 @@ struct ColourPanel {
   const char* caption;
   uint32_t boxColor;
   double y;
-  bool handCursor;
+  bool handCursor = false;
   Backing backing;
-  double boxX, boxY;  // the dark box's corner
-  BlendMode tubeBlend;
-  const char* liquid;  // liquid picture, or nullptr
-  ContainerPtr mobileapp::*liquidField;
+  Point box;  // the dark box's corner
+  BlendMode tubeBlend = BlendMode::Normal;
+  const char* liquid = nullptr;  // liquid picture
+  ContainerPtr mobileapp::*liquidField = nullptr;
   std::vector<Substance> substances;  // in creation order
 };
 
@@ -49,36 +50,39 @@ constexpr double kBoxW = 60, kBoxH = 90;
 using A = mobileapp;
 const std::array<ColourPanel, 6>& colourPanels() {
   static const std::array<ColourPanel, 6> panels{{
-      {&A::chembuttonone, "white solution", 0xFF0000, 120.65, false, Backing::Multiplied, 0, 0, BlendMode::Normal,
-       "whitecolor", &A::white,
-       {{&A::nh, "ammonium", 254.2, 279.9, true, 1},
-        {&A::mg, "magnesium", 192.75, 279.9, true, 1},
-        {&A::ca, "calicium", 323.55, 279.9, true, 1},
-        {&A::ba, "barium", 388.25, 279.9, true, 1},
-        {&A::al, "aluminium", 450.25, 279.9, true, 1},
-        {&A::pb, "leadii", 511.75, 279.9, true, 1}}},
-      {&A::chembuttontwo, "Green solution", 0x009933, 157.55, false, Backing::DarkBox, 508, 121, BlendMode::Normal,
-       "green", &A::greencolor,
-       {{&A::copperc, "coppercarbonate", 199.45, 232.95, false, 1},
-        {&A::coppercl, "copperchloride", 334.65, 232.95, true, 1},
-        {&A::iron2, "ironii", 423.45, 232.95, true, 1}}},
-      {&A::chembuttonthree, "Blue solution", 0x0000FF, 188.85, false, Backing::DarkBox, 508.95, 121.5, BlendMode::Add,
-       "blue", &A::bluecolor,
-       {{&A::coppermetal, "copper", 518.45, 311.45, true, 1}}},
-      {&A::chembuttonfour, "yellow solution", 0xFFFF00, 217.3, true, Backing::DarkBox, 508.95, 121.5, BlendMode::Add,
-       "yellow", &A::ht,
-       {{&A::bariumc, "bariumchromate", 192.75, 265, true, 1},
-        {&A::leadc, "leadchromate", 260.9, 265, true, 1},
-        {&A::leadi, "leadiodide", 336.85, 265, true, 1},
-        {&A::leado, "leadoxide", 400, 265, true, 1},
-        {&A::fe3, "ironiii", 468.15, 265, true, 1}}},
-      {&A::chembuttonfive, "brown/orange", 0x990000, 253.05, false, Backing::DarkBox, 508.95, 121.5, BlendMode::Add,
-       "yellow", &A::ht,
-       {{&A::ion3, "ironiii", 379.9, 276.55, false, 1}}},
-      {&A::chembuttonsix, "black", 0xFF33CC, 286.05, false, Backing::None, 0, 0, BlendMode::Normal, nullptr, nullptr,
-       {{&A::ion2, "ironii", 381, 249.15, false, 1},
-        {&A::copperm, "copper", 379.9, 149.95, false, 1},
-        {&A::blackholder, "blackcontainer", 468, 165, false, 0.5}}},
+      {.button = &A::chembuttonone, .caption = "white solution", .boxColor = 0xFF0000, .y = 120.65,
+       .backing = Backing::Multiplied, .liquid = "whitecolor", .liquidField = &A::white,
+       .substances = {{.field = &A::nh, .picture = "ammonium", .at = {254.2, 279.9}, .multiply = true},
+                      {.field = &A::mg, .picture = "magnesium", .at = {192.75, 279.9}, .multiply = true},
+                      {.field = &A::ca, .picture = "calicium", .at = {323.55, 279.9}, .multiply = true},
+                      {.field = &A::ba, .picture = "barium", .at = {388.25, 279.9}, .multiply = true},
+                      {.field = &A::al, .picture = "aluminium", .at = {450.25, 279.9}, .multiply = true},
+                      {.field = &A::pb, .picture = "leadii", .at = {511.75, 279.9}, .multiply = true}}},
+      {.button = &A::chembuttontwo, .caption = "Green solution", .boxColor = 0x009933, .y = 157.55,
+       .backing = Backing::DarkBox, .box = {508, 121}, .liquid = "green", .liquidField = &A::greencolor,
+       .substances = {{.field = &A::copperc, .picture = "coppercarbonate", .at = {199.45, 232.95}},
+                      {.field = &A::coppercl, .picture = "copperchloride", .at = {334.65, 232.95}, .multiply = true},
+                      {.field = &A::iron2, .picture = "ironii", .at = {423.45, 232.95}, .multiply = true}}},
+      {.button = &A::chembuttonthree, .caption = "Blue solution", .boxColor = 0x0000FF, .y = 188.85,
+       .backing = Backing::DarkBox, .box = {508.95, 121.5}, .tubeBlend = BlendMode::Add, .liquid = "blue",
+       .liquidField = &A::bluecolor,
+       .substances = {{.field = &A::coppermetal, .picture = "copper", .at = {518.45, 311.45}, .multiply = true}}},
+      {.button = &A::chembuttonfour, .caption = "yellow solution", .boxColor = 0xFFFF00, .y = 217.3,
+       .handCursor = true, .backing = Backing::DarkBox, .box = {508.95, 121.5}, .tubeBlend = BlendMode::Add,
+       .liquid = "yellow", .liquidField = &A::ht,
+       .substances = {{.field = &A::bariumc, .picture = "bariumchromate", .at = {192.75, 265}, .multiply = true},
+                      {.field = &A::leadc, .picture = "leadchromate", .at = {260.9, 265}, .multiply = true},
+                      {.field = &A::leadi, .picture = "leadiodide", .at = {336.85, 265}, .multiply = true},
+                      {.field = &A::leado, .picture = "leadoxide", .at = {400, 265}, .multiply = true},
+                      {.field = &A::fe3, .picture = "ironiii", .at = {468.15, 265}, .multiply = true}}},
+      {.button = &A::chembuttonfive, .caption = "brown/orange", .boxColor = 0x990000, .y = 253.05,
+       .backing = Backing::DarkBox, .box = {508.95, 121.5}, .tubeBlend = BlendMode::Add, .liquid = "yellow",
+       .liquidField = &A::ht,
+       .substances = {{.field = &A::ion3, .picture = "ironiii", .at = {379.9, 276.55}}}},
+      {.button = &A::chembuttonsix, .caption = "black", .boxColor = 0xFF33CC, .y = 286.05, .backing = Backing::None,
+       .substances = {{.field = &A::ion2, .picture = "ironii", .at = {381, 249.15}},
+                      {.field = &A::copperm, .picture = "copper", .at = {379.9, 149.95}},
+                      {.field = &A::blackholder, .picture = "blackcontainer", .at = {468, 165}, .scale = 0.5}}},
   }};
   return panels;
 }
@@ -109,7 +113,7 @@ void openColourPanel(mobileapp& app, const ColourPanel& p) {
       holder = app.blackbox.get();
     } else {
       app.blackbox->graphics().beginFill(0x000000, 1);
-      app.blackbox->graphics().drawRect(p.boxX, p.boxY, kBoxW, kBoxH);
+      app.blackbox->graphics().drawRect(p.box.x, p.box.y, kBoxW, kBoxH);
       app.blackbox->graphics().endFill();
     }
     app.addChild(app.blackbox);
@@ -130,7 +134,7 @@ void openColourPanel(mobileapp& app, const ColourPanel& p) {
   for (const auto& s : p.substances) {
     auto& pic = app.*s.field;
     pic = artwork(s.picture);
-    pic->setPosition(s.x, s.y);
+    pic->setPosition(s.at.x, s.at.y);
     if (s.scale != 1) pic->setScale(s.scale);
     if (s.multiply) pic->setBlendMode(BlendMode::Multiply);
     app.addChild(pic);
@@ -138,12 +142,10 @@ void openColourPanel(mobileapp& app, const ColourPanel& p) {
 }
 
 void toggleColourPanel(mobileapp& app, const ColourPanel& p) {
-  std::array<DisplayObject*, 5> others{};
-  size_t n = 0;
-  for (const auto& q : colourPanels())
-    if (&q != &p) others[n++] = (app.*q.button).get();
+  std::vector<DisplayObject*> buttons;
+  for (const auto& q : colourPanels()) buttons.push_back((app.*q.button).get());
   app.togglePanel(
-      app.buttonshow, {others[0], others[1], others[2], others[3], others[4]},
+      app.buttonshow, othersThan(buttons, (app.*p.button).get()),
       [&app, &p] {
         openColourPanel(app, p);
         // The topic cannot close under an open panel.
@@ -161,8 +163,7 @@ void mobileapp::onidentification() {
   toggleTopic(
       *this, showing, identification.get(),
       [this] {
-        cout->setText("Click again to go back home or to see other options");
-        cout->setPosition(kHintX, kLowHintY);  // below the substances' captions
+        writeText(cout, "Click again to go back home or to see other options", Point{kHintX, kLowHintY});  // below the substances' captions
         cin->setText(
             "The physical and chemical properties of salts and ions are used\n"
             "to deduce which cation or anion a given salt contains.");
@@ -178,8 +179,7 @@ void mobileapp::onidentification() {
       },
       [this] {
         cin->setText("");
-        cout->setText("");
-        cout->setPosition(kHintX, kHintY);
+        writeText(cout, "", Point{kHintX, kHintY});
         topicparts.releaseAll();
       });
 }

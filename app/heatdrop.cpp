@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/intro_topics.h"
+#include "app/stage_helpers.h"
 #include "assets/artwork.h"
 #include "platform/random.h"
 
@@ -92,8 +93,8 @@ void mobileapp::oneffect() {
         auto& ball = topicparts.keep(fireball);
         ball = makeFireball();
         addChild(ball);
-        ball->on(PointerEventType::Press, "startdrag", [this](const PointerEvent& e) { startdrag(e); });
-        ball->on(PointerEventType::Release, "stopdrag", [this](const PointerEvent& e) { stopdrag(e); });
+        dragAndDrop(*ball, {.press = "startdrag", .release = "stopdrag"},
+                    [this](const PointerEvent& e) { startdrag(e); }, [this](const PointerEvent& e) { stopdrag(e); });
       },
       [this] {
         if (fireball && dragged() == fireball.get()) stopDrag();
@@ -103,14 +104,13 @@ void mobileapp::oneffect() {
       });
 }
 
+// The ball is picked up and put down by its drag pair; it does not fall
+// while it is held.
 void mobileapp::startdrag(const PointerEvent&) {
-  if (!fireball) return;
   if (fallmotion) fallmotion->stop();
-  startDrag(*fireball);
 }
 
 void mobileapp::stopdrag(const PointerEvent&) {
-  stopDrag();
   if (fallmotion) fallmotion->start();
 }
 

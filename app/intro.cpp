@@ -2,7 +2,7 @@
 // fields, the five topic buttons and the (at first hidden) next button.
 #include "app/intro_topics.h"
 #include "app/mobileapp.h"
-#include "platform/diagnostics.h"
+#include "app/stage_helpers.h"
 #include "platform/random.h"
 
 namespace saltlab {
@@ -19,12 +19,16 @@ struct TopicButton {
 };
 
 const TopicButton kTopicButtons[] = {
-    {&mobileapp::qual, "Qualitative", 60, "onqual", [](mobileapp& a) { toggleTextTopic(a, kQualitative); }},
-    {&mobileapp::types, "Types of ions", 120, "ontypes", [](mobileapp& a) { toggleTextTopic(a, kTypesOfIons); }},
-    {&mobileapp::identification, "identification of ions", 180, "onidentification",
-     [](mobileapp& a) { a.onidentification(); }},
-    {&mobileapp::swater, "solubility of salts in water", 240, "onswater", [](mobileapp& a) { a.onswater(); }},
-    {&mobileapp::effect, "Effect of heart on salt", 300, "oneffect", [](mobileapp& a) { a.oneffect(); }},
+    {.field = &mobileapp::qual, .caption = "Qualitative", .y = 60, .handler = "onqual",
+     .open = [](mobileapp& a) { toggleTextTopic(a, kQualitative); }},
+    {.field = &mobileapp::types, .caption = "Types of ions", .y = 120, .handler = "ontypes",
+     .open = [](mobileapp& a) { toggleTextTopic(a, kTypesOfIons); }},
+    {.field = &mobileapp::identification, .caption = "identification of ions", .y = 180,
+     .handler = "onidentification", .open = [](mobileapp& a) { a.onidentification(); }},
+    {.field = &mobileapp::swater, .caption = "solubility of salts in water", .y = 240, .handler = "onswater",
+     .open = [](mobileapp& a) { a.onswater(); }},
+    {.field = &mobileapp::effect, .caption = "Effect of heart on salt", .y = 300, .handler = "oneffect",
+     .open = [](mobileapp& a) { a.oneffect(); }},
 };
 
 }  // namespace
@@ -38,7 +42,7 @@ void mobileapp::init() {
   bound->graphics().beginFill(0xFF00F4, 1);
   bound->graphics().drawRect(-26.8, 27.95, 650, 360);
   bound->graphics().endFill();
-  addChild(bound);
+  addChild(introparts.keep(bound));
 
   line = make<Container>();
   line->name = "line";
@@ -46,9 +50,9 @@ void mobileapp::init() {
   line->graphics().beginFill(0xFFFFFF, 1);
   line->graphics().drawRect(177.65, 64.25, 400, 300);
   line->graphics().endFill();
-  addChild(line);
+  addChild(introparts.keep(line));
 
-  gobutton = makeNextButton(16, 345, [this] { ongobutton(); });
+  introparts.keep(gobutton) = makeNextButton(16, 345, [this] { ongobutton(); });
   gobutton->setVisible(false);
 
   output = addSharedField(titleFormat(), 0, 0);
@@ -57,25 +61,16 @@ void mobileapp::init() {
   cout = addSharedField(lessonFormat(), 219.55, 318.45);
 
   for (const auto& t : kTopicButtons)
-    this->*t.field = addButton(t.caption, 0, t.y, t.handler, [this, open = t.open] { open(*this); });
-}
-
-std::array<DisplayObject*, 5> topicSiblings(mobileapp& app, const videobutton* self) {
-  std::array<DisplayObject*, 5> out{};
-  size_t n = 0;
-  for (const auto& t : kTopicButtons)
-    if ((app.*t.field).get() != self) out[n++] = (app.*t.field).get();
-  out[n++] = app.gobutton.get();
-  return out;
+    introparts.keep(this->*t.field) = addButton(t.caption, 0, t.y, t.handler, [this, open = t.open] { open(*this); });
 }
 
 void toggleTopic(mobileapp& app, bool& flag, const videobutton* self, const std::function<void()>& open,
                  const std::function<void()>& close) {
-  auto siblings = topicSiblings(app, self);
+  std::vector<DisplayObject*> all;
+  for (const auto& t : kTopicButtons) all.push_back((app.*t.field).get());
+  auto siblings = othersThan(all, self);
+  siblings.push_back(app.gobutton.get());
   app.togglePanel(flag, siblings, open, close);
 }
-
-// TEMPORARY: stands in for the heating page builder until that page lands.
-void mobileapp::ongobutton() { diag("ongobutton: the heating page is not built yet"); }
 
 }  // namespace saltlab

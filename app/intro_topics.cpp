@@ -6,8 +6,9 @@
 namespace saltlab {
 
 const TextTopic kQualitative{
-    &mobileapp::qual,
-    "click again to go back home  or to see the options",
+    .button = &mobileapp::qual,
+    .hint = "click again to go back home  or to see the options",
+    .lesson =
     "Qualitative analysis is used to identify the ions that\n"
     "make up a salt. It is a chemical technique that detects\n"
     "the cations, anions and elements in a salt or sample,\n"
@@ -15,15 +16,15 @@ const TextTopic kQualitative{
     "and anions of a salt together, so a salt is an ionic\n"
     "compound formed when all or part of the ionisable hydrogen\n"
     "ions of an acid are replaced by a metal or a metallic radical.",
-    "exampleone",
-    295,
-    200,
-    0.6,
+    .picture = "exampleone",
+    .at = {295, 200},
+    .scale = 0.6,
 };
 
 const TextTopic kTypesOfIons{
-    &mobileapp::types,
-    "CLICK TO GO BACK HOME OR SEE OTHER OPTIONS",
+    .button = &mobileapp::types,
+    .hint = "CLICK TO GO BACK HOME OR SEE OTHER OPTIONS",
+    .lesson =
     "Cation:\n"
     "a positively charged ion formed from an element or a radical,\n"
     "e.g. copper(II) Cu2+, potassium K+, hydrogen H+,\n"
@@ -31,10 +32,6 @@ const TextTopic kTypesOfIons{
     "Anion:\n"
     "a negatively charged ion formed from an element or a radical,\n"
     "e.g. the sulphate ion SO4 2- and the hydroxide ion OH-.",
-    nullptr,
-    0,
-    0,
-    1,
 };
 
 void toggleTextTopic(mobileapp& app, const TextTopic& topic) {
@@ -47,7 +44,7 @@ void toggleTextTopic(mobileapp& app, const TextTopic& topic) {
         if (topic.picture) {
           auto& pic = app.topicparts.keep(app.example);
           pic = artwork(topic.picture);
-          pic->setPosition(topic.x, topic.y);
+          pic->setPosition(topic.at.x, topic.at.y);
           pic->setScale(topic.scale);
           app.addChild(pic);
         }

@@ -15,10 +15,8 @@ namespace saltlab {
 constexpr double kLessonX = 191.6, kLessonY = 77.1;
 constexpr double kHintX = 219.55, kHintY = 318.45, kLowHintY = 345.5;
 
-// The other four topic buttons and the next button: what a topic hides.
-std::array<DisplayObject*, 5> topicSiblings(mobileapp& app, const videobutton* self);
 // Opens or closes a topic of the introduction by its flag (see togglePanel),
-// hiding or showing the siblings of its button `self`.
+// hiding or showing the other four topic buttons and the next button.
 void toggleTopic(mobileapp& app, bool& flag, const videobutton* self, const std::function<void()>& open,
                  const std::function<void()>& close);
 
@@ -27,8 +25,9 @@ struct TextTopic {
   std::shared_ptr<videobutton> mobileapp::*button;
   const char* hint;
   const char* lesson;
-  const char* picture;  // artwork shown in `example`, or nullptr
-  double x, y, scale;   // where the picture goes
+  const char* picture = nullptr;  // artwork shown in `example`
+  Point at;                       // where the picture goes
+  double scale = 1;
 };
 extern const TextTopic kQualitative;
 extern const TextTopic kTypesOfIons;

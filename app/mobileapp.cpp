@@ -34,10 +34,7 @@ TextFormat mobileapp::titleFormat() {
 TextFormat mobileapp::lessonFormat() { return {.font = "arial", .size = 12, .color = 0x000000, .bold = true}; }
 
 TextFieldPtr mobileapp::addSharedField(const TextFormat& format, double x, double y) {
-  auto f = make<TextField>();
-  f->setAutoSize(AutoSize::Left);
-  f->setSelectable(false);
-  f->setDefaultTextFormat(format);
+  auto f = makeTextField(format);
   f->setPosition(x, y);
   addChild(f);
   return f;

@@ -7,18 +7,21 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "app/classroom_page.h"
+#include "app/confirmation_page.h"
+#include "app/gas_page.h"
+#include "app/heating_page.h"
+#include "app/intro_page.h"
+#include "app/ion_page.h"
 #include "app/panel.h"
-#include "effects/ripple.h"
+#include "app/start_page.h"
 #include "platform/clock.h"
-#include "platform/display/media_display.h"
-#include "platform/services/services.h"
 #include "platform/display/stage.h"
+#include "platform/services/services.h"
 #include "platform/text/text.h"
 #include "widgets/labelbutton.h"
-#include "widgets/litmus.h"
-#include "widgets/startbuttons.h"
-#include "widgets/whiteppt.h"
 
 namespace saltlab {
 
@@ -30,7 +33,16 @@ struct Addresses {
   static Addresses fromBuild();
 };
 
-class mobileapp : public Stage {
+// Each page keeps its fields in a struct of its own (app/*_page.h); the stage
+// object combines them, so every field is a field of `mobileapp`.
+class mobileapp : public Stage,
+                  public StartPage,
+                  public IntroPage,
+                  public HeatingPage,
+                  public GasPage,
+                  public IonPage,
+                  public ConfirmationPage,
+                  public ClassroomPage {
  public:
   mobileapp(Clock& clock, Services services, Addresses addresses);
   ~mobileapp() override;
@@ -69,16 +81,7 @@ class mobileapp : public Stage {
   Services services;
   Addresses addresses;
 
-  // ================= start screen =================
-  ContainerPtr showstart;
-  std::shared_ptr<lessonbutton> lesson;
-  std::shared_ptr<videobutton> onlineclassroom;
-  std::shared_ptr<zoomclass> zclass;
-  std::unique_ptr<AvailabilityMonitor> monitar;  // made on the enter click, never stopped
-  std::unique_ptr<WebPanel> view;                // while the web panel is up
-  std::string local;                             // the temporary copy of the local page ("" if none)
-  ContainerPtr continued;
-  TextFieldPtr timeroutput;                      // the offline message
+  // ================= start screen (fields: app/start_page.h) =================
   static constexpr const char* localPage = "practical.html";
   void activatezoomclass(const PointerEvent& e);
   void onlinemenu(const PointerEvent& e);
@@ -99,58 +102,38 @@ class mobileapp : public Stage {
   bool lessonsEntered_ = false;
 
  public:
-
-  // ================= introduction =================
+  // ================= introduction (fields: app/intro_page.h) =================
   // Builds the introduction page (called once, when the lessons are entered).
   void init();
-  ContainerPtr bound;    // page background
-  ContainerPtr line;     // the white board
-  ContainerPtr gobutton; // next button, hidden until the first topic closes
-  std::shared_ptr<videobutton> qual, types, identification, swater, effect;
-  ContainerPtr example;  // worked example of "Qualitative"
-  // The heating page builder; the heating page defines it (intro.cpp holds a
-  // temporary stand-in until then).
-  void ongobutton();
-  // What the open topic made, and what the open colour panel made.
-  PanelContents topicparts, colourparts;
-
-  // Coloured solutions explorer.
-  void onidentification();
-  std::shared_ptr<chembutton> chembuttonone, chembuttontwo, chembuttonthree, chembuttonfour,
-      chembuttonfive, chembuttonsix;
-  ContainerPtr blackbox, tube;
-  std::shared_ptr<Ripple> htwoo;  // the rippling liquid
-  ContainerPtr white, greencolor, bluecolor, ht;  // liquid pictures, never shown themselves
-  FilterPtr waterdropfilter;
-  ContainerPtr mg, nh, ca, ba, al, pb, copperc, coppercl, iron2, coppermetal, bariumc, leadc, leadi,
-      leado, fe3, ion3, ion2, copperm, blackholder;
-
-  // Solubility shooter.
-  void onswater();
+  void onidentification();  // coloured solutions explorer
+  void onswater();          // solubility shooter
   void onstageclick(const PointerEvent& e);
   void moveman();
-  ContainerPtr man, go, ballcl, ballso4, ballco, metalball, ballmetal, stone;
-  bool fire = false;  // a shot is in flight
-  std::unique_ptr<FrameHandler> manmotion;
-
-  // Heat-drop quiz.
-  void oneffect();
+  void oneffect();          // heat-drop quiz
   void startdrag(const PointerEvent& e);
   void stopdrag(const PointerEvent& e);
   void movefireball();
-  ContainerPtr carsalt, nitsalt, chlosalt, sulsalt, fireball;
-  double vx = 7;  // fall speed per frame; carried from fall to fall, never reset
-  std::unique_ptr<FrameHandler> fallmotion;
 
-  // ================= heating page =================
+  // ================= heating page (fields: app/heating_page.h) =================
+  void ongobutton();
+  void oncarbonatef();
+  void onitratef();
+  void onsulphatef();
+  void onchloridef();
+  // The four group buttons, in stacking order.
+  std::vector<DisplayObject*> groupButtons();
 
-  // ================= gas page =================
+  // ================= gas page (fields: app/gas_page.h) =================
+  void ongobuttontwo();
 
-  // ================= ion page =================
+  // ================= ion page (fields: app/ion_page.h) =================
+  void onnextbuttonthree();
 
-  // ================= confirmation page =================
+  // ================= confirmation page (fields: app/confirmation_page.h) =================
+  void onnextbuttonfour();
 
-  // ================= classroom =================
+  // ================= classroom (fields: app/classroom_page.h) =================
+  void onnextvideobutton();
 
  private:
   void buildStartScreen();

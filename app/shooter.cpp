@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/intro_topics.h"
+#include "app/stage_helpers.h"
 #include "assets/artwork.h"
 
 namespace saltlab {
@@ -20,22 +21,22 @@ struct Ball {
 
 // In creation (left to right) order.
 const std::array<Ball, 6> kBalls{{
-    {&mobileapp::go, "nitratesalt", 184, 0, "all nitrates are soluble in water"},
-    {&mobileapp::ballcl, "chloridesalt", 249, 1,
-     "all chlorides are soluble in water except silver,\n"
+    {.field = &mobileapp::go, .picture = "nitratesalt", .x = 184, .hitRank = 0, .rule = "all nitrates are soluble in water"},
+    {.field = &mobileapp::ballcl, .picture = "chloridesalt", .x = 249, .hitRank = 1,
+     .rule = "all chlorides are soluble in water except silver,\n"
      "lead(II) and mercury(I) chlorides; lead(II) chloride\n"
      "dissolves in hot water but not in cold water"},
-    {&mobileapp::ballso4, "sulphatesalt", 314, 2,
-     "all sulphates are soluble in water except those\n"
+    {.field = &mobileapp::ballso4, .picture = "sulphatesalt", .x = 314, .hitRank = 2,
+     .rule = "all sulphates are soluble in water except those\n"
      "of lead(II), barium and calcium"},
-    {&mobileapp::ballco, "carbonatesalt", 376, 3,
-     "all carbonates are insoluble in water except those\n"
+    {.field = &mobileapp::ballco, .picture = "carbonatesalt", .x = 376, .hitRank = 3,
+     .rule = "all carbonates are insoluble in water except those\n"
      "of sodium, potassium and ammonium"},
-    {&mobileapp::metalball, "metalo", 440, 5,
-     "all metal oxides are insoluble except potassium and\n"
+    {.field = &mobileapp::metalball, .picture = "metalo", .x = 440, .hitRank = 5,
+     .rule = "all metal oxides are insoluble except potassium and\n"
      "sodium oxides; calcium oxide is slightly soluble"},
-    {&mobileapp::ballmetal, "metalh", 504.5, 4,
-     "all hydroxides are insoluble except potassium and sodium\n"
+    {.field = &mobileapp::ballmetal, .picture = "metalh", .x = 504.5, .hitRank = 4,
+     .rule = "all hydroxides are insoluble except potassium and sodium\n"
      "hydroxides; calcium and barium hydroxides dissolve slightly"},
 }};
 constexpr double kBallY = 70;
@@ -60,8 +61,7 @@ void mobileapp::onswater() {
   toggleTopic(
       *this, qualityshow, swater.get(),
       [this] {
-        cout->setText("Click to go back to home or to see other options");
-        cout->setPosition(kHintX, kLowHintY);  // below the shooter
+        writeText(cout, "Click to go back to home or to see other options", Point{kHintX, kLowHintY});  // below the shooter
         auto& m = topicparts.keep(man);
         m = artwork("shooter");
         m->setPosition(kManX, kManY);
@@ -85,8 +85,7 @@ void mobileapp::onswater() {
         topicparts.releaseAll();
         cin->setPosition(kLessonX, kLessonY);
         cin->setText("");
-        cout->setText("");
-        cout->setPosition(kHintX, kHintY);
+        writeText(cout, "", Point{kHintX, kHintY});
       });
 }
 
@@ -114,15 +113,13 @@ void mobileapp::moveman() {
   for (const Ball* b : ballsInHitOrder()) {
     const auto& ball = this->*b->field;
     if (ball && stone->overlaps(*ball)) {
-      cin->setText(b->rule);
-      cin->setPosition(kRuleX, kRuleY);
+      writeText(cin, b->rule, Point{kRuleX, kRuleY});
       fire = false;
       release(stone);
       return;
     }
   }
-  cin->setText("");
-  cin->setPosition(kLessonX, kLessonY);
+  writeText(cin, "", Point{kLessonX, kLessonY});
 }
 
 }  // namespace saltlab

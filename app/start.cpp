@@ -103,10 +103,7 @@ void mobileapp::loadLocal() {
 
 void mobileapp::showOffline() {
   if (timeroutput) return;
-  timeroutput = make<TextField>();
-  timeroutput->setAutoSize(AutoSize::Left);
-  timeroutput->setSelectable(false);
-  timeroutput->setDefaultTextFormat({.font = "_san", .size = 18, .color = 0x0000FF, .bold = true, .italic = true});
+  timeroutput = makeTextField({.font = "_san", .size = 18, .color = 0x0000FF, .bold = true, .italic = true});
   timeroutput->setText(
       "you need internet connection \n"
       "  in order to view the content\n"

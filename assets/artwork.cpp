@@ -65,11 +65,8 @@ ContainerPtr placeholder(std::string_view name) {
   c->graphics().beginFill(0xFFEEEE, 1);
   c->graphics().drawRect(0, 0, 60, 30);
   c->graphics().endFill();
-  auto label = make<TextField>();
-  label->setAutoSize(AutoSize::Left);
-  label->setDefaultTextFormat({.font = "arial", .size = 9, .color = 0xCC0000, .bold = false, .italic = false});
+  auto label = makeTextField({.font = "arial", .size = 9, .color = 0xCC0000, .bold = false, .italic = false});
   label->setText(std::string(name));
-  label->setSelectable(false);
   c->addChild(label);
   return c;
 }

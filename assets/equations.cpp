@@ -63,10 +63,7 @@ struct Typesetter {
   uint32_t ink = kInk;
 
   void text(const std::string& s, double size, double shift, std::optional<uint32_t> color = {}, bool italic = false) {
-    auto f = make<TextField>();
-    f->setAutoSize(AutoSize::Left);
-    f->setSelectable(false);
-    f->setDefaultTextFormat({.font = "arial", .size = size, .color = color.value_or(ink), .bold = false, .italic = italic});
+    auto f = makeTextField({.font = "arial", .size = size, .color = color.value_or(ink), .bold = false, .italic = italic});
     f->setText(s);
     f->setX(x - TextField::gutter);
     f->setY(baseline + shift - kAscent * size - TextField::gutter);
@@ -123,10 +120,7 @@ struct Typesetter {
     card.addChild(shape);
     if (heat) {
       double keep = x;
-      auto f = make<TextField>();
-      f->setAutoSize(AutoSize::Left);
-      f->setSelectable(false);
-      f->setDefaultTextFormat({.font = "arial", .size = 12, .color = kHeat, .bold = true, .italic = true});
+      auto f = makeTextField({.font = "arial", .size = 12, .color = kHeat, .bold = true, .italic = true});
       f->setText("heat");
       f->setX(x + (len - f->textWidth()) / 2 - TextField::gutter);
       f->setY(y - 5 - kAscent * 12 - TextField::gutter - 3);
@@ -161,10 +155,7 @@ ContainerPtr typesetEquation(const EquationArt& e) {
   double width = ts.x + kPad;
   double height = ts.baseline + kSize * 0.45 + kPad;
   if (!e.note.empty()) {
-    auto n = make<TextField>();
-    n->setAutoSize(AutoSize::Left);
-    n->setSelectable(false);
-    n->setDefaultTextFormat({.font = "arial", .size = 12, .color = 0x3C5A78, .bold = false, .italic = true});
+    auto n = makeTextField({.font = "arial", .size = 12, .color = 0x3C5A78, .bold = false, .italic = true});
     n->setText(std::string(e.note));
     n->setX(kPad - TextField::gutter);
     n->setY(height - 4);

@@ -43,9 +43,7 @@ std::shared_ptr<Stage> heavyStage(Clock& clock) {
   s->addChild(board);
   for (int i = 0; i < 12; ++i) {
     auto b = make<Container>();
-    auto t = make<TextField>();
-    t->setAutoSize(AutoSize::Left);
-    t->setDefaultTextFormat({.font = "verdana"});
+    auto t = makeTextField({.font = "verdana"});
     t->setText("sample button " + std::to_string(i));
     b->graphics().beginFill(0xCCCCCC);
     b->graphics().drawRect(0, 0, t->width(), 20);
@@ -54,9 +52,7 @@ std::shared_ptr<Stage> heavyStage(Clock& clock) {
     s->addChild(b);
   }
   for (int i = 0; i < 5; ++i) {
-    auto t = make<TextField>();
-    t->setAutoSize(AutoSize::Left);
-    t->setDefaultTextFormat({.font = "arial", .size = 12, .bold = true});
+    auto t = makeTextField({.font = "arial", .size = 12, .bold = true});
     t->setText("the white solid decomposes when strongly heated to\nform a solid which is yellow when hot");
     t->setPosition(220, 70 + i * 40);
     s->addChild(t);

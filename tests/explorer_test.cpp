@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/surface/drop_shadow_filter.h"
-#include "intro_fixture.h"
+#include "lessons_fixture.h"
 
 using namespace saltlab;
-using namespace saltlab::testing_intro;
+using namespace saltlab::testing_lessons;
 
 namespace {
 using Chem = std::shared_ptr<chembutton> mobileapp::*;

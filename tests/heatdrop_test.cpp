@@ -2,10 +2,10 @@
 // while falling, and the fall speed that carries over.
 #include <gtest/gtest.h>
 
-#include "intro_fixture.h"
+#include "lessons_fixture.h"
 
 using namespace saltlab;
-using namespace saltlab::testing_intro;
+using namespace saltlab::testing_lessons;
 
 namespace {
 using Pic = ContainerPtr mobileapp::*;

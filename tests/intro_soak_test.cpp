@@ -2,11 +2,11 @@
 // over the page: nothing stays behind, nothing faults.
 #include <gtest/gtest.h>
 
-#include "intro_fixture.h"
+#include "lessons_fixture.h"
 #include "platform/testing/process_stats.h"
 
 using namespace saltlab;
-using namespace saltlab::testing_intro;
+using namespace saltlab::testing_lessons;
 
 namespace {
 

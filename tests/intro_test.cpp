@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "intro_fixture.h"
+#include "lessons_fixture.h"
 
 using namespace saltlab;
-using namespace saltlab::testing_intro;
+using namespace saltlab::testing_lessons;
 
 namespace {
 using Btn = std::shared_ptr<videobutton> mobileapp::*;
@@ -90,9 +90,10 @@ TEST(IntroPage, TheNextButtonRunsTheHeatingBuilder) {
   t.tapTopic(&mobileapp::types);
   int heard = 0;
   t.app->gobutton->on(PointerEventType::Click, "probe", [&](const PointerEvent&) { ++heard; });
+  EXPECT_TRUE(t.app->gobutton->listens(PointerEventType::Click, "next"));
   t.tap(*t.app->gobutton);
   EXPECT_EQ(heard, 1);
-  EXPECT_TRUE(t.app->gobutton->listens(PointerEventType::Click, "next"));
+  EXPECT_EQ(t.app->output->text(), "sample heating of same salts");
 }
 
 struct TextTopicCase {

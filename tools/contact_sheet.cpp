@@ -24,9 +24,7 @@ using namespace saltlab;
 namespace {
 
 TextFieldPtr label(const std::string& s, double size = 10, uint32_t color = 0x17263D) {
-  auto t = make<TextField>();
-  t->setAutoSize(AutoSize::Left);
-  t->setDefaultTextFormat({.font = "arial", .size = size, .color = color, .bold = true, .italic = false});
+  auto t = makeTextField({.font = "arial", .size = size, .color = color, .bold = true, .italic = false});
   t->setText(s);
   return t;
 }

@@ -3,12 +3,9 @@
 namespace saltlab {
 
 labelbutton::labelbutton(const std::string& caption, uint32_t boxColor) {
-  buttonlabel = make<TextField>();
-  buttonlabel->setAutoSize(AutoSize::Left);
-  buttonlabel->setSelectable(false);
-  addChild(buttonlabel);
   buttonformat.font = "verdana";
-  buttonlabel->setDefaultTextFormat(buttonformat);
+  buttonlabel = makeTextField(buttonformat);
+  addChild(buttonlabel);
   setlabel(caption);
   // Drawn last, so that its width follows the caption.
   graphics().beginFill(boxColor & 0xFFFFFF, 1);

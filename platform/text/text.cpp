@@ -131,3 +131,15 @@ void TextField::paintContent(PaintContext& ctx) const {
 }
 
 }  // namespace saltlab
+
+namespace saltlab {
+
+TextFieldPtr makeTextField(const TextFormat& format) {
+  auto f = make<TextField>();
+  f->setAutoSize(AutoSize::Left);
+  f->setSelectable(false);
+  f->setDefaultTextFormat(format);
+  return f;
+}
+
+}  // namespace saltlab

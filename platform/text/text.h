@@ -84,4 +84,8 @@ class TextField : public DisplayObject {
 
 using TextFieldPtr = std::shared_ptr<TextField>;
 
+// A shown (not selectable) field that sizes itself from the left, in `format`:
+// how every caption, lesson and observation field starts.
+TextFieldPtr makeTextField(const TextFormat& format);
+
 }  // namespace saltlab

@@ -1,0 +1,39 @@
+#include "app/stage_helpers.h"
+
+#include "platform/display/stage.h"
+
+namespace saltlab {
+
+std::vector<DisplayObject*> othersThan(std::span<DisplayObject* const> all, const DisplayObject* self) {
+  std::vector<DisplayObject*> out;
+  out.reserve(all.size());
+  for (auto* o : all)
+    if (o && o != self) out.push_back(o);
+  return out;
+}
+
+void dragAndDrop(DisplayObject& o, const DragNames& names, PointerHandler afterPress, PointerHandler afterRelease) {
+  o.setDraggable(true);
+  o.on(PointerEventType::Press, names.press, [&o, after = std::move(afterPress)](const PointerEvent& e) {
+    if (auto* stage = o.stage()) stage->startDrag(o);
+    if (after) after(e);
+  });
+  o.on(PointerEventType::Release, names.release, [&o, after = std::move(afterRelease)](const PointerEvent& e) {
+    if (auto* stage = o.stage()) stage->stopDrag();
+    if (after) after(e);
+  });
+}
+
+void undrag(DisplayObject& o, const DragNames& names) {
+  o.off(PointerEventType::Press, names.press);
+  o.off(PointerEventType::Release, names.release);
+  o.setDraggable(false);
+}
+
+void writeText(const TextFieldPtr& field, const std::string& text, std::optional<Point> at) {
+  if (!field) return;
+  field->setText(text);
+  if (at) field->setPosition(at->x, at->y);
+}
+
+}  // namespace saltlab
