@@ -16,68 +16,13 @@
 #include "platform/services/media_group.h"
 #include "platform/services/media_wire.h"
 #include "platform/services/real_services.h"
+#include "platform/testing/media_participant.h"
 #include "platform/testing/process_stats.h"
 #include "tests/private_network.h"
 
 using namespace saltlab;
 
 namespace {
-
-// One participant, joining as the classroom does: connect; on success open an
-// outgoing and an incoming stream; publish the camera and microphone when
-// the first is connected, play into the remote view when the second is.
-struct Participant {
-  explicit Participant(MediaSettings settings) : media(makeMediaService(settings)) {}
-
-  void join(const std::string& group, const std::string& stream = "remotevideo") {
-    connection = media->makeConnection();
-    connection->onStatus = [this, group, stream](const MediaReport& r) {
-      if (r.status != MediaStatus::ConnectSucceeded) return;
-      GroupSpec spec(group);
-      spec.serverChannelEnabled = true;
-      spec.multicastEnabled = true;
-      out = connection->openStream(spec);
-      out->onStatus = [this, stream](const MediaReport& r) {
-        outReports.push_back(r.status);
-        if (r.status != MediaStatus::StreamConnected) return;
-        local = std::make_shared<VideoDisplay>(160, 120);
-        auto camera = media->defaultCamera();
-        media->show(camera, local);
-        out->attachAudio(media->defaultMicrophone());
-        out->attachCamera(camera);
-        out->publish(stream);
-      };
-      in = connection->openStream(spec);
-      in->onStatus = [this, stream](const MediaReport& r) {
-        inReports.push_back(r.status);
-        if (r.status != MediaStatus::StreamConnected) return;
-        remote = std::make_shared<VideoDisplay>(160, 120);
-        media->show(*in, remote);
-        in->play(stream);
-      };
-    };
-    connection->connect();
-  }
-
-  MediaStreamStats received() { return in ? mediaStreamStats(*in) : MediaStreamStats{}; }
-  MediaStreamStats sent() { return out ? mediaStreamStats(*out) : MediaStreamStats{}; }
-  bool seesPictures() { return remote && remote->frame(); }
-
-  std::unique_ptr<MediaService> media;
-  std::unique_ptr<MediaConnection> connection;
-  std::unique_ptr<MediaStream> out, in;
-  std::shared_ptr<VideoDisplay> local, remote;
-  std::vector<MediaStatus> outReports, inReports;
-};
-
-MediaSettings testDevices(uint32_t colour, double toneHz) {
-  MediaSettings s;
-  s.devices = MediaSettings::Devices::TestSources;
-  s.testColour = colour;
-  s.testToneHz = toneHz;
-  s.playSound = false;
-  return s;
-}
 
 // Share of a picture's pixels near `rgb` (the test camera's background,
 // around its white ball, through the codec).
@@ -101,7 +46,7 @@ constexpr uint32_t kRed = 0xC03030, kBlue = 0x3070C0, kGreen = 0x30A040;
 
 TEST(MediaGroup, TwoParticipantsSeeAndHearEachOtherAndAnotherGroupHearsNothing) {
   RUN_IN_PRIVATE_NETWORK();
-  Participant a(testDevices(kRed, 440)), b(testDevices(kBlue, 660)), other(testDevices(kGreen, 550));
+  MediaParticipant a(testDevices(kRed, 440)), b(testDevices(kBlue, 660)), other(testDevices(kGreen, 550));
   a.join("video chat");
   b.join("video chat");
   other.join("another class");
@@ -138,7 +83,7 @@ TEST(MediaGroup, WithoutDevicesAParticipantJoinsAndSendsNothing) {
   MediaSettings none;
   none.devices = MediaSettings::Devices::None;
   none.playSound = false;
-  Participant mute(none), b(testDevices(kBlue, 660));
+  MediaParticipant mute(none), b(testDevices(kBlue, 660));
   mute.join("video chat");
   b.join("video chat");
   EXPECT_TRUE(runEventsUntil([&] { return shareNear(mute.remote, kBlue) > 0.5; }, 10000))
@@ -190,7 +135,7 @@ TEST(MediaGroup, NothingAHostilePeerSendsStopsTheRealOneShowing) {
   RUN_IN_PRIVATE_NETWORK();
   MediaSettings listening = testDevices(kRed, 440);
   listening.silenceMs = 500;
-  Participant a(listening);
+  MediaParticipant a(listening);
   a.join("video chat");
   ASSERT_TRUE(runEventsUntil([&] { return a.remote != nullptr; }, 5000));
   size_t before = residentMemoryBytes();
@@ -226,7 +171,7 @@ TEST(MediaGroup, NothingAHostilePeerSendsStopsTheRealOneShowing) {
   }
 
   // The hostile peer falls silent; a real one joins and is shown.
-  Participant b(testDevices(kBlue, 660));
+  MediaParticipant b(testDevices(kBlue, 660));
   b.join("video chat");
   EXPECT_TRUE(runEventsUntil([&] { return shareNear(a.remote, kBlue) > 0.5; }, 10000));
 }
