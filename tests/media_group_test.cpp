@@ -24,22 +24,6 @@ using namespace saltlab;
 
 namespace {
 
-// Share of a picture's pixels near `rgb` (the test camera's background,
-// around its white ball, through the codec).
-double shareNear(const std::shared_ptr<VideoDisplay>& view, uint32_t rgb) {
-  if (!view || !view->frame()) return 0;
-  const BitmapSurface& f = *view->frame();
-  int near = 0;
-  for (int y = 0; y < f.height(); ++y)
-    for (int x = 0; x < f.width(); ++x) {
-      uint32_t p = f.getPixel(x, y);
-      int d = 0;
-      for (int shift : {16, 8, 0}) d = std::max(d, std::abs(int((p >> shift) & 255) - int((rgb >> shift) & 255)));
-      near += d < 40;
-    }
-  return double(near) / (f.width() * f.height());
-}
-
 constexpr uint32_t kRed = 0xC03030, kBlue = 0x3070C0, kGreen = 0x30A040;
 
 }  // namespace
@@ -52,7 +36,7 @@ TEST(MediaGroup, TwoParticipantsSeeAndHearEachOtherAndAnotherGroupHearsNothing) 
   other.join("another class");
   bool both = runEventsUntil(
       [&] {
-        return shareNear(a.remote, kBlue) > 0.5 && shareNear(b.remote, kRed) > 0.5 &&
+        return shareOfPictureNear(a.remote, kBlue) > 0.5 && shareOfPictureNear(b.remote, kRed) > 0.5 &&
                a.received().audioBuffers > 10 && b.received().audioBuffers > 10;
       },
       10000);
@@ -60,8 +44,8 @@ TEST(MediaGroup, TwoParticipantsSeeAndHearEachOtherAndAnotherGroupHearsNothing) 
                     << " sounds; b: " << b.received().framesShown << " pictures, " << b.received().audioBuffers
                     << " sounds";
   // Each shows its own camera on the left.
-  EXPECT_GT(shareNear(a.local, kRed), 0.5);
-  EXPECT_GT(shareNear(b.local, kBlue), 0.5);
+  EXPECT_GT(shareOfPictureNear(a.local, kRed), 0.5);
+  EXPECT_GT(shareOfPictureNear(b.local, kBlue), 0.5);
   // Own packets come back over the loop and are dropped; so is all of the other group's.
   EXPECT_GT(a.received().dropped, 0u);
   runEventsUntil([] { return false; }, 500);
@@ -70,7 +54,7 @@ TEST(MediaGroup, TwoParticipantsSeeAndHearEachOtherAndAnotherGroupHearsNothing) 
   EXPECT_EQ(other.received().audioBuffers, 0u);
   EXPECT_FALSE(other.seesPictures());
   EXPECT_GT(other.sent().sent, 0u);
-  EXPECT_GT(shareNear(other.local, kGreen), 0.5);
+  EXPECT_GT(shareOfPictureNear(other.local, kGreen), 0.5);
   // Each stream's connected report came once.
   for (auto* p : {&a, &b, &other}) {
     EXPECT_EQ(std::count(p->outReports.begin(), p->outReports.end(), MediaStatus::StreamConnected), 1);
@@ -86,7 +70,7 @@ TEST(MediaGroup, WithoutDevicesAParticipantJoinsAndSendsNothing) {
   MediaParticipant mute(none), b(testDevices(kBlue, 660));
   mute.join("video chat");
   b.join("video chat");
-  EXPECT_TRUE(runEventsUntil([&] { return shareNear(mute.remote, kBlue) > 0.5; }, 10000))
+  EXPECT_TRUE(runEventsUntil([&] { return shareOfPictureNear(mute.remote, kBlue) > 0.5; }, 10000))
       << "the participant without devices still receives";
   runEventsUntil([] { return false; }, 500);
   ASSERT_TRUE(mute.local);
@@ -173,5 +157,5 @@ TEST(MediaGroup, NothingAHostilePeerSendsStopsTheRealOneShowing) {
   // The hostile peer falls silent; a real one joins and is shown.
   MediaParticipant b(testDevices(kBlue, 660));
   b.join("video chat");
-  EXPECT_TRUE(runEventsUntil([&] { return shareNear(a.remote, kBlue) > 0.5; }, 10000));
+  EXPECT_TRUE(runEventsUntil([&] { return shareOfPictureNear(a.remote, kBlue) > 0.5; }, 10000));
 }

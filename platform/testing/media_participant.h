@@ -4,6 +4,8 @@
 // view once the second is. For tests and measurements of a real service.
 #pragma once
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +68,22 @@ inline MediaSettings testDevices(uint32_t colour, double toneHz) {
   s.testToneHz = toneHz;
   s.playSound = false;
   return s;
+}
+
+// Share of the pixels of a display's picture near `rgb` (0 without a
+// picture): the test camera's colour around its white ball, through the codec.
+inline double shareOfPictureNear(const std::shared_ptr<VideoDisplay>& view, uint32_t rgb) {
+  if (!view || !view->frame()) return 0;
+  const BitmapSurface& f = *view->frame();
+  int near = 0;
+  for (int y = 0; y < f.height(); ++y)
+    for (int x = 0; x < f.width(); ++x) {
+      uint32_t p = f.getPixel(x, y);
+      int d = 0;
+      for (int shift : {16, 8, 0}) d = std::max(d, std::abs(int((p >> shift) & 255) - int((rgb >> shift) & 255)));
+      near += d < 40;
+    }
+  return double(near) / (f.width() * f.height());
 }
 
 }  // namespace saltlab
