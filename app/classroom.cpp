@@ -16,6 +16,15 @@ constexpr const char* kStream = "remotevideo";
 constexpr double kViewWidth = 160, kViewHeight = 120;
 constexpr Point kLocalAt{71, 126}, kRemoteAt{291, 129};
 
+// A view goes in beneath its frame, so the frame's whole line stays on the
+// picture's edge.
+void addInFrame(mobileapp& app, const std::shared_ptr<VideoDisplay>& view, const ContainerPtr& frame, Point at) {
+  auto index = frame ? app.indexOf(frame.get()) : std::nullopt;
+  if (index) app.addChildAt(view, *index);
+  else app.addChild(view);
+  view->setPosition(at.x, at.y);
+}
+
 }  // namespace
 
 void mobileapp::onnextvideobutton() {
@@ -69,8 +78,7 @@ void mobileapp::onstatus(const MediaReport& report) {
     auto camera = media->defaultCamera();
     localview = make<VideoDisplay>(kViewWidth, kViewHeight);
     media->show(camera, localview);
-    addChild(localview);
-    localview->setPosition(kLocalAt.x, kLocalAt.y);
+    addInFrame(*this, localview, localframe, kLocalAt);
     outstream->attachAudio(media->defaultMicrophone());
     outstream->attachCamera(camera);
     outstream->publish(kStream);
@@ -80,8 +88,7 @@ void mobileapp::onstatus(const MediaReport& report) {
 void mobileapp::oninstream(const MediaReport& report) {
   if (report.status != MediaStatus::StreamConnected || remoteview) return;
   remoteview = make<VideoDisplay>(kViewWidth, kViewHeight);
-  addChild(remoteview);
-  remoteview->setPosition(kRemoteAt.x, kRemoteAt.y);
+  addInFrame(*this, remoteview, remoteframe, kRemoteAt);
   services.media->show(*instream, remoteview);
   instream->play(kStream);
 }

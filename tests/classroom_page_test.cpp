@@ -19,6 +19,10 @@ namespace {
 struct Classroom : Lessons {
   explicit Classroom(Services with = {}) : Lessons(Page::Heating) {
     if (with.media) app->services.media = with.media;
+    // The pages between release what they were left, as their builders will.
+    app->heatingparts.releaseAll();
+    app->gasparts.releaseAll();
+    app->ionparts.releaseAll();
     for (auto field : {&mobileapp::chlorideionone, &mobileapp::sulphateionone, &mobileapp::nitrateionone,
                        &mobileapp::carbonateionone})
       confirmation.push_back(app->confirmparts.keep(app.get()->*field) =

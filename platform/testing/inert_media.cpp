@@ -47,12 +47,12 @@ SurfacePtr standInPicture(uint32_t wall, uint32_t shirt) {
 
 }  // namespace
 
-void InertMedia::feed() {
+void InertMedia::feed(bool streams) {
   std::erase_if(shown, [](const Shown& s) { return s.view.expired(); });
   for (auto& s : shown) {
     auto view = s.view.lock();
     if (s.camera) view->setFrame(standInPicture(0xE8E0C8, 0x2F5FA8));
-    else if (s.playedNames && !s.playedNames->empty()) view->setFrame(standInPicture(0xC8DCE8, 0x3C8A4A));
+    else if (streams && s.playedNames && !s.playedNames->empty()) view->setFrame(standInPicture(0xC8DCE8, 0x3C8A4A));
   }
 }
 

@@ -78,9 +78,9 @@ class InertMedia : public MediaService {
     shown.push_back({view, nullptr, s ? s->played : nullptr});
   }
   // Paints a stand-in picture into every display still shown that shows a
-  // camera, or a stream that plays: a pupil in blue for the own camera, one
-  // in green for the other side.
-  void feed();
+  // camera, or (with `streams`) a stream that plays: a pupil in blue for the
+  // own camera, one in green for the other side.
+  void feed(bool streams = true);
 
   bool hasCamera = true, hasMicrophone = true;
   std::shared_ptr<Camera> camera = std::make_shared<InertCamera>();
