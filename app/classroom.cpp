@@ -77,6 +77,7 @@ void mobileapp::onstatus(const MediaReport& report) {
     // kind is simply not sent.
     auto camera = media->defaultCamera();
     localview = make<VideoDisplay>(kViewWidth, kViewHeight);
+    localview->setAccessibleName("your camera");
     media->show(camera, localview);
     addInFrame(*this, localview, localframe, kLocalAt);
     outstream->attachAudio(media->defaultMicrophone());
@@ -88,6 +89,7 @@ void mobileapp::onstatus(const MediaReport& report) {
 void mobileapp::oninstream(const MediaReport& report) {
   if (report.status != MediaStatus::StreamConnected || remoteview) return;
   remoteview = make<VideoDisplay>(kViewWidth, kViewHeight);
+  remoteview->setAccessibleName("video from the classroom");
   addInFrame(*this, remoteview, remoteframe, kRemoteAt);
   services.media->show(*instream, remoteview);
   instream->play(kStream);
