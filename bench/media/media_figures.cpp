@@ -10,11 +10,13 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/services/real_services.h"
 #include "platform/testing/media_participant.h"
@@ -106,13 +108,20 @@ int measure(double seconds) {
   std::printf("memory of two participants' pipelines: %.1f MB (resident, %.1f MB before joining)\n",
               (steady - before) / mb, before / mb);
 
-  // A third participant joins the group under way.
-  MediaParticipant late(testDevices(0x30A040, 550));
-  double t1 = nowMs();
-  late.join("video chat");
-  double lateFirst = firstPicture(late, t1, 10000);
-  std::printf("join to first remote picture, joining a group under way: %.0f ms\n", lateFirst);
-  return aFirst >= 0 && bFirst >= 0 && lateFirst >= 0 ? 0 : 1;
+  // A third participant joins the group under way, at five moments that
+  // fall differently between the others' key frames (one a second).
+  std::vector<double> late;
+  for (int i = 0; i < 5; ++i) {
+    runEventsUntil([] { return false; }, 200 + 170 * i);
+    MediaParticipant third(testDevices(0x30A040, 550));
+    double t1 = nowMs();
+    third.join("video chat");
+    late.push_back(firstPicture(third, t1, 10000));
+  }
+  std::sort(late.begin(), late.end());
+  std::printf("join to first remote picture, joining a group under way: %.0f / %.0f / %.0f ms (min / median / max of 5)\n",
+              late.front(), late[2], late.back());
+  return aFirst >= 0 && bFirst >= 0 && late.front() >= 0 ? 0 : 1;
 }
 
 }  // namespace
