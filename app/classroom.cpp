@@ -16,15 +16,6 @@ constexpr const char* kStream = "remotevideo";
 constexpr double kViewWidth = 160, kViewHeight = 120;
 constexpr Point kLocalAt{71, 126}, kRemoteAt{291, 129};
 
-// A view goes in beneath its frame, so the frame's whole line stays on the
-// picture's edge.
-void addInFrame(mobileapp& app, const std::shared_ptr<VideoDisplay>& view, const ContainerPtr& frame, Point at) {
-  auto index = frame ? app.indexOf(frame.get()) : std::nullopt;
-  if (index) app.addChildAt(view, *index);
-  else app.addChild(view);
-  view->setPosition(at.x, at.y);
-}
-
 }  // namespace
 
 void mobileapp::onnextvideobutton() {
@@ -79,7 +70,8 @@ void mobileapp::onstatus(const MediaReport& report) {
     localview = make<VideoDisplay>(kViewWidth, kViewHeight);
     localview->setAccessibleName("your camera");
     media->show(camera, localview);
-    addInFrame(*this, localview, localframe, kLocalAt);
+    addChild(localview);
+    localview->setPosition(kLocalAt.x, kLocalAt.y);
     outstream->attachAudio(media->defaultMicrophone());
     outstream->attachCamera(camera);
     outstream->publish(kStream);
@@ -90,7 +82,8 @@ void mobileapp::oninstream(const MediaReport& report) {
   if (report.status != MediaStatus::StreamConnected || remoteview) return;
   remoteview = make<VideoDisplay>(kViewWidth, kViewHeight);
   remoteview->setAccessibleName("video from the classroom");
-  addInFrame(*this, remoteview, remoteframe, kRemoteAt);
+  addChild(remoteview);
+  remoteview->setPosition(kRemoteAt.x, kRemoteAt.y);
   services.media->show(*instream, remoteview);
   instream->play(kStream);
 }
