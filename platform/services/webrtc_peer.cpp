@@ -110,6 +110,10 @@ struct WebRtcPeer::Core : std::enable_shared_from_this<Core> {
   PeerEvents events;
   std::mutex mutex;
   GstElement* sources[2] = {nullptr, nullptr};  // publisher: video, audio (our references)
+  // The synchronisation source of each, in its caps (so in our offer) and
+  // written into every packet sent: the devices' packets are shared by every
+  // stream that sends them.
+  uint32_t ssrc[2] = {0, 0};
   std::atomic<uint64_t> sent{0};
 
   ~Core() {
@@ -168,7 +172,9 @@ struct WebRtcPeer::Core : std::enable_shared_from_this<Core> {
   bool addSender(int index, const char* caps, std::string* error) {
     GstElement* src = gst_element_factory_make("appsrc", nullptr);
     if (!src) return fail(error, "this machine lacks appsrc");
+    ssrc[index] = g_random_int_range(1, G_MAXINT32);
     GstCaps* c = gst_caps_from_string(caps);
+    gst_caps_set_simple(c, "ssrc", G_TYPE_UINT, ssrc[index], nullptr);
     g_object_set(src, "caps", c, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, "max-bytes",
                  guint64(256 * 1024), nullptr);
     gst_caps_unref(c);
@@ -210,7 +216,9 @@ struct WebRtcPeer::Core : std::enable_shared_from_this<Core> {
 
   static gpointer makeDescription(const char* nick, const std::string& sdp) {
     GType type = g_type_from_name("GstWebRTCSessionDescription");
-    int sdpType = enumValue("GstWebRTCSDPType", nick);
+    // The kind of description, by its value in GStreamer's ABI (the enum's
+    // type is registered only once something asks for it by type).
+    int sdpType = std::string(nick) == "offer" ? 1 : std::string(nick) == "answer" ? 3 : -1;
     GstSDPMessage* message = nullptr;
     if (!type || sdpType < 0 || gst_sdp_message_new_from_text(sdp.c_str(), &message) != GST_SDP_OK) {
       if (message) gst_sdp_message_free(message);
@@ -459,10 +467,15 @@ bool WebRtcPeer::remote(bool isOffer, const std::string& sdp) {
 }
 
 void WebRtcPeer::push(Kind kind, std::span<const uint8_t> rtp) {
+  if (rtp.size() < kRtpFixedHeader) return;
+  int index = kind == Kind::Video ? 0 : 1;
   std::lock_guard lock(core_->mutex);
-  GstElement* src = core_->sources[kind == Kind::Video ? 0 : 1];
+  GstElement* src = core_->sources[index];
   if (!src) return;
   GstBuffer* buffer = gst_buffer_new_memdup(rtp.data(), rtp.size());
+  uint8_t ssrc[4] = {uint8_t(core_->ssrc[index] >> 24), uint8_t(core_->ssrc[index] >> 16),
+                     uint8_t(core_->ssrc[index] >> 8), uint8_t(core_->ssrc[index])};
+  gst_buffer_fill(buffer, 8, ssrc, 4);
   if (gst_app_src_push_buffer(GST_APP_SRC(src), buffer) == GST_FLOW_OK) ++core_->sent;
 }
 
