@@ -3,6 +3,7 @@
 // pipeline that makes 160 x 120 pictures and VP8 (or Opus) RTP packets.
 #include <gst/app/gstappsink.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/diagnostics.h"
@@ -128,7 +129,9 @@ void DeviceCore::addView(std::shared_ptr<FrameMailbox> view) {
 void DeviceCore::addSender(const std::shared_ptr<PacketSink>& sink) {
   {
     std::lock_guard lock(mutex_);
-    senders_.push_back(sink);
+    // Once each: a sink added twice would send every packet twice.
+    bool known = std::any_of(senders_.begin(), senders_.end(), [&](auto& s) { return s.lock() == sink; });
+    if (!known) senders_.push_back(sink);
   }
   start();
   openValve(true);

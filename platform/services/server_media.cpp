@@ -407,6 +407,7 @@ class ServerStream : public StatsStream, MemberListener {
   }
 
   void left() override {
+    onServer_ = false;  // gone with the member's place in the room
     dropPeer();
     subscriptions_.clear();
   }
@@ -414,6 +415,7 @@ class ServerStream : public StatsStream, MemberListener {
   void ownEvent(const ServerMessage& m) override {
     if (m.type == ServerMessage::Type::Hangup) {
       diag("media: our publication hung up: " + m.reason);
+      onServer_ = false;  // the server has let go of it
       dropPeer();
       later(alive_, kRenegotiateMs, [this] { republish(); });
     }
@@ -434,6 +436,7 @@ class ServerStream : public StatsStream, MemberListener {
     PeerEvents events{
         .description =
             [this, session, handle, audio, video, display](const std::string& sdp) {
+              onServer_ = true;
               session->send(handle,
                            [=](uint64_t s, const std::string& t) { return media::publish(s, handle, t, audio, video, display, sdp); },
                            [this, weak = std::weak_ptr<int>(alive_)](const ServerMessage& m) {
@@ -467,7 +470,14 @@ class ServerStream : public StatsStream, MemberListener {
     if (!peer_->remote(false, m.jsep->sdp)) diag("media: the server's answer is not a valid description");
   }
 
+  // Ends our peer connection; and our publication on the server, where
+  // the server still holds one (it refuses a second).
   void dropPeer() {
+    if (onServer_ && member_ && member_->joined()) {
+      uint64_t handle = member_->handle();
+      member_->session()->send(handle, [handle](uint64_t s, const std::string& t) { return unpublish(s, handle, t); });
+    }
+    onServer_ = false;
     if (!peer_) return;
     sink_->to(nullptr);
     sentBefore_ += peer_->sent();
@@ -492,6 +502,7 @@ class ServerStream : public StatsStream, MemberListener {
   std::shared_ptr<PeerSink> sink_ = std::make_shared<PeerSink>();
   std::unique_ptr<WebRtcPeer> peer_;
   uint64_t sentBefore_ = 0;
+  bool onServer_ = false;  // a publication of ours is on the server
   std::shared_ptr<Reception> reception_ = std::make_shared<Reception>(settings_.silenceMs, settings_.playSound);
   std::map<uint64_t, std::unique_ptr<Subscription>> subscriptions_;
 };
