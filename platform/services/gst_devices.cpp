@@ -2,6 +2,7 @@
 // monitor, or test sources standing in for them, each captured by one
 // pipeline that makes 160 x 120 pictures and VP8 (or Opus) RTP packets.
 #include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -148,6 +149,16 @@ void DeviceCore::removeSender(const PacketSink* sink) {
     any = !senders_.empty();
   }
   if (!any) openValve(false);
+}
+
+void DeviceCore::requestKeyFrame() {
+  double now = steadyMs(), last = lastKeyFrameRequest_;
+  if (kind_ != Kind::Video || now - last < 300 || !lastKeyFrameRequest_.compare_exchange_strong(last, now)) return;
+  // The pipeline is in place while anyone sends (that is who asks).
+  if (!pipeline_) return;
+  // Upstream from the packets' end, through the payloader, to the encoder.
+  if (GstElement* rtp = element(pipeline_.get(), "rtp"))
+    gst_element_send_event(rtp, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
 }
 
 void DeviceCore::openValve(bool open) {

@@ -99,6 +99,9 @@ class DeviceCore {
   void addSender(const std::shared_ptr<PacketSink>& sink);
   void removeSender(const PacketSink* sink);
   bool running() const { return pipeline_ != nullptr; }
+  // Asks the encoder for a key frame now (a receiver that just joined, or
+  // lost pictures, needs one); at most one every 300 ms. Any thread.
+  void requestKeyFrame();
 
  private:
   void start();
@@ -108,6 +111,7 @@ class DeviceCore {
 
   Kind kind_;
   std::string name_;
+  std::atomic<double> lastKeyFrameRequest_{-1e9};
   GstElement* source_;  // owned until the pipeline takes it
   Pipeline pipeline_;
   bool failed_ = false;

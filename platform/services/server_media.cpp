@@ -449,6 +449,11 @@ class ServerStream : public StatsStream, MemberListener {
               diag("media: publishing: " + why);
               dropPeer();
               later(alive_, kRenegotiateMs, [this] { republish(); });
+            },
+        .keyFrame =
+            [camera = std::weak_ptr<Camera>(camera_)] {
+              if (auto c = camera.lock())
+                if (auto* g = dynamic_cast<GstCamera*>(c.get())) g->core().requestKeyFrame();
             }};
     std::string error;
     peer_ = WebRtcPeer::publisher(audio, video, kJitterMs, std::move(events), &error);

@@ -3,6 +3,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
 #include <gst/sdp/sdp.h>
+#include <gst/video/video.h>
 
 #include <QThreadPool>
 #include <mutex>
@@ -182,6 +183,17 @@ struct WebRtcPeer::Core : std::enable_shared_from_this<Core> {
     gst_bin_add(GST_BIN(pipeline.get()), src);
     GstPad* sink = gst_element_request_pad_simple(webrtc, "sink_%u");
     GstPad* out = gst_element_get_static_pad(src, "src");
+    // A receiver's request for a key frame stops at our source: pass it on to
+    // the camera's encoder.
+    if (index == 0 && events.keyFrame)
+      gst_pad_add_probe(
+          out, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+          [](GstPad*, GstPadProbeInfo* info, gpointer d) {
+            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+            if (event && gst_video_event_is_force_key_unit(event)) (*static_cast<std::function<void()>*>(d))();
+            return GST_PAD_PROBE_OK;
+          },
+          new std::function<void()>(events.keyFrame), deleteBoxed<std::function<void()>>);
     bool linked = sink && gst_pad_link(out, sink) == GST_PAD_LINK_OK;
     gst_object_unref(out);
     if (linked) {

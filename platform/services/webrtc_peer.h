@@ -30,6 +30,8 @@ struct PeerEvents {
   // A local ICE candidate for an m-line; an empty one ends them.
   std::function<void(int mline, const std::string& candidate)> candidate;
   std::function<void(const std::string& why)> failed;
+  // Publisher: the server asks for a key frame. On a streaming thread.
+  std::function<void()> keyFrame;
 };
 
 // What a playing stream's subscribers share: where pictures go, the one feed

@@ -38,6 +38,7 @@ class TestMediaServer {
   // Kills it at once (SIGKILL), as a crash or a power cut would.
   void kill();
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   std::string url() const;
   // The end of its log, for a failing test's message.
   std::string logTail(size_t bytes = 4000) const;
