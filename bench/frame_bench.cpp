@@ -1,7 +1,8 @@
 // Whole frames as the window makes them: input, one clock tick, the render
 // into the kept frame and the present into a window-sized image, for the
 // heaviest states at stage scales 1, 3 and 6. Also the first frame after a
-// heavy panel opens and the cost of a frame in which nothing changed.
+// heavy panel opens and the cost of a frame in which nothing changed. The
+// shooter is also played by keyboard, its playing area ringed.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -155,6 +156,24 @@ void BM_FrameShotInFlight(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameShotInFlight)->Apply(frames);
+
+// The same game by keyboard: the playing area ringed, the arrows sweeping
+// the aim (the pins and the shooter follow), Enter firing.
+void BM_FrameShotInFlightByKeyboard(benchmark::State& state) {
+  Lessons l;
+  l.tap(*l.app->swater);
+  l.app->focus().focus(l.app.get());
+  Window w(state.range(0), state.range(1));
+  w.present(*l.app);
+  int step = 0;
+  for (auto _ : state) {
+    l.driver.key(step++ % 60 < 30 ? Key::Right : Key::Left);
+    if (!l.app->fire) l.driver.key(Key::Enter);
+    l.driver.frames(1);
+    w.present(*l.app);
+  }
+}
+BENCHMARK(BM_FrameShotInFlightByKeyboard)->Apply(frames);
 
 void BM_FrameQuizDrag(benchmark::State& state) {
   Lessons l;
