@@ -19,6 +19,14 @@ namespace {
 
 constexpr uint32_t kRed = 0xC03030, kBlue = 0x3070C0, kGreen = 0x30A040;
 
+// A few seconds; the sanitizer build (unoptimised, checking every access,
+// beside other tests) takes several times as long to its first picture.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kMeetMs = 40000;
+#else
+constexpr int kMeetMs = 10000;
+#endif
+
 MediaSettings throughServer(MediaSettings s, const std::string& url) {
   s.transport = MediaSettings::Transport::Server;
   s.serverUrl = url;
@@ -60,7 +68,7 @@ TEST(ServerMedia, TwoParticipantsMeetAnotherGroupHearsNothingAndAllComeBackAfter
            a.received().audioBuffers > 10 && b.received().audioBuffers > 10;
   };
   double start = nowMs();
-  ASSERT_TRUE(runEventsUntil(meeting, 10000)) << counts("a", a) << counts("b", b) << "\n" << server.logTail();
+  ASSERT_TRUE(runEventsUntil(meeting, kMeetMs)) << counts("a", a) << counts("b", b) << "\n" << server.logTail();
   std::cout << "both see and hear each other " << int(nowMs() - start) << " ms after joining\n";
   EXPECT_GT(shareOfPictureNear(a.local, kRed), 0.5);
   EXPECT_GT(shareOfPictureNear(b.local, kBlue), 0.5);
@@ -84,7 +92,7 @@ TEST(ServerMedia, TwoParticipantsMeetAnotherGroupHearsNothingAndAllComeBackAfter
         return ra.framesShown > aBefore.framesShown + 15 && rb.framesShown > bBefore.framesShown + 15 &&
                ra.audioBuffers > aBefore.audioBuffers + 10 && rb.audioBuffers > bBefore.audioBuffers + 10;
       },
-      15000);
+      kMeetMs + 5000);
   EXPECT_TRUE(again) << counts("a", a) << counts("b", b) << "\n" << server.logTail();
   std::cout << "pictures and sound flow again " << int(nowMs() - start) << " ms after the server restarted\n";
   EXPECT_GT(shareOfPictureNear(a.remote, kBlue), 0.5);
@@ -108,7 +116,7 @@ TEST(ServerMedia, WithoutDevicesAParticipantJoinsAndSendsNothing) {
   MediaParticipant mute(throughServer(none, server.url())), b(throughServer(testDevices(kBlue, 660), server.url()));
   mute.join("video chat");
   b.join("video chat");
-  EXPECT_TRUE(runEventsUntil([&] { return shareOfPictureNear(mute.remote, kBlue) > 0.5; }, 10000))
+  EXPECT_TRUE(runEventsUntil([&] { return shareOfPictureNear(mute.remote, kBlue) > 0.5; }, kMeetMs))
       << "the participant without devices still receives; " << counts("mute", mute) << "\n" << server.logTail();
   runEventsUntil([] { return false; }, 500);
   ASSERT_TRUE(mute.local);

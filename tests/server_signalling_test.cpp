@@ -3,11 +3,17 @@
 // the client waits before trying again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "platform/diagnostics.h"
 #include "platform/services/janus_messages.h"
 #include "platform/services/janus_session.h"
 #include "platform/services/real_services.h"
+#include "platform/testing/media_participant.h"
+#include "platform/testing/scripted_server.h"
+#include "platform/toolkit.h"
 
 using namespace saltlab;
 using namespace saltlab::media;
@@ -170,4 +176,54 @@ TEST(ServerSession, TheWaitBeforeTryingAgainDoublesUpToTheLongest) {
   };
   for (auto& c : cases)
     EXPECT_DOUBLE_EQ(reconnectWaitMs(c.failures, 500, 30000, c.random01), c.wait) << c.failures << " " << c.random01;
+}
+
+// A live session with a server that mixes junk into its answers: each piece
+// is logged and ignored, the session goes on, and it comes back when the
+// server closes it.
+TEST(ServerSession, JunkFromTheServerIsLoggedAndIgnoredAndTheSessionGoesOn) {
+  ensureToolkit();
+  ScriptedSignalServer server;
+  std::vector<std::string> log;
+  DiagnosticCapture capture([&](const std::string& line) { log.push_back(line); });
+  const std::string plugin = R"("plugindata":{"plugin":"janus.plugin.videoroom","data":)";
+  const std::vector<std::string> junk = {
+      "not json",
+      "[]",
+      R"({"janus":"hello"})",
+      R"({"janus":"success","transaction":7})",
+      R"({"janus":"success","transaction":"t999","data":{"id":5}})",       // an answer nobody asked for
+      R"({"janus":"event","sender":77,)" + plugin + R"({"videoroom":"event"}}})",  // a handle we do not have
+      R"({"janus":"ack","pad":")" + std::string(200000, ' ') + "\"}",         // oversized
+      "binary:300",
+  };
+  auto reply = [](const std::string& t, const std::string& rest) {
+    return R"({"janus":)" + rest.substr(0, rest.find('|')) + R"(,"transaction":")" + t + "\"" + rest.substr(rest.find('|') + 1) + "}";
+  };
+  server.answer = [&](const std::string& m) -> std::vector<std::string> {
+    std::string t = transactionOf(m);
+    std::vector<std::string> out = junk;
+    if (m.find(R"("janus":"create")") != std::string::npos) out.push_back(reply(t, R"("success"|,"data":{"id":1234})"));
+    else if (m.find(R"("janus":"attach")") != std::string::npos) out.push_back(reply(t, R"("success"|,"data":{"id":55})"));
+    else if (m.find(R"("request":"exists")") != std::string::npos)
+      out.push_back(reply(t, R"("success"|,"sender":55,)" + plugin + R"({"videoroom":"success","exists":true}})"));
+    else if (m.find(R"("request":"join")") != std::string::npos)
+      out.push_back(reply(t, R"("event"|,"sender":55,)" + plugin + R"({"videoroom":"joined","room":9,"id":3,"publishers":[]}})"));
+    else return {};
+    return out;
+  };
+  MediaSettings none;
+  none.devices = MediaSettings::Devices::None;
+  none.playSound = false;
+  none.transport = MediaSettings::Transport::Server;
+  none.serverUrl = server.url();
+  none.reconnectFirstMs = 50;
+  MediaParticipant p(none);
+  p.join("video chat");
+  auto connected = [](const std::vector<MediaStatus>& r) { return std::count(r.begin(), r.end(), MediaStatus::StreamConnected); };
+  EXPECT_TRUE(runEventsUntil([&] { return connected(p.outReports) == 1 && connected(p.inReports) == 1; }, 5000));
+  size_t ignored = std::count_if(log.begin(), log.end(), [](auto& l) { return l.find("ignored") != std::string::npos; });
+  EXPECT_GE(ignored, 4 * junk.size()) << "every piece of junk is logged, at each of the four steps";
+  server.closeClients();
+  EXPECT_TRUE(runEventsUntil([&] { return server.connections() == 2; }, 5000)) << "the client comes back";
 }

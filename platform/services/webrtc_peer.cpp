@@ -352,6 +352,7 @@ Tap* copyTap(const Tap* t) { return new Tap(*t); }
 void freeTap(gpointer d) { delete static_cast<Tap*>(d); }
 
 void probe(GstElement* e, const char* pad, GstPadProbeType type, GstPadProbeCallback callback, const Tap* tap) {
+  if (!e) return;
   GstPad* p = gst_element_get_static_pad(e, pad);
   if (!p) return;
   gst_pad_add_probe(p, type, callback, copyTap(tap), freeTap);
@@ -399,7 +400,8 @@ void onReceivedPad(GstElement* webrtc, GstPad* pad, gpointer data) {
       copyTap(tap), freeTap);
   if (video) {
     // A key frame announcing a huge picture never reaches the decoder.
-    probe(gst_bin_get_by_name(GST_BIN(bin), "depay"), "src", GST_PAD_PROBE_TYPE_BUFFER,
+    GstElement* depay = gst_bin_get_by_name(GST_BIN(bin), "depay");
+    probe(depay, "src", GST_PAD_PROBE_TYPE_BUFFER,
           [](GstPad*, GstPadProbeInfo* info, gpointer) {
             GstMapInfo map;
             GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
@@ -409,6 +411,7 @@ void onReceivedPad(GstElement* webrtc, GstPad* pad, gpointer data) {
             return ok ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
           },
           tap);
+    if (depay) gst_object_unref(depay);
     if (GstElement* pictures = gst_bin_get_by_name(GST_BIN(bin), "pictures")) {
       GstAppSinkCallbacks callbacks{};
       callbacks.new_sample = [](GstAppSink* sink, gpointer d) {
