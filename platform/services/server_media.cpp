@@ -583,6 +583,7 @@ class ServerConnection : public MediaConnection {
 class ServerMedia : public DeviceMedia {
  public:
   explicit ServerMedia(const MediaSettings& settings) : DeviceMedia(settings) {}
+  ~ServerMedia() override { finishDtlsWarmUp(); }
 
   std::unique_ptr<MediaConnection> makeConnection() override { return std::make_unique<ServerConnection>(settings_); }
 

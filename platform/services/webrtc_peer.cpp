@@ -5,8 +5,8 @@
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
 
-#include <QThreadPool>
 #include <mutex>
+#include <thread>
 
 #include "platform/diagnostics.h"
 
@@ -496,13 +496,26 @@ void WebRtcPeer::push(Kind kind, std::span<const uint8_t> rtp) {
 
 uint64_t WebRtcPeer::sent() const { return core_->sent; }
 
+namespace {
+
+std::mutex warmUpMutex;
+std::thread warmUpThread;
+bool warmedUp = false;
+
+}  // namespace
+
 void warmUpDtls() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    QThreadPool::globalInstance()->start([] {
-      if (GstElement* e = gst_element_factory_make("dtlsdec", nullptr)) gst_object_unref(gst_object_ref_sink(e));
-    });
+  std::lock_guard lock(warmUpMutex);
+  if (warmedUp) return;
+  warmedUp = true;
+  warmUpThread = std::thread([] {
+    if (GstElement* e = gst_element_factory_make("dtlsdec", nullptr)) gst_object_unref(gst_object_ref_sink(e));
   });
+}
+
+void finishDtlsWarmUp() {
+  std::lock_guard lock(warmUpMutex);
+  if (warmUpThread.joinable()) warmUpThread.join();
 }
 
 }  // namespace saltlab::media

@@ -84,7 +84,10 @@ class WebRtcPeer {
 };
 
 // Makes the process's DTLS certificate away from the user-interface thread
-// (the first one takes a few tenths of a second), once.
+// (the first one takes a few tenths of a second), once; and waits for that
+// to end (before the process may end: the crypto library's exit handlers
+// must not run under it).
 void warmUpDtls();
+void finishDtlsWarmUp();
 
 }  // namespace saltlab::media
