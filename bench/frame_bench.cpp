@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/mobileapp.h"
+#include "bench/frame_window.h"
 #include "assets/artwork.h"
 #include "effects/gas.h"
 #include "effects/superfire.h"
@@ -29,27 +30,7 @@ using namespace saltlab;
 
 namespace {
 
-// The window's side of a frame: the kept frame brought up to date, then
-// what changed copied onto the window's own image.
-// With `whole`, every frame is drawn and presented in full, as after a
-// resize: what a frame costs when everything must be redrawn.
-struct Window {
-  double scale;
-  bool whole;
-  StageFrame frame;
-  QImage backing;
-  explicit Window(double s, bool everything = false)
-      : scale(s), whole(everything), backing(int(std::ceil(640 * s)), int(std::ceil(400 * s)), QImage::Format_RGB32) {}
-  void present(const Stage& stage) {
-    if (whole) frame.invalidate();
-    const auto& areas = frame.update(stage, backing.width(), backing.height(), scale);
-    if (areas.empty()) return;
-    QImage pixels = frameImage(frame);
-    QPainter p(&backing);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const IntRect& r : areas) p.drawImage(QPoint(r.x, r.y), pixels, QRect(r.x, r.y, r.width, r.height));
-  }
-};
+using Window = benchmarks::FrameWindow;
 
 struct Lessons {
   Clock clock{24};
