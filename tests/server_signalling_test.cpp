@@ -14,6 +14,7 @@
 #include "platform/testing/media_participant.h"
 #include "platform/testing/scripted_server.h"
 #include "platform/toolkit.h"
+#include "tests/private_network.h"
 
 using namespace saltlab;
 using namespace saltlab::media;
@@ -181,7 +182,10 @@ TEST(ServerSession, TheWaitBeforeTryingAgainDoublesUpToTheLongest) {
 // A live session with a server that mixes junk into its answers: each piece
 // is logged and ignored, the session goes on, and it comes back when the
 // server closes it.
+// In a private network like every test that starts the media elements (the
+// sanitizer run reads their libraries' start-up allocations only there).
 TEST(ServerSession, JunkFromTheServerIsLoggedAndIgnoredAndTheSessionGoesOn) {
+  RUN_IN_PRIVATE_NETWORK();
   ensureToolkit();
   ScriptedSignalServer server;
   std::vector<std::string> log;
