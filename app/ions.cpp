@@ -19,8 +19,10 @@ using namespace ions;
 
 namespace {
 
-constexpr double kCationX = 38, kAnionX = 342;
-constexpr double kCaptionY = 38, kFirstButtonY = 62, kButtonStep = 24;
+// The cation column stands as far left as the heating page's buttons, so
+// that the widest captions end short of the first dropper and its drop.
+constexpr double kCationX = 28, kAnionX = 342;
+constexpr double kCaptionY = 36, kFirstButtonY = 58, kButtonStep = 22;
 constexpr Rect kBoard{91, 123, 300, 220};
 constexpr Point kNextAt{361.5, 322};
 constexpr double kTimerDelay = 1000;

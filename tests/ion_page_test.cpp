@@ -93,7 +93,7 @@ TEST(IonPage, BuildsTheHiddenBoardTheTitleTwoCaptionsTwelveButtonsAndTheNextButt
     EXPECT_TRUE(b->visible()) << p.caption;
     EXPECT_GT(*a.indexOf(b.get()), board) << "the board lies beneath every button";
     const bool cation = isCation(p.button);
-    EXPECT_EQ(b->x(), cation ? 38 : 342) << p.caption;
+    EXPECT_EQ(b->x(), cation ? 28 : 342) << p.caption;
     EXPECT_GT(b->y(), lastY[cation]) << p.caption << " stands below the one before it";
     lastY[cation] = b->y();
     EXPECT_GT(b->y(), a.cation->y());
@@ -137,6 +137,10 @@ TEST(IonPage, EveryPanelOpensAloneOnTheBoardAndClosesBackToTheRestingPage) {
       EXPECT_EQ(i.drop(s)->bounds(&a).height, 6);
       EXPECT_NE(i.dropper(s)->accessibleName().find("dropper"), std::string::npos);
       EXPECT_TRUE(i.dropper(s)->handCursor());
+      // The panel's one button, its close control, lies clear of the apparatus.
+      const DisplayObject* apparatus[] = {i.dropper(s), i.drop(s), (a.*Ions::kBeakers[s - 1]).get(), i.liquid(s)};
+      for (const DisplayObject* o : apparatus)
+        EXPECT_FALSE((a.*p.button)->overlaps(*o)) << "slot " << s;
     }
     // Beakers, droppers, liquids, drops, precipitates from the bottom up.
     auto at = [&](const DisplayObject* o) { return *a.indexOf(o); };
