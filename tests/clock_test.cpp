@@ -8,6 +8,12 @@
 
 #include "platform/clock.h"
 
+// GCC 12 reports -Wrestrict inside the std::string concatenations inlined
+// into these tests: a false positive of that compiler's optimiser.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 using namespace saltlab;
 
 namespace {

@@ -162,3 +162,31 @@ TEST_F(WebPanelFixture, ClickedLinkGoesToTheBrowserAndThePageStays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WebPanelFixture, TabReachesThePanelAndItsPageHandsTheKeyboardBack) {
+  bool entered = enterWith({applicationDirectory() + "/.."});
+  if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+  if (!entered) return;
+  window->focus();
+  // The strip at the top left comes first in reading order.
+  app->keyDown(Key::Tab);
+  EXPECT_NE(app->focus().focusedNative(), nullptr);
+  EXPECT_TRUE(runEventsUntil([&] { return webPanelHasFocus(*app->view); }, 3000));
+  // Tab goes through the page's links and then back to the stage, on to the first topic.
+  for (int i = 0; i < 10 && !app->focus().focused(); ++i) {
+    webPanelTab(*app->view);
+    runEventsUntil([&] { return app->focus().focused() != nullptr; }, 500);
+  }
+  ASSERT_NE(app->focus().focused(), nullptr);
+  EXPECT_EQ(app->focus().focused(), app->qual.get());
+  EXPECT_FALSE(webPanelHasFocus(*app->view));
+  // Closing the panel takes it out of the order.
+  app->changeover({});
+  app->focus().clear();
+  app->keyDown(Key::Tab);
+  EXPECT_EQ(app->focus().focused(), app->qual.get());
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/display/display.h"
+#include "platform/display/focus.h"
 
 namespace saltlab {
 
@@ -47,6 +48,13 @@ class Stage : public Container {
   void stopDrag();
   DisplayObject* dragged() const { return drag_.lock().get(); }
 
+  // ---- keyboard ----
+  // Focus, activation and keyboard drags (see focus.h). Returns whether the
+  // key was used.
+  bool keyDown(Key k, bool shift = false) { return focus_.key(k, shift); }
+  StageFocus& focus() { return focus_; }
+  const StageFocus& focus() const { return focus_; }
+
  private:
   void dispatch(PointerEventType type, DisplayObject* target, Point p);
   void followDrag();
@@ -62,6 +70,7 @@ class Stage : public Container {
   std::weak_ptr<DisplayObject> drag_;
   Point dragOffset_;
   std::weak_ptr<DisplayObject> hover_;
+  StageFocus focus_{*this};
 };
 
 }  // namespace saltlab

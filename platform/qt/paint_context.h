@@ -48,4 +48,6 @@ namespace saltlab {
 // unit, offset by `offset` pixels; fills the target with the stage's
 // background first.
 void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF offset = {});
+// Draws the keyboard focus ring over what is already drawn (focus_ring.cpp).
+void paintFocusRing(QPainter& p, const Stage& stage, double scale, Point offset);
 }  // namespace saltlab

@@ -1,11 +1,14 @@
 #include "platform/qt/window.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+#include <optional>
 
 #include "platform/qt/paint_context.h"
+#include "platform/qt/stage_accessible.h"
 
 namespace saltlab {
 
@@ -14,6 +17,9 @@ StageWindow::StageWindow(Stage& stage, QWidget* parent) : QWidget(parent), stage
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(160, 100);
   setWindowTitle("saltlab");
+  setFocusPolicy(Qt::StrongFocus);
+  installStageAccessibility();
+  stage_.focus().onChange = [this] { focusMoved(); };
   resize(960, 600);
   stage_.clock().setMaxLateFrames(3);
   stage_.clock().afterFrame = [this] {
@@ -25,6 +31,8 @@ StageWindow::StageWindow(Stage& stage, QWidget* parent) : QWidget(parent), stage
   connect(&timer_, &QTimer::timeout, this, &StageWindow::tick);
   timer_.start(4);
 }
+
+StageWindow::~StageWindow() { stage_.focus().onChange = nullptr; }
 
 void StageWindow::tick() { stage_.clock().advanceTo(static_cast<double>(elapsed_.nsecsElapsed()) / 1e6); }
 
@@ -64,6 +72,7 @@ void StageWindow::paintEvent(QPaintEvent*) {
     renderedScene_ = sceneVersion();
     renderStageInto(stage_, frame_, scale_ * dpr, offset_ * dpr);
     ++painted_;
+    syncAccessibility();
   }
   dirty_ = false;
   frame_.setDevicePixelRatio(dpr);
@@ -93,7 +102,59 @@ void StageWindow::mouseMoveEvent(QMouseEvent* e) {
   update();
 }
 
+void StageWindow::syncAccessibility() {
+  if (!QAccessible::isActive()) return;
+  if (auto* a = dynamic_cast<StageWindowAccessible*>(QAccessible::queryAccessibleInterface(this))) a->sync();
+}
+
+void StageWindow::focusMoved() {
+  update();
+  if (!QAccessible::isActive()) return;
+  if (auto* a = dynamic_cast<StageWindowAccessible*>(QAccessible::queryAccessibleInterface(this))) a->focusMoved();
+}
+
+bool StageWindow::focusNextPrevChild(bool next) {
+  QWidget* f = focusWidget();
+  if (!f || f == this) return false;  // the stage's own Tab: keyPressEvent
+  // A native view ran out of elements: the stage goes on from it.
+  while (f->parentWidget() && f->parentWidget() != this) f = f->parentWidget();
+  setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  stage_.focus().leaveNative(f, next);
+  dirty_ = true;
+  update();
+  return true;
+}
+
+namespace {
+
+std::optional<Key> stageKey(const QKeyEvent& e) {
+  switch (e.key()) {
+    case Qt::Key_Tab: case Qt::Key_Backtab: return Key::Tab;
+    case Qt::Key_Return: case Qt::Key_Enter: return Key::Enter;
+    case Qt::Key_Space: return Key::Space;
+    case Qt::Key_Left: return Key::Left;
+    case Qt::Key_Right: return Key::Right;
+    case Qt::Key_Up: return Key::Up;
+    case Qt::Key_Down: return Key::Down;
+    case Qt::Key_Escape: return Key::Escape;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void StageWindow::keyPressEvent(QKeyEvent* e) {
+  if (auto k = stageKey(*e)) {
+    // Held keys repeat moves and Tab, not presses.
+    bool repeats = *k == Key::Tab || *k == Key::Left || *k == Key::Right || *k == Key::Up || *k == Key::Down;
+    bool shift = (e->modifiers() & Qt::ShiftModifier) || e->key() == Qt::Key_Backtab;
+    if (e->isAutoRepeat() && !repeats) return;
+    if (stage_.keyDown(*k, shift)) {
+      dirty_ = true;
+      update();
+      return;
+    }
+  }
   if (e->key() == Qt::Key_F11) {
     isFullScreen() ? showNormal() : showFullScreen();
   } else if (e->key() == Qt::Key_Escape && isFullScreen()) {

@@ -1,6 +1,7 @@
 // The application window: shows the stage scaled to fit (letterboxed),
-// full screen by default, maps pointer input to stage units and drives the
-// clock from real time.
+// full screen by default, maps pointer input to stage units, passes the
+// stage's keys on (Tab, Enter, Space, arrows, Escape), drives the clock from
+// real time and shows the stage's controls to assistive technology.
 #pragma once
 
 #include <QElapsedTimer>
@@ -17,6 +18,8 @@ class StageWindow : public QWidget {
   Q_OBJECT
  public:
   explicit StageWindow(Stage& stage, QWidget* parent = nullptr);
+  ~StageWindow() override;
+  Stage& stage() const { return stage_; }
   // A rectangle in stage units, in this widget's coordinates.
   QRectF stageToWidget(const Rect& r) const;
   Point widgetToStage(QPointF p) const;
@@ -34,9 +37,13 @@ class StageWindow : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  // Tab is the stage's; a native view over the stage hands it back here.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void tick();
+  void focusMoved();
+  void syncAccessibility();
   void layoutStage();
 
   Stage& stage_;

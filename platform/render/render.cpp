@@ -341,6 +341,7 @@ void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF o
     renderLayered(stage, ctx, root, stage.alpha());
   else
     paintSelfAndChildren(stage, ctx, root, stage.alpha());
+  paintFocusRing(p, stage, scale, {offset.x(), offset.y()});
 }
 
 BitmapSurface renderStage(const Stage& stage, double scale) {

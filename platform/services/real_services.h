@@ -72,6 +72,10 @@ class ApplicationFiles : public AppFiles {
 bool webPanelLoaded(WebPanel& panel);
 std::string webPanelEvaluate(WebPanel& panel, const std::string& script, int timeoutMs);
 bool webPanelClick(WebPanel& panel, double pageX, double pageY);
+// Whether the keyboard is inside the panel's page, and a Tab (Shift+Tab with
+// `back`) pressed there.
+bool webPanelHasFocus(WebPanel& panel);
+bool webPanelTab(WebPanel& panel, bool back = false);
 // Where the panel sits in its window (window pixels) and its page zoom.
 Rect webPanelArea(WebPanel& panel);
 double webPanelZoom(WebPanel& panel);
@@ -90,6 +94,8 @@ class StageWindowHandle {
   ~StageWindowHandle();
   StageWindow& window();
   void resize(int width, int height);
+  // Gives the window the keyboard.
+  void focus();
 
  private:
   std::unique_ptr<StageWindow> window_;

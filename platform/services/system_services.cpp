@@ -160,4 +160,9 @@ StageWindow& StageWindowHandle::window() { return *window_; }
 
 void StageWindowHandle::resize(int width, int height) { window_->resize(width, height); }
 
+void StageWindowHandle::focus() {
+  window_->activateWindow();
+  window_->setFocus();
+}
+
 }  // namespace saltlab

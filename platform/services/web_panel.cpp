@@ -3,6 +3,7 @@
 // Navigations the page starts itself are reported before they happen and
 // may be cancelled; loads asked for by the application are not reported.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -111,13 +112,27 @@ class WebViewPanel : public WebPanel {
     QObject::connect(host_, &StageWindow::stageGeometryChanged, view_, [this] { place(); });
   }
 
-  ~WebViewPanel() override { delete view_.data(); }
+  ~WebViewPanel() override {
+    leaveFocusOrder();
+    delete view_.data();
+  }
 
   void setViewport(const Rect& r) override {
     viewport_ = r;
     hasViewport_ = true;
     place();
-    if (view_) view_->show();
+    if (!view_) return;
+    view_->show();
+    // The panel takes its turn in the stage's keyboard order; inside, the
+    // page's own elements take Tab until it hands the keyboard back.
+    if (host_) {
+      QPointer<QWebEngineView> view = view_;
+      host_->stage().focus().setNativeStop(view_.data(), {r, "web page", [view](bool forward) {
+                                                           if (view)
+                                                             view->setFocus(forward ? Qt::TabFocusReason
+                                                                                    : Qt::BacktabFocusReason);
+                                                         }});
+    }
   }
 
   void loadUrl(const std::string& text) override {
@@ -134,6 +149,7 @@ class WebViewPanel : public WebPanel {
     onLocationChanging = nullptr;
     onLocationChanged = nullptr;
     onError = nullptr;
+    leaveFocusOrder();
     if (!view_) return;
     view_->disconnect();
     view_->hide();
@@ -160,6 +176,10 @@ class WebViewPanel : public WebPanel {
     // whatever the window size.
     double scale = host_->stageToWidget(Rect{0, 0, 1, 1}).width();
     if (std::isfinite(scale) && scale > 0) view_->setZoomFactor(std::clamp(scale, 0.25, 5.0));
+  }
+
+  void leaveFocusOrder() {
+    if (host_ && view_) host_->stage().focus().removeNativeStop(view_.data());
   }
 
   QPointer<StageWindow> host_;
@@ -209,6 +229,27 @@ std::string webPanelEvaluate(WebPanel& panel, const std::string& script, int tim
   });
   runEventsUntil([&] { return answer->done; }, timeoutMs);
   return answer->done ? answer->text : std::string();
+}
+
+bool webPanelHasFocus(WebPanel& panel) {
+  auto* p = dynamic_cast<WebViewPanel*>(&panel);
+  if (!p || !p->view()) return false;
+  QWidget* f = QApplication::focusWidget();
+  return f && (f == p->view() || p->view()->isAncestorOf(f));
+}
+
+bool webPanelTab(WebPanel& panel, bool back) {
+  auto* p = dynamic_cast<WebViewPanel*>(&panel);
+  if (!p || !p->view()) return false;
+  QWidget* target = QApplication::focusWidget();
+  if (!target || !(target == p->view() || p->view()->isAncestorOf(target))) return false;
+  Qt::Key key = back ? Qt::Key_Backtab : Qt::Key_Tab;
+  Qt::KeyboardModifiers mods = back ? Qt::ShiftModifier : Qt::NoModifier;
+  QKeyEvent press(QEvent::KeyPress, key, mods);
+  QKeyEvent release(QEvent::KeyRelease, key, mods);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
+  return true;
 }
 
 Rect webPanelArea(WebPanel& panel) {
