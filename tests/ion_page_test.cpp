@@ -642,17 +642,22 @@ TEST(IonPage, EveryTextAndEquationStandsRightOfTheBoardWithinTheStageWithoutOver
         EXPECT_GE(r.left(), 391) << "clear of the board";
         EXPECT_LE(r.right(), 640) << "on the stage";
       }
-      if (!a.reporttext->text().empty() && !a.confirm->text().empty())
+      if (!a.reporttext->text().empty() && !a.confirm->text().empty()) {
         EXPECT_LE(a.reporttext->bounds(&a).bottom(), a.confirm->bounds(&a).top());
+      }
       for (auto e : p.equations) {
         const Rect r = (a.*e)->bounds(&a);
         EXPECT_GE(r.left(), 391);
         EXPECT_LE(r.right(), 640);
         EXPECT_LE(r.bottom(), 395);
-        if (!a.confirm->text().empty()) EXPECT_GE(r.top(), a.confirm->bounds(&a).bottom());
-        for (auto f : p.equations)
-          if (f != e && (a.*e)->visible() && (a.*f)->visible())
+        if (!a.confirm->text().empty()) {
+          EXPECT_GE(r.top(), a.confirm->bounds(&a).bottom());
+        }
+        for (auto f : p.equations) {
+          if (f != e && (a.*e)->visible() && (a.*f)->visible()) {
             EXPECT_FALSE((a.*e)->overlaps(*(a.*f))) << "two shown equations";
+          }
+        }
       }
     }
     i.close(p.button);

@@ -59,7 +59,9 @@ TEST(IonSoak, AThousandOpeningsOfEveryPanelWithEveryDropperLeaveNothingBehind) {
   EXPECT_EQ(a.confirm->text(), "");
   EXPECT_EQ(a.reporttext->text(), "");
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory in quarantine
-  if (residentMemoryIsMeaningful()) EXPECT_LT(residentMemoryBytes(), memory + 16u * 1024 * 1024);
+  if (residentMemoryIsMeaningful()) {
+    EXPECT_LT(residentMemoryBytes(), memory + 16u * 1024 * 1024);
+  }
 #else
   (void)memory;
 #endif
