@@ -115,7 +115,8 @@ std::span<const IonSlot> ionSlots() {
       {.panel = &A::cal, .slot = 1, .motion = "startmovingcalicum", .dropper = "sodium hydroxide dropper",
        .reagent = kSodiumHydroxide, .shows = {&A::caion}, .arrival = {kShow, kObserve},
        .observation =
-           "white precipitate formed\ninsoluble in\nexcess sodium hydroxide\nas shown by the equationof reaction below"},
+           "white precipitate formed\ninsoluble in\nexcess sodium hydroxide\nas shown by the equationof reaction "
+           "below"},
       {.panel = &A::cal, .slot = 2, .motion = "onstartmovingcalicumtwo", .dropper = "ammonia dropper",
        .reagent = kAmmonia, .shows = {&A::caion}, .arrival = {kStart},
        .timer = TimedChange{.timer = &A::caliciumtimer, .repeats = 5, .kind = TickKind::DelayedAppearance,
@@ -133,7 +134,8 @@ std::span<const IonSlot> ionSlots() {
                       "equation ofreaction below"},
       {.panel = &A::alu, .slot = 2, .motion = "startmovingaluminiumtwo", .dropper = "ammonia dropper",
        .reagent = kAmmonia, .shows = {&A::alion}, .hides = {&A::alionc}, .arrival = {kShow, kObserve},
-       .observation = "white precipitate  insoluble in\nexcess  ammonia solution\nas shown by equation of\nreaction below"},
+       .observation =
+           "white precipitate  insoluble in\nexcess  ammonia solution\nas shown by equation of\nreaction below"},
 
       // ---- zinc ----
       {.panel = &A::zin, .slot = 1, .motion = "startmovingzinc", .dropper = "sodium hydroxide dropper",
@@ -195,7 +197,8 @@ std::span<const IonSlot> ionSlots() {
        .timer = TimedChange{.timer = &A::leadiitimer, .repeats = 8, .kind = TickKind::ShrinkingFading,
                             .tick = "onleadtimerstartone", .complete = "onleadtimerendone",
                             .completion = {kStop, kObserve}, .keeps = Keeps::Both},
-       .observation = "white precipitate soluble in\nexcess sodium hydroxide to\nsolution to give acolourless\nsolution"},
+       .observation =
+           "white precipitate soluble in\nexcess sodium hydroxide to\nsolution to give acolourless\nsolution"},
       {.panel = &A::lead, .slot = 2, .motion = "startmovingleadtwo", .dropper = "ammonia dropper",
        .reagent = "contains ammonia\nsolution", .shows = {&A::pbeqn}, .hides = {&A::pbcq}, .arrival = {kShow, kObserve},
        .observation = "white precipitate insoluble in \nexcess ammonia solution\n"},

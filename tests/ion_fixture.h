@@ -69,8 +69,9 @@ struct Ions {
       &IonPage::dropfallone, &IonPage::dropfalltwo, &IonPage::dropfallthree};
 
   static constexpr std::array<IonButton, 12> kButtons{
-      &IonPage::mag,  &IonPage::cal,  &IonPage::alu,         &IonPage::zin,         &IonPage::iron22,     &IonPage::iron3,
-      &IonPage::lead, &IonPage::cup,  &IonPage::sulphateion, &IonPage::chlorideion, &IonPage::nitrateion, &IonPage::carbonateion};
+      &IonPage::mag,         &IonPage::cal,         &IonPage::alu,        &IonPage::zin,
+      &IonPage::iron22,      &IonPage::iron3,       &IonPage::lead,       &IonPage::cup,
+      &IonPage::sulphateion, &IonPage::chlorideion, &IonPage::nitrateion, &IonPage::carbonateion};
 
   void open(IonButton b) { t.tap(*(a.*b)); }
   void close(IonButton b) { t.tap(*(a.*b)); }

@@ -247,13 +247,17 @@ const PanelCase& panelOf(IonButton b) {
   throw std::logic_error("no such panel");
 }
 
+std::string where(IonButton panel, int slot) {
+  return std::string(panelOf(panel).caption) + " slot " + std::to_string(slot);
+}
+
 }  // namespace
 
 TEST(IonPage, ADropperClickWritesItsReagentAndSwitchesTheEquationsBeforeTheDropLands) {
   Ions i;
   auto& a = i.a;
   for (const auto& c : kClicks) {
-    SCOPED_TRACE(std::string(panelOf(c.panel).caption) + " slot " + std::to_string(c.slot));
+    SCOPED_TRACE(where(c.panel, c.slot));
     i.open(c.panel);
     a.reporttext->setText("before");
     i.click(c.slot);
@@ -318,7 +322,8 @@ const std::vector<ObservationCase> kObservations = {
     {&A::alu, 1, 8000,
      "white precipitate soluble in\nexcess sodium hydroxide\nto give colourless\nas shown by the equation ofreaction "
      "below"},
-    {&A::alu, 2, 0, "white precipitate  insoluble in\nexcess  ammonia solution\nas shown by equation of\nreaction below"},
+    {&A::alu, 2, 0,
+     "white precipitate  insoluble in\nexcess  ammonia solution\nas shown by equation of\nreaction below"},
     {&A::zin, 1, 8000,
      "white precipitate soluble in excess\nsodium hydroxide to give\n acolourless soluiton as shown  by the\nequation "
      "below"},
@@ -333,7 +338,8 @@ const std::vector<ObservationCase> kObservations = {
      "shown by the equation of reaction below"},
     {&A::iron3, 1, 8000, "A brown precipitate\ninsoluble in excess sodium hydroxide"},
     {&A::iron3, 2, 8000, "A brown precipitate\ninsoluble in excess ammonia \nsolution"},
-    {&A::lead, 1, 8000, "white precipitate soluble in\nexcess sodium hydroxide to\nsolution to give acolourless\nsolution"},
+    {&A::lead, 1, 8000,
+     "white precipitate soluble in\nexcess sodium hydroxide to\nsolution to give acolourless\nsolution"},
     {&A::lead, 2, 0, "white precipitate insoluble in \nexcess ammonia solution\n"},
     {&A::cup, 1, 0, "Apale blue precipitate insoluble in excess\nsodium hydroxide"},
     {&A::cup, 2, 8000, "Apale blue precipitate soluble in excess\nammonia solution to give adeep\nblue solution"},
@@ -350,7 +356,7 @@ TEST(IonPage, EachObservationIsWrittenAtItsLandingOrAtTheEndOfItsTimerAndAnionsW
   Ions i;
   auto& a = i.a;
   for (const auto& c : kObservations) {
-    SCOPED_TRACE(std::string(panelOf(c.panel).caption) + " slot " + std::to_string(c.slot));
+    SCOPED_TRACE(where(c.panel, c.slot));
     i.open(c.panel);
     i.click(c.slot);
     for (int n = 0; n < 20; ++n) i.frame();
@@ -397,7 +403,7 @@ TEST(IonPage, TimedChangesUnfoldSecondBySecondAfterTheLanding) {
   Ions i;
   auto& a = i.a;
   for (const auto& c : kChanges) {
-    SCOPED_TRACE(std::string(panelOf(c.panel).caption) + " slot " + std::to_string(c.slot));
+    SCOPED_TRACE(where(c.panel, c.slot));
     i.open(c.panel);
     i.dropInto(c.slot);
     whiteppt& ppt = *i.ppt(c.slot);
@@ -505,7 +511,7 @@ TEST(IonPage, AFurtherDropAfterTheChangeHasFinishedPlaysOutWhatStaysSubscribed) 
   Ions i;
   auto& a = i.a;
   for (const auto& c : kFurther) {
-    SCOPED_TRACE(std::string(panelOf(c.panel).caption) + " slot " + std::to_string(c.slot));
+    SCOPED_TRACE(where(c.panel, c.slot));
     i.open(c.panel);
     i.dropInto(c.slot);
     i.after(9000);
