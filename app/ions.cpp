@@ -46,7 +46,7 @@ DropShadow waterfilterLook() {
 // A text right of the board, on a white ground so that it reads where it
 // crosses the page's frame.
 void writeBeside(const TextFieldPtr& field, const char* text, Point at) {
-  if (!field) return;
+  if (!field || !text) return;
   writeText(field, text, at);
   field->setBackgroundColor(0xFFFFFF);
   field->setBackground(true);
