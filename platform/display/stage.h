@@ -32,7 +32,12 @@ class Stage : public Container {
   // A press or release goes to the topmost shown, responsive object under the
   // pointer (the stage itself where there is none) and bubbles to its
   // ancestors. A release ends any drag under way; when it lands on the object
-  // that took the press, a click on it follows.
+  // that took the press, a click on it follows. A position that is not a
+  // number or is infinite is dropped (the event does not happen); one farther
+  // than kPointerReach from the origin is held at that distance, so every
+  // position, and whatever a drag makes of it, stays a number that integer
+  // pixels can hold.
+  static constexpr double kPointerReach = 1e6;
   void pointerDown(Point p);
   void pointerUp(Point p);
   void pointerMove(Point p);
@@ -56,6 +61,7 @@ class Stage : public Container {
   const StageFocus& focus() const { return focus_; }
 
  private:
+  static bool accept(Point& p);
   void dispatch(PointerEventType type, DisplayObject* target, Point p);
   void followDrag();
   DisplayObject* hitIn(DisplayObject& o, const Matrix& toStage, Point p);

@@ -47,7 +47,7 @@ Point Monkey::somewhere() {
 
 uint64_t Monkey::run(int actions) {
   uint64_t before = driver_.clock().frames();
-  std::uniform_int_distribution<int> kind(0, 11);
+  std::uniform_int_distribution<int> kind(0, report_ ? 12 : 11);
   std::uniform_int_distribution<int> ms(1, 1500);
   static constexpr Key kKeys[] = {Key::Tab, Key::Tab, Key::Enter, Key::Space, Key::Space, Key::Left,
                                   Key::Right, Key::Up, Key::Down, Key::Escape};
@@ -69,6 +69,7 @@ uint64_t Monkey::run(int actions) {
         for (int n = 0; n < 4; ++n) driver_.key(kKeys[anyKey(rng_)], shift(rng_));
         break;
       }
+      case 12: report_(std::bernoulli_distribution(0.5)(rng_)); break;
       default: driver_.advance(ms(rng_)); break;
     }
   }

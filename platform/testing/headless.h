@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -40,7 +41,8 @@ class Driver {
 
 // Random input anywhere on the stage, repeatable from its seed: presses,
 // releases, clicks, drags, pointer moves, keys (Tab, Shift+Tab, Enter, Space,
-// arrows, Escape) and steps of time.
+// arrows, Escape) and steps of time, and reports of availability where asked
+// for.
 class Monkey {
  public:
   Monkey(Driver& driver, uint64_t seed) : driver_(driver), rng_(seed) {}
@@ -48,12 +50,16 @@ class Monkey {
   uint64_t run(int actions);
   // Biases a share of the presses onto points that something takes.
   void setAim(double shareOnTargets) { aim_ = shareOnTargets; }
+  // Mixes random reports of availability (true or false) into the actions,
+  // delivered through `report`.
+  void setReports(std::function<void(bool available)> report) { report_ = std::move(report); }
 
  private:
   Point somewhere();
   Driver& driver_;
   std::mt19937_64 rng_;
   double aim_ = 0.5;
+  std::function<void(bool)> report_;
 };
 
 }  // namespace saltlab
