@@ -10,9 +10,10 @@ using namespace saltlab::testing_lessons;
 
 namespace {
 
-// One opening of every panel with every dropper clicked, closed while the
-// drops fall, while the timers run, with a finger on a liquid, or (now and
-// then) after every change has finished and a further drop is on its way.
+// One opening of every panel with every dropper clicked, closed at once,
+// while the drops fall, while the timers run, with a finger on a liquid, or
+// (now and then) after every change has finished and a further drop is on
+// its way.
 void everyPanelOnce(Ions& i, int round) {
   for (IonButton b : Ions::kButtons) {
     i.open(b);
@@ -24,12 +25,12 @@ void everyPanelOnce(Ions& i, int round) {
       for (int s = 1; s <= 3; ++s)
         if (i.dropper(s)) i.click(s);
       i.t.driver.frames(10);
-    } else if (round % 3 == 0) {
+    } else if (round % 4 == 1) {
       i.t.driver.frames(3);
-    } else if (round % 3 == 1) {
+    } else if (round % 4 == 2) {
       i.t.driver.frames(23);
       i.t.driver.advance(1100);
-    } else {
+    } else if (round % 4 == 3) {
       i.t.driver.move(130, 300);
       i.t.driver.frames(1);
     }
@@ -42,7 +43,7 @@ void everyPanelOnce(Ions& i, int round) {
 TEST(IonSoak, AThousandOpeningsOfEveryPanelWithEveryDropperLeaveNothingBehind) {
   Ions i;
   auto& a = i.a;
-  for (int round = 0; round < 3; ++round) everyPanelOnce(i, round);  // warm the caches
+  for (int round = 0; round < 4; ++round) everyPanelOnce(i, round);  // warm the caches
   everyPanelOnce(i, 49);
   i.t.driver.render();
   const size_t tree = treeSize(a), ticks = a.clock().frameSubscribers(), live = liveDisplayObjects();
