@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/mobileapp.h"
+#include "bench/frame_window.h"
 #include "assets/artwork.h"
 #include "effects/gas.h"
 #include "effects/superfire.h"
@@ -31,27 +32,7 @@ using namespace saltlab;
 
 namespace {
 
-// The window's side of a frame: the kept frame brought up to date, then
-// what changed copied onto the window's own image.
-// With `whole`, every frame is drawn and presented in full, as after a
-// resize: what a frame costs when everything must be redrawn.
-struct Window {
-  double scale;
-  bool whole;
-  StageFrame frame;
-  QImage backing;
-  explicit Window(double s, bool everything = false)
-      : scale(s), whole(everything), backing(int(std::ceil(640 * s)), int(std::ceil(400 * s)), QImage::Format_RGB32) {}
-  void present(const Stage& stage) {
-    if (whole) frame.invalidate();
-    const auto& areas = frame.update(stage, backing.width(), backing.height(), scale);
-    if (areas.empty()) return;
-    QImage pixels = frameImage(frame);
-    QPainter p(&backing);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const IntRect& r : areas) p.drawImage(QPoint(r.x, r.y), pixels, QRect(r.x, r.y, r.width, r.height));
-  }
-};
+using Window = benchmarks::FrameWindow;
 
 struct Lessons {
   Clock clock{24};
@@ -234,19 +215,13 @@ void BM_FrameClassroomPictures(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameClassroomPictures)->Apply(frames);
 
-// The ion page, from the heating page (through the gas page once it is in).
+// The ion page, through the next buttons of the pages before it.
 void toIonPage(Lessons& l) {
   l.tap(*l.app->types);
   l.tap(*l.app->types);
-  l.driver.click(30, 360);  // the introduction's next button: the heating page
+  l.driver.click(30, 360);   // the introduction's: the heating page
   l.driver.click(290, 342);  // the heating page's: the gas page
-  if (l.app->nextbuttonthree) {
-    Rect r = l.app->nextbuttonthree->bounds(l.app.get());
-    l.driver.click(r.x + r.width / 2, r.y + r.height / 2);
-  } else {
-    l.app->heatingparts.releaseAll();
-    l.app->onnextbuttonthree();
-  }
+  l.driver.click(305, 346);  // the gas page's: the ion page
 }
 
 // The copper(II) panel with a drop always falling from each of its three

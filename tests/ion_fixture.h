@@ -47,13 +47,9 @@ inline std::optional<uint32_t> tintOf(const DisplayObject& o) {
 }
 
 struct Ions {
-  // The gas page's buttons are not built yet: its next button's builder is
-  // called as its click would.
-  Lessons t{Page::Gases};
+  Lessons t{Page::Ions};  // through the gas page's next button
   mobileapp& a = *t.app;
   double landedAt = 0;
-
-  Ions() { a.onnextbuttonthree(); }
 
   static constexpr std::array<ContainerPtr IonPage::*, 3> kDroppers{&IonPage::dropperone, &IonPage::droppertwo,
                                                                     &IonPage::dropperthree};

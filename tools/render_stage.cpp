@@ -10,8 +10,8 @@
 // "media connected" / "media stream-connected" (every media connection, or
 // every stream, reports it), "media feed" / "media feed-camera" (stand-in
 // pictures in every video display, or only in those of the own camera),
-// "build ions" / "build classroom" (that page's builder, run directly from
-// the heating page while the pages between are still to come),
+// "build classroom" (the classroom page's builder, run directly from the
+// heating page while the pages between are still to come),
 // "png PATH [SCALE]".
 #include <algorithm>
 #include <fstream>
@@ -76,19 +76,15 @@ static bool step(const std::string& line, mobileapp& app, Driver& d, InertServic
   } else if (verb == "build") {
     std::string page;
     in >> page;
-    if (page != "ions" && page != "classroom") {
+    if (page != "classroom") {
       std::cerr << "unknown page: " << line << "\n";
       return false;
     }
     // The pages between release what they were left, as their builders will.
     app.heatingparts.releaseAll();
     app.gasparts.releaseAll();
-    if (page == "ions") {
-      app.onnextbuttonthree();
-    } else {
-      app.ionparts.releaseAll();
-      app.onnextvideobutton();
-    }
+    app.ionparts.releaseAll();
+    app.onnextvideobutton();
   } else if (verb == "png") {
     std::string path;
     double scale = 1;

@@ -75,7 +75,10 @@ class PaintContext {
                  const Drawing* drawing = nullptr);
 
  private:
-  void drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version);
+  // `drawn`, where given, holds every pixel of `img` that is not clear: a
+  // recorded step covers only the frame pixels that can show one of them.
+  void drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version,
+                   const IntRect* drawn = nullptr);
 };
 
 // Renders `o` (not its placement) with `toTarget` mapping its space to the
