@@ -129,6 +129,10 @@ class mobileapp : public Stage,
 
   // ================= gas page (fields: app/gas_page.h) =================
   void ongobuttontwo();
+  // The open gas panel's liquid, shaken by drifting noise every frame.
+  void onwatereffect();
+  // The seven gas buttons, top to bottom.
+  std::vector<DisplayObject*> gasButtons();
 
   // ================= ion page (fields: app/ion_page.h) =================
   void onnextbuttonthree();
@@ -138,6 +142,10 @@ class mobileapp : public Stage,
 
   // ================= classroom (fields: app/classroom_page.h) =================
   void onnextvideobutton();
+  void onjoin();
+  // Reports of `netconnection` and `outstream`; of `instream`.
+  void onstatus(const MediaReport& report);
+  void oninstream(const MediaReport& report);
 
  private:
   void buildStartScreen();

@@ -1,7 +1,9 @@
-// Whole frames as the window makes them: input, one clock tick, the render
-// into the kept frame and the present into a window-sized image, for the
-// heaviest states at stage scales 1, 3 and 6. Also the first frame after a
-// heavy panel opens and the cost of a frame in which nothing changed.
+// Whole frames as the window makes them: input, one clock tick, the frame's
+// steps and what changed drawn into a window-sized image, for the
+// heaviest states at stage scales 1, 3 and 6 (the ion page's copper(II)
+// panel among them). Also the first frame after a heavy panel opens and the
+// cost of a frame in which nothing changed. The shooter is also played by
+// keyboard, its playing area ringed.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -10,9 +12,11 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/mobileapp.h"
+#include "bench/frame_window.h"
 #include "assets/artwork.h"
 #include "effects/gas.h"
 #include "effects/superfire.h"
@@ -28,33 +32,7 @@ using namespace saltlab;
 
 namespace {
 
-// The window's side of a frame: the frame's steps brought up to date, then
-// what changed drawn straight into the window's own image (as the window
-// draws into its backing store; showing that image on the screen is the
-// display server's work).
-// With `whole`, every frame is drawn in full, as after a resize: what a
-// frame costs when everything must be redrawn.
-struct Window {
-  double scale;
-  bool whole;
-  StageFrame frame;
-  QImage backing;
-  explicit Window(double s, bool everything = false)
-      : scale(s), whole(everything), backing(int(std::ceil(640 * s)), int(std::ceil(400 * s)), QImage::Format_RGB32) {}
-  void present(const Stage& stage) {
-    if (whole) frame.invalidate();
-    const auto& areas = frame.prepare(stage, backing.width(), backing.height(), scale);
-    if (areas.empty()) return;
-    frame.draw(reinterpret_cast<uint32_t*>(backing.bits()), backing.bytesPerLine(),
-               {0, 0, backing.width(), backing.height()}, areas);
-  }
-  // What the window does at idle moments between frames (text rasterised
-  // ahead), done to the end; never timed.
-  void idle() {
-    while (renderAhead(100)) {
-    }
-  }
-};
+using Window = benchmarks::FrameWindow;
 
 struct Lessons {
   Clock clock{24};
@@ -164,6 +142,25 @@ void BM_FrameShotInFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameShotInFlight)->Apply(frames);
 
+// The same game by keyboard: the playing area ringed, the arrows sweeping
+// the aim (the pins and the shooter follow), Enter firing.
+void BM_FrameShotInFlightByKeyboard(benchmark::State& state) {
+  Lessons l;
+  l.tap(*l.app->swater);
+  l.app->focus().focus(l.app.get());
+  Window w(state.range(0), state.range(1));
+  w.present(*l.app);
+  w.idle();
+  int step = 0;
+  for (auto _ : state) {
+    l.driver.key(step++ % 60 < 30 ? Key::Right : Key::Left);
+    if (!l.app->fire) l.driver.key(Key::Enter);
+    l.driver.frames(1);
+    w.present(*l.app);
+  }
+}
+BENCHMARK(BM_FrameShotInFlightByKeyboard)->Apply(frames);
+
 void BM_FrameQuizDrag(benchmark::State& state) {
   Lessons l;
   l.tap(*l.app->effect);
@@ -194,6 +191,78 @@ void BM_FramePlumesAndFlame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FramePlumesAndFlame)->Apply(frames);
+
+// The classroom joined: both views take a new picture every frame, as when
+// the own camera's and the other side's arrive together.
+void BM_FrameClassroomPictures(benchmark::State& state) {
+  Lessons l;
+  l.tap(*l.app->types);
+  l.tap(*l.app->types);
+  l.driver.click(30, 360);  // the introduction's next button: the heating page
+  l.app->heatingparts.releaseAll();
+  l.app->onnextvideobutton();
+  l.tap(*l.app->join);
+  l.services.media.connections.at(0)->report(MediaStatus::ConnectSucceeded);
+  for (auto* s : l.services.media.streams) s->report(MediaStatus::StreamConnected);
+  l.services.media.feed();
+  SurfacePtr local[2] = {l.app->localview->frame(), l.app->localview->frame()->clone()};
+  SurfacePtr remote[2] = {l.app->remoteview->frame(), l.app->remoteview->frame()->clone()};
+  Window w(state.range(0), state.range(1));
+  w.present(*l.app);
+  w.idle();
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    l.app->localview->setFrame(local[n % 2]);
+    l.app->remoteview->setFrame(remote[n % 2]);
+    l.driver.frames(1);
+    w.present(*l.app);
+  }
+}
+BENCHMARK(BM_FrameClassroomPictures)->Apply(frames);
+
+// The ion page, through the next buttons of the pages before it.
+void toIonPage(Lessons& l) {
+  l.tap(*l.app->types);
+  l.tap(*l.app->types);
+  l.driver.click(30, 360);   // the introduction's: the heating page
+  l.driver.click(290, 342);  // the heating page's: the gas page
+  l.driver.click(305, 346);  // the gas page's: the ion page
+}
+
+// The copper(II) panel with a drop always falling from each of its three
+// droppers and a finger moving over each liquid in turn, so that all three
+// surfaces carry waves.
+void BM_FrameIonCopperPanel(benchmark::State& state) {
+  Lessons l;
+  toIonPage(l);
+  l.tap(*l.app->cup);
+  auto& a = *l.app;
+  const std::pair<ContainerPtr*, std::shared_ptr<ReagentDrop>*> droppers[] = {
+      {&a.dropperone, &a.dropfallone}, {&a.droppertwo, &a.dropfalltwo}, {&a.dropperthree, &a.dropfallthree}};
+  const Point liquids[] = {{131, 300}, {211, 300}, {333, 300}};
+  int step = 0;
+  auto play = [&] {
+    for (auto& [dropper, fall] : droppers)
+      if (!(*fall)->falling()) {
+        Rect r = (*dropper)->bounds(&a);
+        l.driver.click(r.x + r.width / 2, r.y + r.height / 2);
+      }
+    const Point p = liquids[step / 8 % 3];
+    l.driver.move(p.x + step % 5, p.y);
+    ++step;
+    l.driver.frames(1);
+  };
+  for (int i = 0; i < 48; ++i) play();  // waves running on all three
+  Window w(state.range(0), state.range(1));
+  w.present(a);
+  w.idle();
+  for (auto _ : state) {
+    play();
+    w.present(a);
+  }
+}
+BENCHMARK(BM_FrameIonCopperPanel)->Apply(frames);
 
 // Nothing changes: what a frame of a still page costs.
 void BM_FrameStaticPage(benchmark::State& state) {
@@ -258,6 +327,13 @@ void BM_FirstFrameQuiz(benchmark::State& state) {
   firstFrame(state, [](Lessons&) {}, [](Lessons& l) { l.tap(*l.app->effect); });
 }
 BENCHMARK(BM_FirstFrameQuiz)->Apply(manualScales);
+
+// Opening the copper(II) panel: three beakers, droppers, drops, surfaces and
+// precipitates, three equation cards and a timer.
+void BM_FirstFrameIonCopperPanel(benchmark::State& state) {
+  firstFrame(state, [](Lessons& l) { toIonPage(l); }, [](Lessons& l) { l.tap(*l.app->cup); });
+}
+BENCHMARK(BM_FirstFrameIonCopperPanel)->Apply(manualScales);
 
 // A shot that hits a ball: the frame that shows its solubility rule.
 void BM_FirstFrameSolubilityRule(benchmark::State& state) {

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -20,9 +24,11 @@ namespace testproc {
 class VirtualDisplay {
  public:
   // Starts `xvfb` with one screen of `width` by `height`; name() is empty if
-  // it did not come up. Under a heavy load a server can fail to start, or
-  // two starting at once can want the same display: each try takes a
-  // display that no server holds, and a failed try is followed by another.
+  // it did not come up. Under a heavy load a server can fail to start, two
+  // starting at once can want the same display, and one can lose its display
+  // after saying it is ready: each try takes a display that no server holds,
+  // the display is checked to answer, and a failed try is followed by
+  // another.
   VirtualDisplay(const std::string& xvfb, int width, int height) {
     std::mt19937 pick(static_cast<uint32_t>(getpid()) * 7919u ^
                       static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -71,11 +77,29 @@ class VirtualDisplay {
       said.append(buf, static_cast<size_t>(n));
     }
     close(fds[0]);
-    if (pid > 0 && std::atoi(said.c_str()) == number && said.find('\n') != std::string::npos) {
+    if (pid > 0 && std::atoi(said.c_str()) == number && said.find('\n') != std::string::npos &&
+        answers(pid, number)) {
       server_ = pid;
       return true;
     }
     stop(pid);
+    return false;
+  }
+
+  // Whether the server still runs and takes connections on display `number`.
+  static bool answers(pid_t server, int number) {
+    for (int i = 0; i < 40; ++i) {
+      int st;
+      if (waitpid(server, &st, WNOHANG) == server) return false;
+      int s = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::snprintf(addr.sun_path, sizeof addr.sun_path, "/tmp/.X11-unix/X%d", number);
+      bool ok = s >= 0 && connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+      if (s >= 0) close(s);
+      if (ok) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     return false;
   }
 

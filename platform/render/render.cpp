@@ -147,14 +147,6 @@ struct LayerCache {
   std::shared_ptr<const Coverage> coverage;  // worked out once the layer is reused
 };
 
-uint64_t mixed(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
-
-uint64_t bitsOf(double d) {
-  uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
-
 uint64_t matrixSignature(uint64_t h, const Matrix& m) {
   for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) h = mixed(h, bitsOf(v));
   return h;
@@ -197,11 +189,13 @@ uint64_t stillSignature(const DisplayObject& o, bool layerRoot, bool ownFilters 
 
 void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, double op) {
   double pad = 0;
-  for (auto& f : o.filters()) pad += f ? f->padding() : 0;
   Rect local = o.bounds(nullptr);
   if (local.empty()) return;
   for (auto& f : o.filters())
-    if (f) local = f->reach(local);
+    if (f) {
+      pad += f->padding();
+      local = f->reach(local);
+    }
   local = local.adjusted(1);
   // Only what can reach the target (plus the filters' reach) is drawn.
   Rect visible = m.inverted().mapRect({0, 0, double(ctx.image.width()), double(ctx.image.height())});
@@ -265,6 +259,7 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
       }
       fresh->drawnContent = content;
     }
+    pixels.touch();  // painted or copied in: what it holds is new
     FilterSpace space{s, {lr.x, lr.y}};
     for (auto& f : o.filters())
       if (f) f->applyToLayer(pixels, space);
@@ -315,10 +310,16 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
     FrameItem item;
     item.key = o.serial();
     QPoint at(static_cast<int>(std::lround(layerToTarget.tx)), static_cast<int>(std::lround(layerToTarget.ty)));
-    item.rect = {at.x(), at.y(), li.width(), li.height()};
-    item.image = li;
+    // Only the layer's drawn part: its margin for the filters' reach is
+    // mostly clear, and a clear pixel changes nothing in any blend.
+    const IntRect drawn = layer.drawnRect();
+    if (drawn.empty()) return;
+    item.rect = {at.x() + drawn.x, at.y() + drawn.y, drawn.width, drawn.height};
+    item.image = QImage(li.constBits() + drawn.y * li.bytesPerLine() + drawn.x * 4, drawn.width, drawn.height,
+                        li.bytesPerLine(), li.format());
     item.keep = cache;
-    if (signature && !cache->coverage && cache->signature == signature && drawnBefore) cache->coverage = Coverage::of(li);
+    // A layer shown again as it was: its runs are worth knowing.
+    if (drawnBefore && !cache->coverage) cache->coverage = Coverage::of(item.image);
     item.coverage = cache->coverage;
     item.mode = compositionFor(o.blendMode());
     item.opacity = op;
@@ -378,8 +379,10 @@ void PaintContext::drawImage(const QImage& img, const Rect& localRect, bool smoo
 }
 
 void PaintContext::drawSurface(const BitmapSurface& surface, const Rect& localRect, bool smooth) {
-  IntRect painted = surface.paintedBounds();
-  drawImageAs(wrapConst(surface), localRect, smooth, surface.version(), &painted);
+  // Effects' surfaces are mostly clear: a step of the plume is its band only.
+  const IntRect drawn = surface.drawnRect();
+  if (drawn.empty()) return;
+  drawImageAs(wrapConst(surface), localRect, smooth, surface.version(), &drawn);
 }
 
 namespace {
@@ -426,28 +429,26 @@ IntRect solidInside(const Drawing& d, double sx, double sy, int dx, int dy, uint
 }  // namespace
 
 void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version,
-                               const IntRect* painted) {
+                               const IntRect* drawn) {
   if (img.isNull()) return;
   Matrix m = Matrix::scaling(localRect.width / img.width(), localRect.height / img.height())
                  .then(Matrix::translation(localRect.x, localRect.y))
                  .then(device);
   const bool unit = blittable(m) && std::abs(m.a - 1) < 1e-9 && std::abs(m.d - 1) < 1e-9;
   if (record) {
-    // Only where the picture is not clear can it change the frame (a
-    // plume's surface is mostly clear): the step covers that part alone.
-    const IntRect all{0, 0, img.width(), img.height()};
-    const IntRect part = painted ? painted->intersected(all) : all;
-    if (part.empty()) return;
     FrameItem item;
     item.key = current ? current->serial() : 0;
     item.opacity = opacity;
     if (unit) {
       QPoint at(static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty)));
-      item.rect = {at.x() + part.x, at.y() + part.y, part.width, part.height};
-      // The part's pixels, shared with the picture.
-      item.image = part == all ? img
-                               : QImage(img.constBits() + part.y * img.bytesPerLine() + part.x * 4, part.width,
-                                        part.height, img.bytesPerLine(), img.format());
+      item.rect = {at.x(), at.y(), img.width(), img.height()};
+      item.image = img;
+      if (drawn && !(*drawn == IntRect{0, 0, img.width(), img.height()})) {
+        // The drawn part only, in place: the image shares the pixels.
+        item.rect = {at.x() + drawn->x, at.y() + drawn->y, drawn->width, drawn->height};
+        item.image = QImage(img.constBits() + drawn->y * img.bytesPerLine() + drawn->x * 4, drawn->width,
+                            drawn->height, img.bytesPerLine(), img.format());
+      }
     } else if (blittable(m)) {
       item.kind = FrameItem::Scaled;
       item.image = img;
@@ -456,13 +457,19 @@ void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool sm
       item.tx = m.tx;
       item.ty = m.ty;
       item.smooth = smooth;
-      // Pixels whose centres fall inside the picture's painted part (and a
-      // picture pixel around it, which a smooth sample may reach).
-      IntRect reach = part == all ? all : IntRect{part.x - 1, part.y - 1, part.width + 2, part.height + 2}.intersected(all);
-      auto from = [](double t, double a, int v) { return static_cast<int>(std::ceil(t + a * v - 0.5)); };
-      int x0 = from(m.tx, m.a, reach.x), x1 = from(m.tx, m.a, reach.right());
-      int y0 = from(m.ty, m.d, reach.y), y1 = from(m.ty, m.d, reach.bottom());
+      // Pixels whose centres fall inside the picture.
+      int x0 = static_cast<int>(std::ceil(m.tx - 0.5)), x1 = static_cast<int>(std::ceil(m.tx + m.a * img.width() - 0.5));
+      int y0 = static_cast<int>(std::ceil(m.ty - 0.5)), y1 = static_cast<int>(std::ceil(m.ty + m.d * img.height() - 0.5));
       item.rect = {x0, y0, x1 - x0, y1 - y0};
+      if (drawn) {
+        // Pixels whose sample (or, smoothed, its neighbour) falls in the drawn part.
+        const int reach = smooth ? 1 : 0;
+        int dx0 = static_cast<int>(std::ceil(m.tx + m.a * (drawn->x - reach) - 0.5));
+        int dx1 = static_cast<int>(std::ceil(m.tx + m.a * (drawn->right() + reach) - 0.5));
+        int dy0 = static_cast<int>(std::ceil(m.ty + m.d * (drawn->y - reach) - 0.5));
+        int dy1 = static_cast<int>(std::ceil(m.ty + m.d * (drawn->bottom() + reach) - 0.5));
+        item.rect = item.rect.intersected({dx0, dy0, dx1 - dx0, dy1 - dy0});
+      }
     } else {
       QPoint at;
       item.image = transformedPicture({0, 0, double(img.width()), double(img.height())},
@@ -600,22 +607,8 @@ void recordStage(const Stage& stage, QSize size, double scale, QPointF offset, s
     renderLayered(stage, ctx, root, stage.alpha());
   else
     paintSelfAndChildren(stage, ctx, root, stage.alpha());
-  // The keyboard focus ring lies over everything, as a step of its own.
-  if (auto box = focusRingBox(stage, scale, {offset.x(), offset.y()})) {
-    FrameItem ring;
-    ring.key = 1;  // no object has this serial
-    ring.rect = *box;
-    ring.image = QImage(box->width, box->height, QImage::Format_ARGB32_Premultiplied);
-    ring.image.fill(0);
-    {
-      QPainter p(&ring.image);
-      paintFocusRing(p, stage, scale, {offset.x() - box->x, offset.y() - box->y});
-    }
-    ring.signature = mixed(mixed(mixed(mixed(mixed(2, uint64_t(box->x)), uint64_t(box->y)), uint64_t(box->width)),
-                               uint64_t(box->height)),
-                         bitsOf(scale));
-    out.push_back(std::move(ring));
-  }
+  // The keyboard focus ring lies over everything, in steps of its own.
+  recordFocusRing(stage, scale, {offset.x(), offset.y()}, out);
 }
 
 void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF offset) {

@@ -207,13 +207,11 @@ void DisplacementFilter::applyToLayer(BitmapSurface& layer, const FilterSpace& s
 
 double DisplacementFilter::padding() const { return std::max(std::abs(scaleX_), std::abs(scaleY_)) / 2; }
 
-// Within the map every pixel lies within the padding of what is drawn, and
-// so does every position it may take its pixel from (moved, wrapped or held
-// to the map's part of the layer, which this layer shares with a wider one).
 Rect DisplacementFilter::reach(const Rect& drawn) const {
-  if (!map_ || map_->disposed() || map_->width() == 0 || map_->height() == 0) return drawn;
-  Rect map{origin_.x, origin_.y, double(map_->width()), double(map_->height())};
-  return drawn.united(map.intersected(drawn.adjusted(padding())));
+  if (!map_ || drawn.empty()) return drawn;
+  Rect onMap = Rect{origin_.x, origin_.y, double(map_->width()), double(map_->height())}.intersected(
+      drawn.adjusted(padding()));
+  return drawn.united(onMap);
 }
 
 }  // namespace saltlab

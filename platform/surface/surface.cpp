@@ -74,6 +74,27 @@ void BitmapSurface::dispose() {
   touch();
 }
 
+IntRect BitmapSurface::drawnRect() const {
+  if (!transparent_ || width_ == 0 || height_ == 0) return rect();
+  if (drawnVersion_ == version_) return drawn_;
+  int left = width_, right = 0, top = height_, bottom = 0;
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t* r = row(y);
+    int l = 0;
+    while (l < width_ && !r[l]) ++l;
+    if (l == width_) continue;
+    int rr = width_;
+    while (!r[rr - 1]) --rr;
+    left = std::min(left, l);
+    right = std::max(right, rr);
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  drawn_ = right > left ? IntRect{left, top, right - left, bottom - top} : IntRect{};
+  drawnVersion_ = version_;
+  return drawn_;
+}
+
 uint32_t BitmapSurface::getPixel32(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   return unpremultiply(pixels_[static_cast<size_t>(y) * width_ + x]);
@@ -84,26 +105,6 @@ void BitmapSurface::setPixel32(int x, int y, uint32_t argb) {
   if (!transparent_) argb |= 0xFF000000;
   pixels_[static_cast<size_t>(y) * width_ + x] = premultiply(argb);
   touch();
-}
-
-IntRect BitmapSurface::paintedBounds() const {
-  if (boundsVersion_ == version_) return bounds_;
-  boundsVersion_ = version_;
-  if (!transparent_) return bounds_ = rect();
-  int l = width_, r = -1, t = -1, b = -1;
-  for (int y = 0; y < height_; ++y) {
-    const uint32_t* p = row(y);
-    int first = 0;
-    while (first < width_ && !p[first]) ++first;
-    if (first == width_) continue;
-    int last = width_ - 1;
-    while (!p[last]) --last;
-    if (t < 0) t = y;
-    b = y;
-    l = std::min(l, first);
-    r = std::max(r, last);
-  }
-  return bounds_ = t < 0 ? IntRect{} : IntRect{l, t, r - l + 1, b - t + 1};
 }
 
 void BitmapSurface::fillRect(const IntRect& r, uint32_t argb) {

@@ -28,6 +28,17 @@ def fail(why):
     sys.exit(1)
 
 
+def display_answers(number):
+    """Whether an X server accepts connections on display `number`."""
+    import socket
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as c:
+        try:
+            c.connect("/tmp/.X11-unix/X%d" % number)
+            return True
+        except OSError:
+            return False
+
+
 def free_display(pick):
     """A display number that no server's lock or socket holds."""
     for _ in range(200):
@@ -38,10 +49,11 @@ def free_display(pick):
 
 
 def start_display(env, procs, attempts=8):
-    """A private display: under a heavy load a server can fail to start, or
-    two starting at once can want the same display, so each try takes a free
-    display and a failed try is followed by another. Xvfb writes its number
-    on the pipe once it is ready."""
+    """A private display: under a heavy load a server can fail to start, two
+    starting at once can want the same display, and one can lose its display
+    after saying it is ready, so each try takes a free display, the display is
+    checked to answer, and a failed try is followed by another. Xvfb writes
+    its number on the pipe once it is ready."""
     import random
     import select
     pick = random.Random(os.getpid() ^ int(time.time() * 1000))
@@ -65,9 +77,15 @@ def start_display(env, procs, attempts=8):
             said += chunk
         os.close(r)
         if b"\n" in said and said.strip() == str(number).encode():
-            procs.append(server)
-            return number
-        server.kill()
+            for _ in range(40):
+                if server.poll() is not None:
+                    break
+                if display_answers(number):
+                    procs.append(server)
+                    return number
+                time.sleep(0.05)
+        if server.poll() is None:
+            server.kill()
         server.wait()
         time.sleep(0.1 * (attempt + 1))
     return None
