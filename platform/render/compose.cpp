@@ -193,6 +193,12 @@ __attribute__((target_clones("avx2", "default"))) void overSampledRow(const uint
   for (int i = 0; i < n; ++i) d[i] = (s[i] >> 24) ? overOpaque(s[i], d[i]) : d[i];
 }
 
+// An opaque picture at full opacity replaces what lies beneath.
+__attribute__((target_clones("avx2", "default"))) void scaledSmoothOpaqueRow(const uint32_t* row, const Tap* cols,
+                                                                             uint32_t* d, int n) {
+  for (int i = 0; i < n; ++i) d[i] = px::mix(row[cols[i].i0], row[cols[i].i1], cols[i].w);
+}
+
 __attribute__((target_clones("avx2", "default"))) void scaledSmoothRow(const uint32_t* row, const Tap* cols,
                                                                        uint32_t* d, int n, uint32_t o) {
   for (int i = 0; i < n; ++i) {
@@ -290,7 +296,9 @@ void scaled(const Pixels& px, const FrameItem& it, const IntRect& r) {
       // also those that read a - 1 and a).
       int from = firstCol[it.smooth ? std::max(0, a - 1) : a], to = firstCol[b];
       if (to <= from) continue;
-      if (it.smooth) scaledSmoothRow(ra, cols.data() + from, d + from, to - from, o);
+      if (it.smooth && opaqueSource && o == 255) scaledSmoothOpaqueRow(ra, cols.data() + from, d + from, to - from);
+      else if (it.smooth) scaledSmoothRow(ra, cols.data() + from, d + from, to - from, o);
+      else if (opaqueSource && o == 255) std::memcpy(d + from, sampled.data() + from, (to - from) * 4u);
       else overSampledRow(sampled.data() + from, d + from, to - from);
     }
   }
