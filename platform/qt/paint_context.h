@@ -17,14 +17,16 @@ namespace saltlab {
 QTransform toQt(const Matrix& m);
 QColor toQColor(uint32_t rgb, double alpha = 1);
 
-// Which parts of a picture are clear or all opaque, in runs of kRun pixels
-// along each row: a frame skips the clear runs (a text's picture is mostly
-// clear) and copies the opaque ones.
+// Which parts of a picture are clear, all opaque or one opaque colour, in
+// runs of kRun pixels along each row: a frame skips the clear runs (a text's
+// picture is mostly clear), copies the opaque ones and fills the plain ones
+// (a backdrop picture is mostly plain).
 struct Coverage {
   static constexpr int kRun = 32;
-  enum Kind : uint8_t { Clear, Mixed, Opaque };
-  int runs = 0;               // a row's runs
-  std::vector<uint8_t> kind;  // rows x runs
+  enum Kind : uint8_t { Clear, Mixed, Opaque, Plain };
+  int runs = 0;                  // a row's runs
+  std::vector<uint8_t> kind;     // rows x runs
+  std::vector<uint32_t> colour;  // rows x runs: a plain run's pixel
   static std::shared_ptr<const Coverage> of(const QImage& premultiplied);
 };
 

@@ -62,25 +62,27 @@ __attribute__((target_clones("avx2", "default"))) void overRowFaded(const uint32
   for (int i = 0; i < n; ++i) d[i] = overOpaque(px::scale(s[i] | force, o), d[i]);
 }
 
-// Calls `lay(x, n, opaque)` for the runs of `r`'s row `y` that are not all
-// clear, joined where alike (the whole row where the picture's coverage is
-// not known); `opaque`: all their pixels are.
+// Calls `lay(x, n, kind, colour)` for the runs of `r`'s row `y` that are not
+// all clear, joined where alike (the whole row, Mixed, where the picture's
+// coverage is not known).
 template <class Lay>
 void paintedRuns(const FrameItem& it, const IntRect& r, int y, Lay&& lay) {
   const Coverage* c = gPlain ? nullptr : it.coverage.get();
   if (!c) {
-    lay(r.x, r.width, false);
+    lay(r.x, r.width, Coverage::Mixed, 0u);
     return;
   }
-  const uint8_t* row = c->kind.data() + static_cast<size_t>(y - it.rect.y) * c->runs;
+  const size_t at = static_cast<size_t>(y - it.rect.y) * c->runs;
+  const uint8_t* kind = c->kind.data() + at;
+  const uint32_t* colour = c->colour.data() + at;
   const int first = (r.x - it.rect.x) / Coverage::kRun, last = (r.right() - 1 - it.rect.x) / Coverage::kRun;
   int from = first;
   for (int k = first + 1; k <= last + 1; ++k) {
-    if (k <= last && row[k] == row[from]) continue;
-    if (row[from] != Coverage::Clear) {
+    if (k <= last && kind[k] == kind[from] && (kind[k] != Coverage::Plain || colour[k] == colour[from])) continue;
+    if (kind[from] != Coverage::Clear) {
       int x0 = std::max(r.x, it.rect.x + from * Coverage::kRun);
       int x1 = std::min(r.right(), it.rect.x + k * Coverage::kRun);
-      lay(x0, x1 - x0, row[from] == Coverage::Opaque);
+      lay(x0, x1 - x0, kind[from], colour[from]);
     }
     from = k;
   }
@@ -92,11 +94,12 @@ void over(const Pixels& px, const FrameItem& it, const IntRect& r) {
   const uint32_t o = opacityByte(it.opacity), force = opaqueSource ? 0xFF000000u : 0;
   if (o == 0) return;
   for (int y = r.y; y < r.bottom(); ++y)
-    paintedRuns(it, r, y, [&](int x, int n, bool opaque) {
+    paintedRuns(it, r, y, [&](int x, int n, uint8_t kind, uint32_t colour) {
       const uint32_t* s = sourceRow(it, x, y);
       uint32_t* d = px.at(x, y);
       if (o < 255) overRowFaded(s, d, n, force, o);
-      else if (opaqueSource || opaque) std::memcpy(d, s, n * 4u);
+      else if (kind == Coverage::Plain) std::fill_n(d, n, colour | force);
+      else if (opaqueSource || kind == Coverage::Opaque) std::memcpy(d, s, n * 4u);
       else overRow(s, d, n, 0);
     });
 }
@@ -118,7 +121,8 @@ __attribute__((target_clones("avx2", "default"))) void multiplyRow(const uint32_
 void multiply(const Pixels& px, const FrameItem& it, const IntRect& r) {
   const uint32_t o = opacityByte(it.opacity);
   for (int y = r.y; y < r.bottom(); ++y)
-    paintedRuns(it, r, y, [&](int x, int n, bool) { multiplyRow(sourceRow(it, x, y), px.at(x, y), n, o); });
+    paintedRuns(it, r, y,
+                [&](int x, int n, uint8_t, uint32_t) { multiplyRow(sourceRow(it, x, y), px.at(x, y), n, o); });
 }
 
 void subtract(const Pixels& px, const FrameItem& it, const IntRect& r) {
@@ -444,16 +448,23 @@ std::shared_ptr<const Coverage> Coverage::of(const QImage& img) {
   const uint32_t force = img.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
   c->runs = (w + kRun - 1) / kRun;
   c->kind.assign(static_cast<size_t>(c->runs) * h, Clear);
+  c->colour.assign(c->kind.size(), 0);
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-    uint8_t* out = c->kind.data() + static_cast<size_t>(y) * c->runs;
+    const size_t at = static_cast<size_t>(y) * c->runs;
     for (int k = 0; k < c->runs; ++k) {
-      uint32_t any = 0, all = 0xFF000000u;
-      for (int x = k * kRun, end = std::min(w, x + kRun); x < end; ++x) {
-        any |= row[x] | force;
-        all &= row[x] | force;
+      const int x0 = k * kRun, end = std::min(w, x0 + kRun);
+      const uint32_t first = row[x0] | force;
+      uint32_t any = 0, all = 0xFF000000u, differ = 0;
+      for (int x = x0; x < end; ++x) {
+        uint32_t p = row[x] | force;
+        any |= p;
+        all &= p;
+        differ |= p ^ first;
       }
-      out[k] = (all >> 24) == 0xFF ? Opaque : any ? Mixed : Clear;
+      Kind kind = (all >> 24) != 0xFF ? (any ? Mixed : Clear) : differ ? Opaque : Plain;
+      c->kind[at + k] = kind;
+      c->colour[at + k] = first;
     }
   }
   return c;
