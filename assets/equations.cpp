@@ -24,7 +24,7 @@ constexpr EquationArt kEquations[] = {
     {"coppersulphateheateqn", "CuSO4(s) -> CuO(s) + SO3(g)", true},
     {"zincsulphateheateqn", "ZnSO4(s) -> ZnO(s) + SO3(g)", true},
     {"ironheateqn", "2FeSO4(s) -> Fe2O3(s) + SO2(g) + SO3(g)", true},
-    {"ammeqn", "(NH4)2SO4(s) -> 2NH3(g) + H2SO4(l)", true},
+    {"ammeqn", "(NH4)2SO4(s) -> 2NH3(g) + H2SO4(g)", true},
     {"mgionequation", "Mg^2+(aq) + 2OH^-(aq) -> Mg(OH)2(s)", false, "white precipitate"},
     {"mgcarbonateequation", "Mg^2+(aq) + CO3^2-(aq) -> MgCO3(s)", false, "white precipitate"},
     {"caliciumion", "Ca^2+(aq) + 2OH^-(aq) -> Ca(OH)2(s)", false, "white precipitate"},
@@ -55,15 +55,29 @@ constexpr double kSize = 19;  // formula text; subscripts and charges are smalle
 constexpr double kPad = 7;
 constexpr double kAscent = 0.905;  // of the sans face, per unit of size
 
+// How the small parts of a card are set. The heating cards are shown
+// squeezed to half their width or a little more, so their state symbols and
+// subscripts are set larger and bolder, in the formula's ink, to stay
+// readable once narrowed.
+struct Look {
+  double subscript = 0.64, state = 0.7;
+  bool smallBold = false;
+  uint32_t stateInk = 0x4A5A70;
+  double gap = 0;  // extra room after a subscript or charge and before a state symbol
+};
+constexpr Look kPlain{};
+constexpr Look kSqueezable{.subscript = 0.68, .state = 0.8, .smallBold = true, .stateInk = kInk, .gap = 1.5};
+
 struct Typesetter {
   Container& card;
   double x = kPad;
   double baseline;
   double size = kSize;
   uint32_t ink = kInk;
+  const Look& look = kPlain;
 
-  void text(const std::string& s, double size, double shift, std::optional<uint32_t> color = {}, bool italic = false) {
-    auto f = makeTextField({.font = "arial", .size = size, .color = color.value_or(ink), .bold = false, .italic = italic});
+  void text(const std::string& s, double size, double shift, std::optional<uint32_t> color = {}, bool bold = false) {
+    auto f = makeTextField({.font = "arial", .size = size, .color = color.value_or(ink), .bold = bold, .italic = false});
     f->setText(s);
     f->setX(x - TextField::gutter);
     f->setY(baseline + shift - kAscent * size - TextField::gutter);
@@ -73,23 +87,33 @@ struct Typesetter {
 
   void term(const chem::Term& t) {
     double subStart = -1;  // where a subscript began, for a charge stacked over it
+    const double sub = size * look.subscript;
     for (auto& r : chem::runsOf(t)) {
       switch (r.kind) {
         case chem::RunKind::Normal: text(r.text, size, 0); subStart = -1; break;
-        case chem::RunKind::Subscript: subStart = x; text(r.text, size * 0.64, size * 0.26); break;
+        case chem::RunKind::Subscript:
+          subStart = x;
+          text(r.text, sub, size * 0.26, {}, look.smallBold);
+          x += look.gap;
+          break;
         case chem::RunKind::Superscript: {
           if (subStart >= 0) {
             double subEnd = x;
             x = subStart;
-            text(r.text, size * 0.64, -size * 0.42);
+            text(r.text, sub, -size * 0.42, {}, look.smallBold);
             x = std::max(x, subEnd);
           } else {
-            text(r.text, size * 0.64, -size * 0.42);
+            text(r.text, sub, -size * 0.42, {}, look.smallBold);
+            x += look.gap;
           }
           subStart = -1;
           break;
         }
-        case chem::RunKind::State: x += 1; text(r.text, size * 0.7, 0, 0x4A5A70); subStart = -1; break;
+        case chem::RunKind::State:
+          x += 1 + look.gap / 2;
+          text(r.text, size * look.state, 0, look.stateInk, look.smallBold);
+          subStart = -1;
+          break;
       }
     }
   }
@@ -101,7 +125,8 @@ struct Typesetter {
     }
   }
 
-  void arrow(bool heat) {
+  // The arrow; returns where a "heat" label over it goes (its centre x).
+  double arrow(bool heat) {
     double len = heat ? 46 : 34;
     x += 8;
     double y = baseline - kSize * 0.3;
@@ -118,40 +143,25 @@ struct Typesetter {
     g.lineTo(x + len, y);
     g.endFill();
     card.addChild(shape);
-    if (heat) {
-      double keep = x;
-      auto f = makeTextField({.font = "arial", .size = 12, .color = kHeat, .bold = true, .italic = true});
-      f->setText("heat");
-      f->setX(x + (len - f->textWidth()) / 2 - TextField::gutter);
-      f->setY(y - 5 - kAscent * 12 - TextField::gutter - 3);
-      card.addChild(f);
-      x = keep;
-    }
+    double centre = x + len / 2;
     x += len + 8;
+    return centre;
   }
 };
 
-}  // namespace
-
-std::span<const EquationArt> equationTable() { return kEquations; }
-
-double addFormula(Container& c, std::string_view formula, double x, double baseline, double size, uint32_t color) {
-  auto t = chem::parseTerm(formula);
-  if (!t) return 0;
-  Typesetter ts{c, x, baseline, size, color};
-  ts.term(*t);
-  return ts.x - x;
+TextFieldPtr heatLabel() {
+  auto f = makeTextField({.font = "arial", .size = 12, .color = kHeat, .bold = true, .italic = true});
+  f->setText("heat");
+  return f;
 }
 
-ContainerPtr typesetEquation(const EquationArt& e) {
+// A card with a note or plain ionic equation: the text on a rounded panel.
+ContainerPtr plainCard(const EquationArt& e, const chem::Equation& eq) {
   auto card = make<Container>();
-  auto eq = chem::parseEquation(e.notation);
-  if (!eq) return card;
-  double top = e.heat ? 16 : 8;
-  Typesetter ts{*card, kPad, top + kAscent * kSize + 4};
-  ts.side(eq->left);
-  ts.arrow(e.heat);
-  ts.side(eq->right);
+  Typesetter ts{*card, kPad, 8 + kAscent * kSize + 4};
+  ts.side(eq.left);
+  ts.arrow(false);
+  ts.side(eq.right);
   double width = ts.x + kPad;
   double height = ts.baseline + kSize * 0.45 + kPad;
   if (!e.note.empty()) {
@@ -171,6 +181,72 @@ ContainerPtr typesetEquation(const EquationArt& e) {
   back->graphics().endFill();
   card->addChildAt(back, 0);
   return card;
+}
+
+// A heating card: a low panel with "heat" in a tab over the arrow, so the
+// card stays clear of the lines of text just above its left part.
+ContainerPtr heatingCard(const chem::Equation& eq) {
+  constexpr double kTab = 15;  // height of the tab above the panel
+  constexpr double kTop = 3, kBottom = 3, kR = 6;
+  auto card = make<Container>();
+  Typesetter ts{*card, kPad, kTab + kTop + 0.72 * kSize, kSize, kInk, kSqueezable};
+  ts.side(eq.left);
+  double arrowMid = ts.arrow(true);
+  ts.side(eq.right);
+  double width = ts.x + kPad;
+  double height = ts.baseline + kSize * 0.4 + kBottom;
+
+  auto label = heatLabel();
+  double lw = label->textWidth();
+  label->setX(arrowMid - lw / 2 - TextField::gutter);
+  label->setY(0);
+  card->addChild(label);
+
+  // The panel and its tab as one outline.
+  double l = 0.5, r = width - 0.5, t = kTab, b = height - 0.5;
+  double tl = arrowMid - lw / 2 - 4, tr = arrowMid + lw / 2 + 4, tt = 0.5;
+  auto back = make<Shape>();
+  auto& g = back->graphics();
+  g.lineStyle(1, 0x8FA9C0);
+  g.beginFill(0xFFFFFF, 0.94);
+  g.moveTo(l + kR, t);
+  g.lineTo(tl - 3, t);
+  g.curveTo(tl, t, tl, t - 3);
+  g.lineTo(tl, tt + 3);
+  g.curveTo(tl, tt, tl + 3, tt);
+  g.lineTo(tr - 3, tt);
+  g.curveTo(tr, tt, tr, tt + 3);
+  g.lineTo(tr, t - 3);
+  g.curveTo(tr, t, tr + 3, t);
+  g.lineTo(r - kR, t);
+  g.curveTo(r, t, r, t + kR);
+  g.lineTo(r, b - kR);
+  g.curveTo(r, b, r - kR, b);
+  g.lineTo(l + kR, b);
+  g.curveTo(l, b, l, b - kR);
+  g.lineTo(l, t + kR);
+  g.curveTo(l, t, l + kR, t);
+  g.endFill();
+  card->addChildAt(back, 0);
+  return card;
+}
+
+}  // namespace
+
+std::span<const EquationArt> equationTable() { return kEquations; }
+
+double addFormula(Container& c, std::string_view formula, double x, double baseline, double size, uint32_t color) {
+  auto t = chem::parseTerm(formula);
+  if (!t) return 0;
+  Typesetter ts{c, x, baseline, size, color};
+  ts.term(*t);
+  return ts.x - x;
+}
+
+ContainerPtr typesetEquation(const EquationArt& e) {
+  auto eq = chem::parseEquation(e.notation);
+  if (!eq) return make<Container>();
+  return e.heat ? heatingCard(*eq) : plainCard(e, *eq);
 }
 
 }  // namespace saltlab
