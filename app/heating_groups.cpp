@@ -53,7 +53,10 @@ void keepForRelease(mobileapp& a, const GroupRow& g, const Piece& p) {
 
 bool onFlame(mobileapp& a, const DisplayObject& o) { return a.candlefired && o.overlaps(*a.candlefired); }
 
-void letPickUp(litmus& strip, const StripRow& row) { dragAndDrop(strip, row.pair); }
+void letPickUp(litmus& strip, const StripRow& row) {
+  dragAndDrop(strip, row.pair);
+  strip.setHandCursor(true);
+}
 
 // The shown width and height each lose `step` tube units, never below zero;
 // the heap keeps its bottom centre, so it stays on the bottom of the tube.
@@ -234,6 +237,7 @@ void stripsStopPickingUp(mobileapp& a, const GroupRow& g, const TubeRow& t) {
     if (auto& strip = stripOf(a, pair, paper)) {
       strip->off(PointerEventType::Press, pair[paper].pair.press);
       strip->setDraggable(false);
+      strip->setHandCursor(false);
     }
 }
 
