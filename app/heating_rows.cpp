@@ -271,7 +271,7 @@ const TubeRow kAmmoniumChloride{
               .text = "Ammonium chloride sublimes and decomposes to produce\n"
                       "white fumes containing ammonia gas and hydrogen\n"
                       " chloride gas",
-              .at = Point{112, 236}},
+              .at = Point{112, 250}},  // clear of the tube standing at its place
     .drop = {.pair = {.press = "dragammoniumchloridetube", .release = "dropammoniumchloridetube"}},
     .timer = {.field = &A::ammoniumchloridetimer, .repeats = 10, .tick = "onammoniumchloridetimerstart",
               .complete = "onammoniumchloridetimerend"},
@@ -364,7 +364,8 @@ const GroupRow& chlorides() {
       .button = &A::chloridef,
       .listener = "onchloridef",
       .tubes = {kAmmoniumChloride},
-      .strips = {{strip(&A::redpaperfour, 170, "onredpaperfourdrag", "onredpaperfourdrop"),
+      // The red strip sits clear of the group's button, whose caption it covered at y 170.
+      .strips = {{strip(&A::redpaperfour, 186, "onredpaperfourdrag", "onredpaperfourdrop"),
                   strip(&A::bluepaperfour, 264, "onbluepaperfourdrag", "onbluepaperfourdrop")}},
       .stripsDraggableAtOpen = true,
       .stacking = {burner(), flame(), tube(0), red(0), blue(0)},

@@ -21,8 +21,7 @@ struct Bench : Lessons {
   Bench() : Lessons(Page::Heating) {}
   mobileapp& a() { return *app; }
 
-  // By the middle of the caption: while the chloride group is open its red
-  // strip covers the left end of its button.
+  // By the middle of the caption.
   void open(ButtonField group) { tapCentre(*(a().*group)); }
   void close(ButtonField group) { tapCentre(*(a().*group)); }
 

@@ -67,7 +67,7 @@ const Opening kOpenings[] = {
      .button = &A::chloridef,
      .stacking = {f(&A::candle), f(&A::candlefired), f(&A::testone), f(&A::redpaperfour), f(&A::bluepaperfour)},
      .tubes = {&A::testone},
-     .strips = {{&A::redpaperfour, 170}, {&A::bluepaperfour, 264}},
+     .strips = {{&A::redpaperfour, 186}, {&A::bluepaperfour, 264}},
      .stripsDraggable = true},
 };
 

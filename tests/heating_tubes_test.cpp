@@ -158,7 +158,7 @@ const Tube kTubes[] = {
     {.name = "ammonium chloride", .group = &A::chloridef, .tube = &A::testone, .salt = &A::ammoniumchloride,
      .description = "Ammonium chloride sublimes and decomposes to produce\nwhite fumes containing ammonia gas and "
                     "hydrogen\n chloride gas",
-     .describedAt = Point{112, 236}, .timer = &A::ammoniumchloridetimer, .seconds = 10,
+     .describedAt = Point{112, 250}, .timer = &A::ammoniumchloridetimer, .seconds = 10,
      .plume = &A::ammoniumchloridegas, .gasColour = kWhite, .gasOffset = kOtherGas, .shrink = 2,
      .first = {"dragammoniumchloridetube", "dropammoniumchloridetube"},
      .after = {"dragammoniumchloridetubeagain", "dropammoniumchloridetubeagain"},
@@ -182,6 +182,14 @@ Point shownSize(const DisplayObject& salt) {
 }
 
 class EveryTube : public ::testing::TestWithParam<Tube> {};
+// The tubes whose drop hands the student a pair of strips (all but the chloride).
+class EveryTubeWithStrips : public EveryTube {};
+std::vector<Tube> tubesWithStrips() {
+  std::vector<Tube> v;
+  for (const auto& t : kTubes)
+    if (t.red) v.push_back(t);
+  return v;
+}
 
 }  // namespace
 
@@ -303,10 +311,9 @@ TEST_P(EveryTube, EachSecondShowsTheGasAndChangesTheSolidUntilTheEnd) {
   EXPECT_EQ(a.confirm->text() + a.sendtext->text(), said);
 }
 
-TEST_P(EveryTube, StripsInItsGasTellWhatTheGasDoesToLitmus) {
+TEST_P(EveryTubeWithStrips, StripsInItsGasTellWhatTheGasDoesToLitmus) {
   const Tube& c = GetParam();
   const Litmus& l = c.litmus;
-  if (!c.red) GTEST_SKIP() << "the chloride's strips have their own test";
   enum Which { RedOnly, BlueOnly, Both };
   for (Which which : {RedOnly, BlueOnly, Both}) {
     SCOPED_TRACE(which);
@@ -371,9 +378,11 @@ TEST_P(EveryTube, AfterHeatingPressAndReleaseGiveTheResidueItsColours) {
   EXPECT_EQ(colourNow(), expect(c.onFlameTint, expect(c.pressTint, was)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Heating, EveryTube, ::testing::ValuesIn(kTubes), [](const auto& info) {
+std::string tubeName(const ::testing::TestParamInfo<Tube>& info) {
   std::string n;
   for (char ch : std::string(info.param.name))
     if (std::isalnum(static_cast<unsigned char>(ch))) n += ch;
   return n;
-});
+}
+INSTANTIATE_TEST_SUITE_P(Heating, EveryTube, ::testing::ValuesIn(kTubes), tubeName);
+INSTANTIATE_TEST_SUITE_P(Heating, EveryTubeWithStrips, ::testing::ValuesIn(tubesWithStrips()), tubeName);
