@@ -1,19 +1,70 @@
 // saltlab: qualitative analysis of salts, a lesson application.
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
+#include <filesystem>
+#include <iostream>
 
 #include "app/mobileapp.h"
+#include "platform/command_line.h"
+#include "platform/diagnostics.h"
 #include "platform/services/real_services.h"
 #include "platform/qt/window.h"
 
+namespace {
+
+// The window at its own size, shrunk to fit a small screen.
+void showWindowed(saltlab::StageWindow& window) {
+  if (auto* screen = window.screen()) {
+    QSize room = screen->availableGeometry().size();
+    if (window.width() > room.width() || window.height() > room.height())
+      window.resize(window.size().scaled(room, Qt::KeepAspectRatio));
+  }
+  window.show();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Read before the toolkit starts: --help and --version need no display.
+  std::string program = std::filesystem::path(argc > 0 ? argv[0] : "saltlab").filename().string();
+  saltlab::CommandLine line = saltlab::parseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  switch (line.action) {
+    case saltlab::CommandLine::Action::help:
+      std::cout << saltlab::helpText(program);
+      return 0;
+    case saltlab::CommandLine::Action::version:
+      std::cout << saltlab::versionText(SALTLAB_VERSION);
+      return 0;
+    case saltlab::CommandLine::Action::fail:
+      std::cerr << saltlab::usageError(program, line.error);
+      return saltlab::usageExitCode;
+    case saltlab::CommandLine::Action::run:
+      break;
+  }
+  // The toolkit (and through it the web engine) gets only what is its own.
+  std::vector<std::string> kept{argc > 0 ? argv[0] : "saltlab"};
+  kept.insert(kept.end(), line.passThrough.begin(), line.passThrough.end());
+  std::vector<char*> kitArgv;
+  for (auto& a : kept) kitArgv.push_back(a.data());
+  kitArgv.push_back(nullptr);
+  int kitArgc = static_cast<int>(kept.size());
+
   saltlab::prepareWebEngine();  // before the application object
-  QApplication app(argc, argv);
+  QApplication app(kitArgc, kitArgv.data());
+  QApplication::setApplicationVersion(SALTLAB_VERSION);
+  QGuiApplication::setDesktopFileName(SALTLAB_APP_ID);  // the menu entry, for the desktop's window list
+  QApplication::setWindowIcon(QIcon::fromTheme(SALTLAB_APP_ID));
   saltlab::quitOnTerminationSignals();
   saltlab::Clock clock(24);
 
   saltlab::SystemBrowser browser;
   saltlab::ApplicationFiles files;  // removes its temporary copies at exit
+  // Says where the shipped page was found, for whoever installs the application.
+  std::string page = files.resolve(saltlab::mobileapp::localPage);
+  saltlab::diag(std::filesystem::is_regular_file(page)
+                    ? "files: lesson page " + page
+                    : std::string("files: no ") + saltlab::mobileapp::localPage + " next to the binary or in ../share/saltlab");
   saltlab::StageWindow* window = nullptr;
   saltlab::Services services;
   services.browser = &browser;
@@ -27,10 +78,14 @@ int main(int argc, char** argv) {
   auto stage = std::make_shared<saltlab::mobileapp>(clock, services, saltlab::Addresses::fromBuild());
   saltlab::StageWindow shown(*stage);
   window = &shown;
-  // Full screen, F11 or Escape leaves it. Without a window manager the
-  // request alone does not size the window, so ask for the screen too.
-  if (auto* screen = shown.screen()) shown.setGeometry(screen->geometry());
-  shown.showFullScreen();
+  if (line.options.windowed) {
+    showWindowed(shown);
+  } else {
+    // Full screen, F11 or Escape leaves it. Without a window manager the
+    // request alone does not size the window, so ask for the screen too.
+    if (auto* screen = shown.screen()) shown.setGeometry(screen->geometry());
+    shown.showFullScreen();
+  }
   int code = app.exec();
   // The web view is a child of the window: drop the panel while both exist.
   stage->view.reset();

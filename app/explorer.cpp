@@ -163,8 +163,7 @@ void mobileapp::onidentification() {
   toggleTopic(
       *this, showing, identification.get(),
       [this] {
-        cout->setText("Click again to go back home or to see other options");
-        cout->setPosition(kHintX, kLowHintY);  // below the substances' captions
+        writeText(cout, "Click again to go back home or to see other options", Point{kHintX, kLowHintY});  // below the substances' captions
         cin->setText(
             "The physical and chemical properties of salts and ions are used\n"
             "to deduce which cation or anion a given salt contains.");
@@ -180,8 +179,7 @@ void mobileapp::onidentification() {
       },
       [this] {
         cin->setText("");
-        cout->setText("");
-        cout->setPosition(kHintX, kHintY);
+        writeText(cout, "", Point{kHintX, kHintY});
         topicparts.releaseAll();
       });
 }

@@ -204,7 +204,6 @@ void openGroup(mobileapp& a, const GroupRow& g) {
       strip = make<litmus>(paper == Paper::Red ? litmus::red : litmus::blue, kStripOffset);
       strip->setPosition(0, pair[paper].y);
       strip->setScale(kStripScale);
-      strip->setAccessibleName(paper == Paper::Red ? "red litmus paper" : "blue litmus paper");
       if (g.stripsDraggableAtOpen) letPickUp(*strip, pair[paper]);
     }
   for (const auto& t : g.tubes) makeTube(a, g, t);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/intro_topics.h"
+#include "app/stage_helpers.h"
 #include "assets/artwork.h"
 
 namespace saltlab {
@@ -60,8 +61,7 @@ void mobileapp::onswater() {
   toggleTopic(
       *this, qualityshow, swater.get(),
       [this] {
-        cout->setText("Click to go back to home or to see other options");
-        cout->setPosition(kHintX, kLowHintY);  // below the shooter
+        writeText(cout, "Click to go back to home or to see other options", Point{kHintX, kLowHintY});  // below the shooter
         auto& m = topicparts.keep(man);
         m = artwork("shooter");
         m->setPosition(kManX, kManY);
@@ -85,8 +85,7 @@ void mobileapp::onswater() {
         topicparts.releaseAll();
         cin->setPosition(kLessonX, kLessonY);
         cin->setText("");
-        cout->setText("");
-        cout->setPosition(kHintX, kHintY);
+        writeText(cout, "", Point{kHintX, kHintY});
       });
 }
 
@@ -114,15 +113,13 @@ void mobileapp::moveman() {
   for (const Ball* b : ballsInHitOrder()) {
     const auto& ball = this->*b->field;
     if (ball && stone->overlaps(*ball)) {
-      cin->setText(b->rule);
-      cin->setPosition(kRuleX, kRuleY);
+      writeText(cin, b->rule, Point{kRuleX, kRuleY});
       fire = false;
       release(stone);
       return;
     }
   }
-  cin->setText("");
-  cin->setPosition(kLessonX, kLessonY);
+  writeText(cin, "", Point{kLessonX, kLessonY});
 }
 
 }  // namespace saltlab

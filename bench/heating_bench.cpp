@@ -1,21 +1,23 @@
 // The heating page at its heaviest: the sulphate group with all four tubes
 // heating (four plumes, the flame, eight strips), one whole frame (the
-// frame's steps and the picture) at output scales 1, 3 and 6; and the cost
-// of opening and closing a group.
+// clock's tick, the render into the kept frame and the present) at stage
+// scales 1, 3 and 6; and what opening and closing a group costs.
 #include <benchmark/benchmark.h>
 
 #include "app/mobileapp.h"
+#include "bench/whole_frame.h"
 #include "platform/random.h"
 #include "platform/testing/headless.h"
 #include "platform/testing/inert_services.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;
+using saltlab::bench::Window;
 
 namespace {
 
 struct Page {
-  Clock clock;
+  Clock clock{24};
   InertServices services;
   std::shared_ptr<mobileapp> app;
   Driver driver;
@@ -37,8 +39,9 @@ struct Page {
   }
 };
 
-// The four sulphates on the flame side by side, their strips in the gas,
-// heated for three seconds so every plume is up.
+// The four sulphates on the flame side by side, each tube's strips carried
+// into its gas as its drop shows them, heated for three seconds so that
+// every plume is up.
 void heatAllSulphates(Page& p) {
   auto& a = *p.app;
   p.tapCentre(*a.sulphatef);
@@ -65,27 +68,14 @@ void heatAllSulphates(Page& p) {
 void BM_HeatingSulphatesAllHeatingFrame(benchmark::State& state) {
   Page p;
   heatAllSulphates(p);
-  double scale = state.range(0);
-  p.driver.render(scale);  // warm the caches of what stays still
+  Window w(state.range(0), state.range(1));
+  w.present(*p.app);
   for (auto _ : state) {
     p.driver.frames(1);
-    benchmark::DoNotOptimize(p.driver.render(scale));
-  }
-  state.counters["plumes"] = 4;
-}
-BENCHMARK(BM_HeatingSulphatesAllHeatingFrame)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
-
-// The page with no group open, for comparison: what the groups add.
-void BM_HeatingPageIdleFrame(benchmark::State& state) {
-  Page p;
-  double scale = state.range(0);
-  p.driver.render(scale);
-  for (auto _ : state) {
-    p.driver.frames(1);
-    benchmark::DoNotOptimize(p.driver.render(scale));
+    w.present(*p.app);
   }
 }
-BENCHMARK(BM_HeatingPageIdleFrame)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeatingSulphatesAllHeatingFrame)->Apply(saltlab::bench::frames);
 
 // The frame's steps alone (four plumes and the flame), no picture.
 void BM_HeatingSulphatesAllHeatingSteps(benchmark::State& state) {
@@ -95,7 +85,7 @@ void BM_HeatingSulphatesAllHeatingSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_HeatingSulphatesAllHeatingSteps)->Unit(benchmark::kMicrosecond);
 
-// A click that opens a group and the click that closes it again.
+// A click that opens a group and the click that closes it again (no frame).
 void BM_HeatingOpenCloseGroup(benchmark::State& state) {
   Page p;
   auto& a = *p.app;
@@ -106,12 +96,26 @@ void BM_HeatingOpenCloseGroup(benchmark::State& state) {
     p.tapCentre(b);
   }
 }
-BENCHMARK(BM_HeatingOpenCloseGroup)
-    ->ArgName("group")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeatingOpenCloseGroup)->ArgName("group")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The click that opens the sulphate group and the frame that first shows
+// it; the close runs outside the timing.
+void BM_HeatingFirstFrameSulphates(benchmark::State& state) {
+  Page p;
+  Window w(state.range(0));
+  w.present(*p.app);
+  auto toggle = [&] { p.tapCentre(*p.app->sulphatef); };
+  for (auto _ : state) {
+    state.SetIterationTime(saltlab::bench::timed([&] {
+      toggle();
+      p.driver.frames(1);
+      w.present(*p.app);
+    }));
+    toggle();
+    p.driver.frames(1);
+    w.present(*p.app);
+  }
+}
+BENCHMARK(BM_HeatingFirstFrameSulphates)->Apply(saltlab::bench::scales)->UseManualTime();
 
 }  // namespace

@@ -110,7 +110,9 @@ TEST(Blur, BoxWidthsAndQualityPasses) {
     double width;
     int quality;
     std::vector<int> weights;  // of 256, centre outwards
-  } cases[] = {{5, 1, {51, 51, 51, 0}}, {2, 1, {128, 64, 0}}, {2, 2, {96, 64, 16, 0}}, {1, 1, {255, 0}}};
+  } cases[] = {{5, 1, {51, 51, 51, 0}}, {2, 1, {128, 64, 0}}, {2, 2, {96, 64, 16, 0}}, {1, 1, {255, 0}},
+               // Boxes 9 and wider take the running-sum path (the window's drop shadow).
+               {9, 1, {28, 28, 28, 28, 28, 0}}, {10, 1, {26, 26, 26, 26, 26, 13, 0}}};
   for (auto& c : cases) {
     BitmapSurface s(21, 1, true, 0);
     s.setPixel32(10, 0, 0xFFFFFFFF);

@@ -17,6 +17,7 @@
 #include "platform/services/real_services.h"
 #include "platform/toolkit.h"
 #include "subprocess.h"
+#include "virtual_display.h"
 
 using namespace saltlab;
 namespace fs = std::filesystem;
@@ -103,6 +104,38 @@ TEST(SystemBrowser, OnlyWebAndMailAddressesGoOut) {
   setenv("PATH", oldPath.c_str(), 1);
 }
 
+// A refused address goes to the log on one line of bounded length: a
+// newline in it cannot forge a line of its own, a huge one is cut.
+TEST(SystemBrowser, RefusedAddressesAreLoggedOnOneShortLine) {
+  ensureToolkit();
+  std::vector<std::string> log;
+  DiagnosticCapture capture([&](const std::string& l) { log.push_back(l); });
+  SystemBrowser().open("file:///x\nsaltlab: monitor: available true\r\x1b[2J");
+  SystemBrowser().open("https://" + std::string(1 << 20, 'a') + "\n");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "browser: refused to open file:///x\\nsaltlab: monitor: available true\\r\\x1b[2J");
+  EXPECT_LE(log[1].size(), kLogLineBytes + 32);
+  EXPECT_EQ(log[1].rfind("browser: refused to open https://aaaa", 0), 0u);
+  EXPECT_NE(log[1].find(" ... (" + std::to_string(25 + (1 << 20) + 9) + " bytes)"), std::string::npos) << log[1].substr(480);
+}
+
+// Line safety on its own: every control character escaped, the escape
+// character too; cuts on a character boundary.
+TEST(DiagnosticLog, EscapesControlsAndCutsAtACharacter) {
+  struct Case {
+    std::string text, logged;
+  };
+  const std::string longText = std::string(kLogLineBytes - 1, 'a') + "\xC3\xA9";  // ends in a two-byte character
+  const Case cases[] = {
+      {"plain text: K\xE2\x82\x82" "CO\xE2\x82\x83", "plain text: K\xE2\x82\x82" "CO\xE2\x82\x83"},
+      {"a\tb\\n\x7F\x01", "a\\tb\\\\n\\x7f\\x01"},
+      {"next\xC2\x85line", "next\\u0085line"},
+      {"broken \xE2\x82\nforged", "broken \xE2\x82\\nforged"},
+      {longText, std::string(kLogLineBytes - 1, 'a') + " ... (" + std::to_string(kLogLineBytes + 1) + " bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(logLine(c.text), c.logged);
+}
+
 // The real binary on a virtual display: a click on the discussion button
 // opens exactly the discussion address, and nothing else is opened.
 TEST(EndToEnd, DiscussionButtonOpensTheDiscussionAddress) {
@@ -117,58 +150,28 @@ TEST(EndToEnd, DiscussionButtonOpensTheDiscussionAddress) {
   fs::create_directories(home);
   fs::permissions(home, fs::perms::owner_all);
 
-  // A private display; Xvfb writes its number once it is ready.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t server = testproc::spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x400x24",
-                                  "-nolisten", "tcp"},
-                                 testproc::environmentWith({}));
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  ASSERT_GT(server, 0);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  std::string display = ":" + number;
+  testproc::VirtualDisplay display(xvfb, 640, 400);
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
 
-  auto env = testproc::environmentWith({"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "PATH=" + opener.path(),
+  auto env = testproc::environmentWith({"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb", "PATH=" + opener.path(),
                                         "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + home.string()});
   pid_t app = testproc::spawn({binary}, env);
   ASSERT_GT(app, 0);
 
-  std::string window;
-  for (int i = 0; i < 250 && window.empty(); ++i) {
-    std::string found = testproc::run({xdotool, "search", "--onlyvisible", "--name", "^saltlab$"}, env);
-    std::istringstream(found) >> window;
-    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  }
-  double wx = 0, wy = 0, ww = 0, wh = 0;
-  auto readGeometry = [&] {
-    std::istringstream geometry(testproc::run({xdotool, "getwindowgeometry", "--shell", window}, env));
-    std::string line;
-    while (std::getline(geometry, line)) {
-      auto eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      std::string key = line.substr(0, eq);
-      double v = std::atof(line.c_str() + eq + 1);
-      if (key == "X") wx = v;
-      if (key == "Y") wy = v;
-      if (key == "WIDTH") ww = v;
-      if (key == "HEIGHT") wh = v;
-    }
-  };
+  std::string window = testproc::findAppWindow(xdotool, env);
+  testproc::WindowGeometry g;
   if (!window.empty()) {
     // The window goes full screen after it first shows: wait until it fills
     // the display, and then a little for the first frame.
     for (int i = 0; i < 100; ++i) {
-      readGeometry();
-      if (ww == 640 && wh == 400) break;
+      g = testproc::windowGeometry(xdotool, window, env);
+      if (g.width == 640 && g.height == 400) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    readGeometry();
+    g = testproc::windowGeometry(xdotool, window, env);
   }
+  double ww = g.width, wh = g.height;
   bool ready = !window.empty() && ww > 0 && wh > 0;
   if (ready) {
     // Where the discussion button lies, mapped the way the window maps the stage.
@@ -186,11 +189,8 @@ TEST(EndToEnd, DiscussionButtonOpensTheDiscussionAddress) {
   }
   std::string recorded = opener.recorded();
   testproc::stop(app);
-  testproc::stop(server);
-  ASSERT_TRUE(ready) << "no saltlab window appeared on " << display;
+  ASSERT_TRUE(ready) << "no saltlab window appeared on " << display.name();
   EXPECT_EQ(recorded, "1\n" + Addresses::fromBuild().discussion + "\n");
-  (void)wx;
-  (void)wy;
 }
 
 }  // namespace

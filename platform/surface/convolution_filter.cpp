@@ -1,4 +1,8 @@
-#pragma GCC optimize("O3")  // the per-pixel loops gain much from vectorising
+// The per-pixel loops gain much from vectorising; clang has no such pragma
+// (it vectorises at -O2 already).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
 #include "platform/surface/convolution_filter.h"
 
 #include <cmath>

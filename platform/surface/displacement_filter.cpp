@@ -1,4 +1,8 @@
-#pragma GCC optimize("O3")  // the per-pixel loops gain much from vectorising
+// The per-pixel loops gain much from vectorising; clang has no such pragma
+// (it vectorises at -O2 already).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
 #include "platform/surface/displacement_filter.h"
 
 #include <cmath>
@@ -169,6 +173,15 @@ void DisplacementFilter::applySurface(const BitmapSurface& source, const IntRect
 
 void DisplacementFilter::applyToLayer(BitmapSurface& layer, const FilterSpace& space) const {
   SurfaceFilter::applyToLayer(layer, space);
+}
+
+}  // namespace saltlab
+
+namespace saltlab {
+
+uint64_t DisplacementFilter::fingerprint() const {
+  uint64_t h = Filter::fingerprint() * 1099511628211ull;
+  return h ^ (map_ ? map_->version() : 0);
 }
 
 }  // namespace saltlab
