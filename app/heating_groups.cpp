@@ -25,30 +25,27 @@ constexpr double kTimerDelay = 1000;
 
 std::shared_ptr<litmus>& stripOf(mobileapp& a, const StripPair& p, Paper paper) { return a.*p[paper].field; }
 
-ObjectPtr pieceOf(mobileapp& a, const GroupRow& g, const Piece& p) {
+// Calls `f` with the field that holds the piece.
+template <class F>
+decltype(auto) withPiece(mobileapp& a, const GroupRow& g, const Piece& p, F&& f) {
   switch (p.kind) {
-    case Piece::Kind::burner: return a.candle;
-    case Piece::Kind::flame: return a.candlefired;
-    case Piece::Kind::tube: return a.*g.tubes.at(p.index).tube.field;
-    case Piece::Kind::salt: return a.*g.tubes.at(p.index).salt.field;
-    case Piece::Kind::plume: return a.*g.tubes.at(p.index).plume.field;
-    case Piece::Kind::equation: return a.*g.equations.at(p.index).field;
-    case Piece::Kind::strip: return stripOf(a, g.strips.at(p.index), p.paper);
+    case Piece::Kind::burner: return f(a.candle);
+    case Piece::Kind::flame: return f(a.candlefired);
+    case Piece::Kind::tube: return f(a.*g.tubes.at(p.index).tube.field);
+    case Piece::Kind::salt: return f(a.*g.tubes.at(p.index).salt.field);
+    case Piece::Kind::plume: return f(a.*g.tubes.at(p.index).plume.field);
+    case Piece::Kind::equation: return f(a.*g.equations.at(p.index).field);
+    case Piece::Kind::strip: break;
   }
-  return nullptr;
+  return f(stripOf(a, g.strips.at(p.index), p.paper));
+}
+
+ObjectPtr pieceOf(mobileapp& a, const GroupRow& g, const Piece& p) {
+  return withPiece(a, g, p, [](auto& field) { return ObjectPtr(field); });
 }
 
 void keepForRelease(mobileapp& a, const GroupRow& g, const Piece& p) {
-  auto& parts = a.groupparts;
-  switch (p.kind) {
-    case Piece::Kind::burner: parts.keep(a.candle); break;
-    case Piece::Kind::flame: parts.keep(a.candlefired); break;
-    case Piece::Kind::tube: parts.keep(a.*g.tubes.at(p.index).tube.field); break;
-    case Piece::Kind::salt: parts.keep(a.*g.tubes.at(p.index).salt.field); break;
-    case Piece::Kind::plume: parts.keep(a.*g.tubes.at(p.index).plume.field); break;
-    case Piece::Kind::equation: parts.keep(a.*g.equations.at(p.index).field); break;
-    case Piece::Kind::strip: parts.keep(stripOf(a, g.strips.at(p.index), p.paper)); break;
-  }
+  withPiece(a, g, p, [&a](auto& field) { a.groupparts.keep(field); });
 }
 
 bool onFlame(mobileapp& a, const DisplayObject& o) { return a.candlefired && o.overlaps(*a.candlefired); }
