@@ -72,6 +72,10 @@ class mobileapp : public Stage,
   ContainerPtr makeNextButton(double x, double y, std::function<void()> next);
   // Writes a page title.
   void setTitle(const std::string& title);
+  static constexpr double kTitleGap = 4;  // between a title and the meeting button
+  // Puts the title and the meeting button above the page's backdrop, whose
+  // frame would otherwise cut through them.
+  void raiseTopEdge();
   // Logs the pointer position of every click anywhere.
   void registerClickTracer();
   // Adds a label button at (x, y) whose click runs `handler` (named for its listener).
@@ -134,6 +138,10 @@ class mobileapp : public Stage,
 
   // ================= classroom (fields: app/classroom_page.h) =================
   void onnextvideobutton();
+  void onjoin();
+  // Reports of `netconnection` and `outstream`; of `instream`.
+  void onstatus(const MediaReport& report);
+  void oninstream(const MediaReport& report);
 
  private:
   void buildStartScreen();

@@ -52,8 +52,8 @@
 // exampleone      0, 0, 440, 200        shown at 0.6 from (295, 200) on the board
 // equations       0, 0, 260..455, 53..59  card; at 0.6 the widest 0.6-row (iron(II)
 //                                       oxidation, 392) ends before x 640 from 393
-// heating eqns    0, 0, 290..416, 42.3  low card, "heat" in a tab over the arrow:
-//                                       the widest (416) ends before x 640 from 214
+// heating eqns    0, 0, 287..413, 42.3  low card, "heat" in a tab over the arrow:
+//                                       the widest (413) ends before x 640 from 214
 //                                       unsqueezed; at the heating page's places all
 //                                       end above the frame's inner edge (y 365)
 // lessonbutton    0, 0, 307, 47;  zoomclass 0, 0, 171, 33 (push button + shadow)

@@ -53,20 +53,27 @@ constexpr uint32_t kInk = 0x17263D;
 constexpr uint32_t kHeat = 0xC0392B;
 constexpr double kSize = 19;  // formula text; subscripts and charges are smaller
 constexpr double kPad = 7;
-constexpr double kAscent = 0.905;  // of the sans face, per unit of size
+constexpr double kAscent = 0.891;  // of the formula face, per unit of size
+// Formulas are set in a serif face, as in print, so that the l of Al, Cl and
+// "(l)" never reads as a capital I.
+constexpr const char* kFormulaFace = "Liberation Serif";
 
-// How the small parts of a card are set. The heating cards are shown
-// squeezed to half their width or a little more, so their state symbols and
-// subscripts are set larger and bolder, in the formula's ink, to stay
-// readable once narrowed.
+// How a card is set. The heating cards are shown squeezed to half their
+// width or a little more: a serif's hairlines vanish when narrowed, so they
+// are set in the sans face (none of their formulas has an l to mistake),
+// with upright state symbols and subscripts larger and bold, in the
+// formula's ink, with a little room around them.
 struct Look {
-  double subscript = 0.64, state = 0.7;
-  bool smallBold = false;
+  const char* face = kFormulaFace;
+  double ascent = kAscent;  // of that face, per unit of size
+  double subscript = 0.64, state = 0.74;
+  bool smallBold = false, stateItalic = true;
   uint32_t stateInk = 0x4A5A70;
   double gap = 0;  // extra room after a subscript or charge and before a state symbol
 };
 constexpr Look kPlain{};
-constexpr Look kSqueezable{.subscript = 0.68, .state = 0.8, .smallBold = true, .stateInk = kInk, .gap = 1.5};
+constexpr Look kSqueezable{.face = "arial", .ascent = 0.905, .subscript = 0.68, .state = 0.8, .smallBold = true, .stateItalic = false,
+                           .stateInk = kInk, .gap = 1.5};
 
 struct Typesetter {
   Container& card;
@@ -76,11 +83,13 @@ struct Typesetter {
   uint32_t ink = kInk;
   const Look& look = kPlain;
 
-  void text(const std::string& s, double size, double shift, std::optional<uint32_t> color = {}, bool bold = false) {
-    auto f = makeTextField({.font = "arial", .size = size, .color = color.value_or(ink), .bold = bold, .italic = false});
+  void text(const std::string& s, double size, double shift, std::optional<uint32_t> color = {}, bool italic = false,
+            const char* font = nullptr, bool bold = false) {
+    auto f = makeTextField(
+        {.font = font ? font : look.face, .size = size, .color = color.value_or(ink), .bold = bold, .italic = italic});
     f->setText(s);
     f->setX(x - TextField::gutter);
-    f->setY(baseline + shift - kAscent * size - TextField::gutter);
+    f->setY(baseline + shift - look.ascent * size - TextField::gutter);
     x += f->textWidth();
     card.addChild(f);
   }
@@ -88,22 +97,23 @@ struct Typesetter {
   void term(const chem::Term& t) {
     double subStart = -1;  // where a subscript began, for a charge stacked over it
     const double sub = size * look.subscript;
+    auto small = [&](const std::string& s, double shift) { text(s, sub, shift, {}, false, nullptr, look.smallBold); };
     for (auto& r : chem::runsOf(t)) {
       switch (r.kind) {
         case chem::RunKind::Normal: text(r.text, size, 0); subStart = -1; break;
         case chem::RunKind::Subscript:
           subStart = x;
-          text(r.text, sub, size * 0.26, {}, look.smallBold);
+          small(r.text, size * 0.26);
           x += look.gap;
           break;
         case chem::RunKind::Superscript: {
           if (subStart >= 0) {
             double subEnd = x;
             x = subStart;
-            text(r.text, sub, -size * 0.42, {}, look.smallBold);
+            small(r.text, -size * 0.42);
             x = std::max(x, subEnd);
           } else {
-            text(r.text, sub, -size * 0.42, {}, look.smallBold);
+            small(r.text, -size * 0.42);
             x += look.gap;
           }
           subStart = -1;
@@ -111,7 +121,7 @@ struct Typesetter {
         }
         case chem::RunKind::State:
           x += 1 + look.gap / 2;
-          text(r.text, size * look.state, 0, look.stateInk, look.smallBold);
+          text(r.text, size * look.state, 0, look.stateInk, look.stateItalic, nullptr, look.smallBold);
           subStart = -1;
           break;
       }
@@ -120,12 +130,12 @@ struct Typesetter {
 
   void side(const std::vector<chem::Term>& terms) {
     for (size_t i = 0; i < terms.size(); ++i) {
-      if (i > 0) { x += 4; text("+", size, 0); x += 4; }
+      if (i > 0) { x += 4; text("+", size, 0, {}, false, "arial"); x += 4; }
       term(terms[i]);
     }
   }
 
-  // The arrow; returns where a "heat" label over it goes (its centre x).
+  // The arrow; returns its middle, where a "heat" label over it goes.
   double arrow(bool heat) {
     double len = heat ? 46 : 34;
     x += 8;
@@ -143,9 +153,9 @@ struct Typesetter {
     g.lineTo(x + len, y);
     g.endFill();
     card.addChild(shape);
-    double centre = x + len / 2;
+    double middle = x + len / 2;
     x += len + 8;
-    return centre;
+    return middle;
   }
 };
 
@@ -155,7 +165,7 @@ TextFieldPtr heatLabel() {
   return f;
 }
 
-// A card with a note or plain ionic equation: the text on a rounded panel.
+// A card with a plain or ionic equation and its note: the text on a rounded panel.
 ContainerPtr plainCard(const EquationArt& e, const chem::Equation& eq) {
   auto card = make<Container>();
   Typesetter ts{*card, kPad, 8 + kAscent * kSize + 4};
@@ -183,8 +193,8 @@ ContainerPtr plainCard(const EquationArt& e, const chem::Equation& eq) {
   return card;
 }
 
-// A heating card: a low panel with "heat" in a tab over the arrow, so the
-// card stays clear of the lines of text just above its left part.
+// A heating card: a low panel with "heat" in a tab over the arrow, so that
+// the card stays clear of the lines of text just above its left part.
 ContainerPtr heatingCard(const chem::Equation& eq) {
   constexpr double kTab = 15;  // height of the tab above the panel
   constexpr double kTop = 3, kBottom = 3, kR = 6;
@@ -234,6 +244,32 @@ ContainerPtr heatingCard(const chem::Equation& eq) {
 }  // namespace
 
 std::span<const EquationArt> equationTable() { return kEquations; }
+
+std::vector<TextSpan> formulaText(std::string_view text) {
+  std::vector<TextSpan> spans;
+  while (!text.empty()) {
+    size_t open = text.find('{'), close = open == std::string_view::npos ? open : text.find('}', open);
+    if (close == std::string_view::npos) {
+      spans.push_back({.text = std::string(text)});
+      break;
+    }
+    if (open > 0) spans.push_back({.text = std::string(text.substr(0, open))});
+    std::string_view formula = text.substr(open + 1, close - open - 1);
+    if (auto term = chem::parseTerm(formula)) {
+      for (auto& r : chem::runsOf(*term)) {
+        TextSpan s{.text = r.text, .font = kFormulaFace, .scale = 1.1};
+        if (r.kind == chem::RunKind::Subscript) s.scale = 0.7, s.rise = -0.22;
+        if (r.kind == chem::RunKind::Superscript) s.scale = 0.7, s.rise = 0.42;
+        if (r.kind == chem::RunKind::State) s.scale = 0.8, s.italic = true;
+        spans.push_back(std::move(s));
+      }
+    } else {
+      spans.push_back({.text = std::string(formula)});  // not a formula: shown as written
+    }
+    text.remove_prefix(close + 1);
+  }
+  return spans;
+}
 
 double addFormula(Container& c, std::string_view formula, double x, double baseline, double size, uint32_t color) {
   auto t = chem::parseTerm(formula);

@@ -1,7 +1,8 @@
 // Whole frames as the window makes them: input, one clock tick, the render
 // into the kept frame and the present into a window-sized image, for the
 // heaviest states at stage scales 1, 3 and 6. Also the first frame after a
-// heavy panel opens and the cost of a frame in which nothing changed.
+// heavy panel opens and the cost of a frame in which nothing changed. The
+// shooter is also played by keyboard, its playing area ringed.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -130,6 +131,24 @@ void BM_FrameShotInFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameShotInFlight)->Apply(frames);
 
+// The same game by keyboard: the playing area ringed, the arrows sweeping
+// the aim (the pins and the shooter follow), Enter firing.
+void BM_FrameShotInFlightByKeyboard(benchmark::State& state) {
+  Lessons l;
+  l.tap(*l.app->swater);
+  l.app->focus().focus(l.app.get());
+  Window w(state.range(0), state.range(1));
+  w.present(*l.app);
+  int step = 0;
+  for (auto _ : state) {
+    l.driver.key(step++ % 60 < 30 ? Key::Right : Key::Left);
+    if (!l.app->fire) l.driver.key(Key::Enter);
+    l.driver.frames(1);
+    w.present(*l.app);
+  }
+}
+BENCHMARK(BM_FrameShotInFlightByKeyboard)->Apply(frames);
+
 void BM_FrameQuizDrag(benchmark::State& state) {
   Lessons l;
   l.tap(*l.app->effect);
@@ -158,6 +177,34 @@ void BM_FramePlumesAndFlame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FramePlumesAndFlame)->Apply(frames);
+
+// The classroom joined: both views take a new picture every frame, as when
+// the own camera's and the other side's arrive together.
+void BM_FrameClassroomPictures(benchmark::State& state) {
+  Lessons l;
+  l.tap(*l.app->types);
+  l.tap(*l.app->types);
+  l.driver.click(30, 360);  // the introduction's next button: the heating page
+  l.app->heatingparts.releaseAll();
+  l.app->onnextvideobutton();
+  l.tap(*l.app->join);
+  l.services.media.connections.at(0)->report(MediaStatus::ConnectSucceeded);
+  for (auto* s : l.services.media.streams) s->report(MediaStatus::StreamConnected);
+  l.services.media.feed();
+  SurfacePtr local[2] = {l.app->localview->frame(), l.app->localview->frame()->clone()};
+  SurfacePtr remote[2] = {l.app->remoteview->frame(), l.app->remoteview->frame()->clone()};
+  Window w(state.range(0), state.range(1));
+  w.present(*l.app);
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    l.app->localview->setFrame(local[n % 2]);
+    l.app->remoteview->setFrame(remote[n % 2]);
+    l.driver.frames(1);
+    w.present(*l.app);
+  }
+}
+BENCHMARK(BM_FrameClassroomPictures)->Apply(frames);
 
 // Nothing changes: what a frame of a still page costs.
 void BM_FrameStaticPage(benchmark::State& state) {

@@ -122,14 +122,6 @@ struct LayerCache {
   BitmapSurface layer;
 };
 
-uint64_t mixed(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
-
-uint64_t bitsOf(double d) {
-  uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
-
 uint64_t matrixSignature(uint64_t h, const Matrix& m) {
   for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) h = mixed(h, bitsOf(v));
   return h;
@@ -534,22 +526,8 @@ void recordStage(const Stage& stage, QSize size, double scale, QPointF offset, s
     renderLayered(stage, ctx, root, stage.alpha());
   else
     paintSelfAndChildren(stage, ctx, root, stage.alpha());
-  // The keyboard focus ring lies over everything, as a step of its own.
-  if (auto box = focusRingBox(stage, scale, {offset.x(), offset.y()})) {
-    FrameItem ring;
-    ring.key = 1;  // no object has this serial
-    ring.rect = *box;
-    ring.image = QImage(box->width, box->height, QImage::Format_ARGB32_Premultiplied);
-    ring.image.fill(0);
-    {
-      QPainter p(&ring.image);
-      paintFocusRing(p, stage, scale, {offset.x() - box->x, offset.y() - box->y});
-    }
-    ring.signature = mixed(mixed(mixed(mixed(mixed(2, uint64_t(box->x)), uint64_t(box->y)), uint64_t(box->width)),
-                               uint64_t(box->height)),
-                         bitsOf(scale));
-    out.push_back(std::move(ring));
-  }
+  // The keyboard focus ring lies over everything, in steps of its own.
+  recordFocusRing(stage, scale, {offset.x(), offset.y()}, out);
 }
 
 void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF offset) {
