@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/mobileapp.h"
+#include "bench/frame_window.h"
 #include "assets/artwork.h"
-#include "bench/whole_frame.h"
 #include "effects/gas.h"
 #include "effects/superfire.h"
 #include "platform/qt/paint_context.h"
@@ -27,12 +27,10 @@
 #include "widgets/litmus.h"
 
 using namespace saltlab;
-using saltlab::bench::frames;
-using saltlab::bench::scales;
-using saltlab::bench::timed;
-using saltlab::bench::Window;
 
 namespace {
+
+using Window = benchmarks::FrameWindow;
 
 struct Lessons {
   Clock clock{24};
@@ -97,6 +95,15 @@ struct Laboratory {
     for (int i = 0; i < warmFrames; ++i) clock.advance(clock.frameInterval());  // full plumes
   }
 };
+
+void scales(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond); }
+// Scale, and whether each frame is redrawn whole.
+void frames(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"scale", "whole"});
+  for (int whole : {0, 1})
+    for (int s : {1, 3, 6}) b->Args({s, whole});
+  b->Unit(benchmark::kMillisecond);
+}
 
 // ---- ordinary frames ----
 
@@ -219,6 +226,14 @@ void BM_FrameStaticPage(benchmark::State& state) {
 BENCHMARK(BM_FrameStaticPage)->Apply(frames);
 
 // ---- the first frame after a panel opens ----
+
+// Times one step (manual time), so set-up and tidying stay outside.
+template <class F>
+double timed(F&& step) {
+  auto t0 = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 // Each iteration opens the panel (the click and everything it builds) and
 // makes the next frame; the close runs outside the timing.

@@ -4,15 +4,17 @@
 // scales 1, 3 and 6; and what opening and closing a group costs.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "app/mobileapp.h"
-#include "bench/whole_frame.h"
+#include "bench/frame_window.h"
 #include "platform/random.h"
 #include "platform/testing/headless.h"
 #include "platform/testing/inert_services.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;
-using saltlab::bench::Window;
+using Window = saltlab::benchmarks::FrameWindow;
 
 namespace {
 
@@ -75,7 +77,10 @@ void BM_HeatingSulphatesAllHeatingFrame(benchmark::State& state) {
     w.present(*p.app);
   }
 }
-BENCHMARK(BM_HeatingSulphatesAllHeatingFrame)->Apply(saltlab::bench::frames);
+BENCHMARK(BM_HeatingSulphatesAllHeatingFrame)
+    ->ArgNames({"scale", "whole"})
+    ->ArgsProduct({{1, 3, 6}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // The frame's steps alone (four plumes and the flame), no picture.
 void BM_HeatingSulphatesAllHeatingSteps(benchmark::State& state) {
@@ -106,16 +111,16 @@ void BM_HeatingFirstFrameSulphates(benchmark::State& state) {
   w.present(*p.app);
   auto toggle = [&] { p.tapCentre(*p.app->sulphatef); };
   for (auto _ : state) {
-    state.SetIterationTime(saltlab::bench::timed([&] {
-      toggle();
-      p.driver.frames(1);
-      w.present(*p.app);
-    }));
+    auto t0 = std::chrono::steady_clock::now();
+    toggle();
+    p.driver.frames(1);
+    w.present(*p.app);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     toggle();
     p.driver.frames(1);
     w.present(*p.app);
   }
 }
-BENCHMARK(BM_HeatingFirstFrameSulphates)->Apply(saltlab::bench::scales)->UseManualTime();
+BENCHMARK(BM_HeatingFirstFrameSulphates)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

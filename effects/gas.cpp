@@ -65,11 +65,6 @@ void gas::newton() {
   shake_->setMapOrigin({-double(band.x), 0});
   flame->applyFilter(*flame, band, band.x, 0, *shake_);
   shrinkBand();
-  // Only the band is drawn (with a clear column either side, so that a
-  // smoothed picture blends its edges as the whole one would); the box
-  // stays the whole surface.
-  if (bandRight_ > bandLeft_)
-    hold->setDrawnPart(IntRect{bandLeft_ - 1, 0, bandRight_ - bandLeft_ + 2, kHeight}.intersected(flame->rect()));
   hold->changed();
 }
 

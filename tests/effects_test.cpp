@@ -8,7 +8,6 @@
 #include "platform/surface/blur_filter.h"
 #include "platform/surface/noise.h"
 #include "platform/random.h"
-#include "platform/render/frame.h"
 #include "platform/render/render.h"
 #include "platform/display/stage.h"
 
@@ -330,38 +329,4 @@ TEST(Gas, StepMatchesTheSixStepsOverTheWholePicture) {
   for (int y = 0; y < 180; ++y)
     for (int x = 0; x < 160; ++x) differ += flame.getPixel32(x, y) != g.flame->getPixel32(x, y);
   EXPECT_EQ(differ, 0);
-}
-
-TEST(Gas, DrawingOnlyItsBandLooksTheSameAsDrawingItWhole) {
-  setRandomSeed(4);
-  Clock clock;
-  Stage stage(clock);
-  stage.setBackgroundColor(0xFFCCFF);
-  auto g = make<gas>(clock, 0xFF9966);
-  g->setPosition(37.5, 20.25);  // off the pixel grid at every scale
-  stage.addChild(g);
-  for (int i = 0; i < 60; ++i) frame(clock);
-  const IntRect band = g->hold->drawnPart();
-  ASSERT_FALSE(band.empty());
-  EXPECT_LT(band.width, 80) << "the plume is a column, not the whole picture";
-  for (double scale : {1.0, 3.0, 6.0})
-    for (bool smooth : {false, true}) {
-      SCOPED_TRACE(testing::Message() << scale << (smooth ? " smooth" : " nearest"));
-      g->hold->setSmoothing(smooth);
-      g->hold->setDrawnPart(band);
-      BitmapSurface part = renderStage(stage, scale);
-      StageFrame kept;
-      kept.update(stage, part.width(), part.height(), scale);
-      g->hold->setDrawnPart({});
-      BitmapSurface whole = renderStage(stage, scale);
-      int differ = 0, keptDiffer = 0;
-      BitmapSurface keptPixels = kept.snapshot();
-      for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x) {
-          differ += part.getPixel32(x, y) != whole.getPixel32(x, y);
-          keptDiffer += keptPixels.getPixel32(x, y) != whole.getPixel32(x, y);
-        }
-      EXPECT_EQ(differ, 0);
-      EXPECT_EQ(keptDiffer, 0);
-    }
 }

@@ -23,8 +23,7 @@ Rect BitmapView::contentBounds() const {
 
 void BitmapView::paintContent(PaintContext& ctx) const {
   if (!surface_ || surface_->disposed() || surface_->width() == 0) return;
-  if (drawn_.empty()) ctx.drawSurface(*surface_, contentBounds(), smoothing_ || ctx.smoothBitmaps);
-  else ctx.drawSurface(*surface_, drawn_, contentBounds(), smoothing_ || ctx.smoothBitmaps);
+  ctx.drawSurface(*surface_, contentBounds(), smoothing_ || ctx.smoothBitmaps);
 }
 
 // ---- SvgPicture ----

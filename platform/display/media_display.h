@@ -20,11 +20,6 @@ class BitmapView : public DisplayObject {
   void setSurface(SurfacePtr s) { surface_ = std::move(s); changed(); }
   bool smoothing() const { return smoothing_; }
   void setSmoothing(bool s) { smoothing_ = s; changed(); }
-  // The part of the surface (in its pixels) that may hold anything: the rest
-  // is known to be clear and is not drawn. The box stays the whole surface.
-  // Empty: the whole surface.
-  void setDrawnPart(const IntRect& part) { drawn_ = part; changed(); }
-  const IntRect& drawnPart() const { return drawn_; }
   Rect contentBounds() const override;
   bool hitContent(Point p) const override { return contentBounds().contains(p.x, p.y); }
   void paintContent(PaintContext& ctx) const override;
@@ -32,7 +27,6 @@ class BitmapView : public DisplayObject {
  private:
   SurfacePtr surface_;
   bool smoothing_;
-  IntRect drawn_;
 };
 
 // A vector picture from SVG text. Its own space is the SVG's user space

@@ -67,9 +67,6 @@ class PaintContext {
   void drawImage(const QImage& img, const Rect& localRect, bool smooth);
   // The same for a surface (a recorded step knows the surface's version).
   void drawSurface(const BitmapSurface& s, const Rect& localRect, bool smooth);
-  // Only `part` of the surface (its pixels), onto the matching part of
-  // `localRect`: for a surface known to be clear outside that part.
-  void drawSurface(const BitmapSurface& s, const IntRect& part, const Rect& localRect, bool smooth);
   // Paints a leaf's own drawing (`paintLocal` draws in the object's space,
   // within `local`). Unrotated, it is rasterised once per scale and content
   // version and blitted after that. `drawing`, where given, lets a plain
@@ -78,7 +75,10 @@ class PaintContext {
                  const Drawing* drawing = nullptr);
 
  private:
-  void drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version);
+  // `drawn`, where given, holds every pixel of `img` that is not clear: a
+  // recorded step covers only the frame pixels that can show one of them.
+  void drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version,
+                   const IntRect* drawn = nullptr);
 };
 
 // Renders `o` (not its placement) with `toTarget` mapping its space to the
