@@ -73,6 +73,7 @@ ContainerPtr makeFireball() {
   ball->graphics().drawCircle(219, 107, 20);
   ball->graphics().endFill();
   ball->setHandCursor(true);
+  ball->setAccessibleName("ball of fire");
   return ball;
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "assets/artwork_names.h"
 #include "assets/embedded_svg.h"
 #include "assets/equations.h"
 #include "assets/overlays.h"
@@ -95,6 +96,7 @@ ContainerPtr artwork(std::string_view name) {
   }
   auto c = it->second();
   c->name = std::string(name);
+  c->setAccessibleName(std::string(artworkHumanName(name)));
   return c;
 }
 

@@ -1,5 +1,8 @@
 #include "effects/ripple.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/random.h"
 
 namespace saltlab {
@@ -22,8 +25,14 @@ void Ripple::onTimerTriggered() {
   // Random drops over a fixed 640 x 480 field: a small surface is hit rarely.
   const int rx = static_cast<int>(random01() * 640), ry = static_cast<int>(random01() * 480);
   myRippler->drawRipple(rx, ry, 15, 5);
+  // The pointer in the surface's units can be anywhere (a tiny scale above it
+  // makes a far point of any finite one): hold it to a reach that an integer
+  // takes; where it is not a number at all there is no finger on the surface.
   const Point p = rippleTarget->pointer();
-  myRippler->drawRipple(static_cast<int>(p.x), static_cast<int>(p.y), 20, 1);
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+  constexpr double reach = 1 << 24;
+  myRippler->drawRipple(static_cast<int>(std::clamp(p.x, -reach, reach)), static_cast<int>(std::clamp(p.y, -reach, reach)),
+                        20, 1);
 }
 
 void Ripple::destory() {

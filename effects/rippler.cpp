@@ -36,7 +36,9 @@ void Rippler::drawRipple(int x, int y, int size, double alpha) {
   const int half = size >> 1;
   // The colour's bytes are the height: alpha 1 gives pure blue 255.
   const auto value = static_cast<uint32_t>(static_cast<int64_t>(static_cast<int64_t>(alpha * 255) & 255) * alpha);
-  _drawRect = {static_cast<int>(std::floor((x - half) * _scaleInvX)), static_cast<int>(std::floor((y - half) * _scaleInvY)),
+  // In doubles: x - half must not overflow at the ends of the integer range.
+  _drawRect = {static_cast<int>(std::floor((double(x) - half) * _scaleInvX)),
+               static_cast<int>(std::floor((double(y) - half) * _scaleInvY)),
                static_cast<int>(size * _scaleInvX), static_cast<int>(size * _scaleInvY)};
   _buffer1->fillRect(_drawRect, value & 0xFFFFFF);
 }

@@ -2,11 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+
+#include "platform/diagnostics.h"
 
 namespace saltlab {
 
-Clock::Clock(double framesPerSecond) : fps_(framesPerSecond), nextFrame_(1000.0 / framesPerSecond) {}
+namespace {
+bool usableFrameRate(double fps) { return fps > 0 && fps <= Clock::kFastestFrameRate; }
+
+std::string number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+}  // namespace
+
+Clock::Clock(double framesPerSecond) : fps_(24) {
+  if (usableFrameRate(framesPerSecond))
+    fps_ = framesPerSecond;
+  else
+    diag("clock: cannot run at " + number(framesPerSecond) + " frames a second; running at 24");
+  nextFrame_ = frameInterval();
+}
 
 Clock::~Clock() {
   for (auto& [id, h] : frameHandlers_) h->id_ = 0;
@@ -17,7 +36,10 @@ Clock::~Clock() {
 }
 
 void Clock::setFrameRate(double fps) {
-  if (!(fps > 0)) return;
+  if (!usableFrameRate(fps)) {
+    diag("clock: cannot run at " + number(fps) + " frames a second; the rate stays");
+    return;
+  }
   fps_ = fps;
   nextFrame_ = now_ + frameInterval();
 }
@@ -45,6 +67,12 @@ void Clock::deliverFrame() {
 }
 
 void Clock::advanceTo(double t) {
+  // Frames are counted out one by one: a time past kLastTime (or no time at
+  // all) would never be reached.
+  if (!(t <= kLastTime)) {
+    diag("clock: cannot advance to " + number(t) + " ms; time stays at " + number(now_));
+    return;
+  }
   if (t < now_) return;
   if (maxLateFrames_ > 0) {
     double late = t - nextFrame_;
@@ -112,6 +140,12 @@ Timer::~Timer() {
 
 void Timer::start() {
   if (running_) return;
+  // A delay too short to move time on would tick for ever at one instant.
+  if (!(delay_ >= Clock::kShortestDelay && delay_ <= Clock::kLastTime) || repeats_ < 0) {
+    diag("clock: cannot schedule a timer of " + number(delay_) + " ms with " + std::to_string(repeats_) +
+         " repeats; not started");
+    return;
+  }
   running_ = true;
   id_ = clock_->nextId_++;
   clock_->timers_[id_] = {this, clock_->now_ + delay_, clock_->nextOrder_++};

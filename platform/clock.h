@@ -14,8 +14,18 @@ namespace saltlab {
 class FrameHandler;
 class Timer;
 
+// What the clock can schedule: times from 0 to kLastTime ms, frame rates
+// above 0 up to kFastestFrameRate, timers of at least kShortestDelay ms and
+// a repeat count of 0 or more. Anything else (NaN, infinities, a 0 ms timer
+// that would tick for ever at one instant) is refused with a diagnostic and
+// changes nothing.
 class Clock {
  public:
+  static constexpr double kLastTime = 4503599627370496.0;  // 2^52 ms, where 1 ms still counts
+  static constexpr double kFastestFrameRate = 1000;
+  static constexpr double kShortestDelay = 1;
+
+  // An unusable rate gives the default of 24 frames a second.
   explicit Clock(double framesPerSecond = 24);
   ~Clock();
   Clock(const Clock&) = delete;
@@ -27,7 +37,8 @@ class Clock {
   void setFrameRate(double fps);
 
   // Delivers, in time order, every frame tick and timer event due up to and
-  // including `ms` milliseconds from now, then sets now() to that time.
+  // including `ms` milliseconds from now, then sets now() to that time. A
+  // time in the past changes nothing.
   void advance(double ms) { advanceTo(now_ + ms); }
   void advanceTo(double t);
   // Frame ticks delivered so far.
@@ -95,7 +106,8 @@ class FrameHandler {
 // never reset: start() on a running timer changes nothing, and start() on a
 // completed one gives one more tick and its completion one delay later.
 // Handlers are named, so adding a name twice keeps one, and removing a name
-// ends it even during the delivery under way.
+// ends it even during the delivery under way. start() refuses a delay or a
+// repeat count the clock cannot schedule (see Clock): the timer stays stopped.
 class Timer {
  public:
   using Handler = std::function<void()>;

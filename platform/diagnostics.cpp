@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+
 Q_LOGGING_CATEGORY(saltlabLog, "saltlab", QtInfoMsg)
 
 namespace saltlab {
@@ -11,9 +12,58 @@ std::function<void(const std::string&)>& sink() {
   static std::function<void(const std::string&)> s;
   return s;
 }
+
+std::string hexEscape(const char* prefix, unsigned value, int digits) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out = prefix;
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += hex[(value >> shift) & 0xF];
+  return out;
+}
+
+// The character that starts at text[i], as the log writes it; `used` is how
+// many bytes of `text` it takes.
+std::string logged(const std::string& text, size_t i, size_t& used) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+  used = 1;
+  switch (c) {
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '\\': return "\\\\";
+    default: break;
+  }
+  if (c < 0x20 || c == 0x7F) return hexEscape("\\x", c, 2);
+  if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+    // A C1 control in UTF-8 (NEL among them breaks lines in some viewers).
+    used = 2;
+    return hexEscape("\\u", next, 4);
+  }
+  // A multi-byte character goes whole, so a cut never splits one; only
+  // continuation bytes belong to it (a broken one must not swallow a newline).
+  const size_t length = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  while (used < length && i + used < text.size() && (static_cast<unsigned char>(text[i + used]) & 0xC0) == 0x80)
+    ++used;
+  return text.substr(i, used);
+}
 }  // namespace
 
-void diag(const std::string& line) {
+std::string logLine(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t used = 0;
+    std::string piece = logged(text, i, used);
+    if (out.size() + piece.size() > kLogLineBytes) break;
+    out += piece;
+    i += used;
+  }
+  if (i < text.size()) out += " ... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
+void diag(const std::string& text) {
+  const std::string line = logLine(text);
   qCInfo(saltlabLog).noquote() << QString::fromStdString(line);
   if (sink()) sink()(line);
 }

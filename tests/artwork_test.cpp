@@ -7,6 +7,8 @@
 
 #include "assets/artwork.h"
 #include "assets/artwork_layout.h"
+#include "assets/artwork_names.h"
+#include "assets/embedded_svg.h"
 #include "assets/chem_notation.h"
 #include "assets/equations.h"
 #include "platform/clock.h"
@@ -350,4 +352,15 @@ TEST(Equations, RunsLowerCountsAndRaiseCharges) {
   EXPECT_EQ(c[2].text, ")");
   EXPECT_EQ(c[3].text, "2");
   EXPECT_EQ(c[3].kind, chem::RunKind::Subscript);
+}
+
+TEST(Artwork, EveryShippedSymbolHasAHumanNameThatItsInstancesCarry) {
+  std::vector<std::string> shipped = {"lessonbutton", "zoomclass"};
+  for (const auto& e : embeddedSvgs()) shipped.emplace_back(e.name);
+  for (const auto& e : equationTable()) shipped.emplace_back(e.symbol);
+  for (const auto& name : shipped) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(artworkHumanName(name).empty());
+    EXPECT_EQ(artwork(name)->accessibleName(), artworkHumanName(name));
+  }
 }

@@ -1,12 +1,14 @@
 // Timers and frame ticks: delivery in time order, the never-reset timer,
-// and subscriptions changed from inside handlers.
+// subscriptions changed from inside handlers, and what cannot be scheduled.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/diagnostics.h"
 
 // GCC 12 reports -Wrestrict inside the std::string concatenations inlined
 // into these tests: a false positive of that compiler's optimiser.
@@ -189,4 +191,67 @@ TEST(Clock, FramesAndTimersInterleaveInTimeOrder) {
   t.start();
   clock.advance(1300);
   EXPECT_EQ(log, (std::vector<std::string>{"f250", "f500", "t600", "f750", "f1000", "t1200", "f1250"}));
+}
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+
+// What the clock cannot schedule is refused with a diagnostic and changes
+// nothing: time, frames and the timers under way go on as before.
+TEST(Clock, RefusesStepsItCouldNeverFinish) {
+  for (double step : {nan, inf, 1e300}) {
+    SCOPED_TRACE(step);
+    Clock clock(24);
+    Timer t(clock, 1000, 0);
+    int ticks = 0;
+    t.onTick("t", [&] { ++ticks; });
+    t.start();
+    clock.advance(500);
+    std::vector<std::string> log;
+    DiagnosticCapture capture([&](const std::string& l) { log.push_back(l); });
+    clock.advance(step);
+    EXPECT_EQ(clock.now(), 500);
+    EXPECT_EQ(log.size(), 1u);
+    clock.advance(500);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(clock.frames(), 24u);
+  }
+}
+
+TEST(Timer, RefusesADelayOrRepeatsItCannotSchedule) {
+  struct Case {
+    double delay;
+    int repeats;
+  };
+  const Case cases[] = {{0, 0}, {0, 5}, {1e-300, 0}, {-1000, 3}, {nan, 0}, {inf, 1}, {1000, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.delay) + " ms, " + std::to_string(c.repeats) + " repeats");
+    Clock clock(24);
+    Timer t(clock, c.delay, c.repeats);
+    int ticks = 0;
+    t.onTick("t", [&] { ++ticks; });
+    std::vector<std::string> log;
+    DiagnosticCapture capture([&](const std::string& l) { log.push_back(l); });
+    t.start();
+    EXPECT_FALSE(t.running());
+    EXPECT_EQ(log.size(), 1u);
+    clock.advance(5000);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(clock.runningTimers(), 0u);
+  }
+}
+
+TEST(Clock, RefusesFrameRatesItCannotRun) {
+  for (double fps : {0.0, -24.0, nan, inf, 1e9}) {
+    SCOPED_TRACE(fps);
+    std::vector<std::string> log;
+    DiagnosticCapture capture([&](const std::string& l) { log.push_back(l); });
+    Clock made(fps);
+    EXPECT_EQ(made.frameRate(), 24);
+    Clock clock(10);
+    clock.setFrameRate(fps);
+    EXPECT_EQ(clock.frameRate(), 10);
+    EXPECT_EQ(log.size(), 2u);
+    clock.advance(1000);
+    EXPECT_EQ(clock.frames(), 10u);
+  }
 }

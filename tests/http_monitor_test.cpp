@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,9 @@ class LoopbackServer {
   struct Replies {
     int head = 200, get = 200;
     bool silent = false;
+    // Where a request for `path` is sent on (a 302 with that Location);
+    // empty: answered with the status above.
+    std::function<std::string(const std::string& path, uint16_t port)> redirect = {};
   };
   explicit LoopbackServer(Replies replies) : replies_(replies) {}
   ~LoopbackServer() { stop(); }
@@ -75,17 +79,27 @@ class LoopbackServer {
         ssize_t n = read(c, buf, sizeof buf);
         if (n <= 0) break;
         request.append(buf, static_cast<size_t>(n));
+        if (request[0] < 'A' || request[0] > 'Z') break;
       }
-      bool head = request.rfind("HEAD ", 0) == 0;
+      bool head = request.rfind("HEAD ", 0) == 0, get = request.rfind("GET ", 0) == 0;
+      if (!head && !get) {  // not plain HTTP (a TLS handshake, say): hang up
+        close(c);
+        continue;
+      }
       (head ? heads_ : gets_)++;
       if (replies_.silent) {
         held_.push_back(c);
         continue;
       }
-      int status = head ? replies_.head : replies_.get;
+      size_t from = request.find(' ') + 1;
+      std::string path = request.substr(from, request.find(' ', from) - from);
+      std::string location = replies_.redirect ? replies_.redirect(path, port_) : std::string();
+      int status = !location.empty() ? 302 : head ? replies_.head : replies_.get;
       std::string body = head ? "" : "hello";
       std::string reply = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
-                          std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                          std::to_string(body.size()) + "\r\n" +
+                          (location.empty() ? "" : "Location: " + location + "\r\n") + "Connection: close\r\n\r\n" +
+                          body;
       (void)!send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
       close(c);
     }
@@ -153,7 +167,7 @@ TEST(HttpMonitor, FirstResultByServerBehaviour) {
   };
   const Case cases[] = {
       {"answers HEAD", {200, 200, false}, true, false},
-      {"redirect counts as an answer", {302, 302, false}, true, false},
+      {"redirect with nowhere to go", {302, 302, false}, false, false},
       {"refuses HEAD, answers GET", {405, 200, false}, true, true},
       {"not implemented HEAD, answers GET", {501, 200, false}, true, true},
       {"errors on both", {404, 404, false}, false, true},
@@ -169,6 +183,44 @@ TEST(HttpMonitor, FirstResultByServerBehaviour) {
     ASSERT_TRUE(w.waitFor(1));
     EXPECT_EQ(w.reports[0], c.available);
     EXPECT_EQ(server.requests("GET") > 0, c.askedWithGet);
+  }
+}
+
+// Only an answer at the end of a sound chain of redirects counts: a loop, a
+// chain too long, or a way out to another scheme or to a server that does
+// not speak the protocol means the address is not reachable.
+TEST(HttpMonitor, ARedirectThatGoesWrongIsUnavailable) {
+  ensureToolkit();
+  auto hops = [](int last) {
+    return [last](const std::string& path, uint16_t) -> std::string {
+      int n = path.rfind("/hop/", 0) == 0 ? std::atoi(path.c_str() + 5) : 0;
+      return n < last ? "/hop/" + std::to_string(n + 1) : "";
+    };
+  };
+  auto to = [](const std::string& scheme) {
+    return [scheme](const std::string&, uint16_t port) { return scheme + "://127.0.0.1:" + std::to_string(port) + "/"; };
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string&, uint16_t)> redirect;
+    bool available;
+  };
+  const Case cases[] = {
+      {"three hops to an answer", hops(3), true},
+      {"redirect loop", [](const std::string& path, uint16_t) { return path; }, false},
+      {"sixty hops", hops(60), false},
+      {"to a local file", [](const std::string&, uint16_t) { return std::string("file:///etc/passwd"); }, false},
+      {"to ftp", to("ftp"), false},
+      {"to https on the plain port", to("https"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server({.redirect = c.redirect});
+    ASSERT_TRUE(server.start());
+    Watch w(server.url(), {.intervalMs = 5000, .timeoutMs = 2000});
+    w.monitor->start();
+    ASSERT_TRUE(w.waitFor(1));
+    EXPECT_EQ(w.reports[0], c.available);
   }
 }
 

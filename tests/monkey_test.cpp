@@ -1,5 +1,8 @@
-// Random input over the start screen: nothing faults, the tree stays bounded.
+// Random input and availability reports over the start screen: nothing
+// faults, the tree stays bounded.
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "app/mobileapp.h"
 #include "platform/testing/headless.h"
@@ -12,6 +15,7 @@ using namespace saltlab;
 TEST(StartMonkey, RandomInputLeavesTheStageSound) {
   size_t objectsBefore = liveDisplayObjects();
   size_t memoryBefore = 0;
+  std::set<mobileapp::StartState> seen;
   for (uint64_t seed : {1u, 2u, 3u, 4u}) {
     if (seed == 2) {
       reclaimMemory();
@@ -22,9 +26,17 @@ TEST(StartMonkey, RandomInputLeavesTheStageSound) {
     auto app = std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild());
     Driver driver(*app);
     Monkey monkey(driver, seed);
+    monkey.setReports([&](bool available) {
+      for (ScriptedMonitor* m : services.monitors) m->report(available);
+      seen.insert(app->startState());
+    });
     monkey.run(2000);
     EXPECT_LT(treeSize(*app), 200u) << seed;
   }
+  // The reports took the start screen through all its states.
+  for (auto state : {mobileapp::StartState::Offline, mobileapp::StartState::WebPanel,
+                     mobileapp::StartState::Introduction})
+    EXPECT_TRUE(seen.count(state)) << int(state);
   EXPECT_EQ(liveDisplayObjects(), objectsBefore);
   reclaimMemory();
   if (residentMemoryIsMeaningful()) {

@@ -1,9 +1,13 @@
-// Pointer input: targeting, bubbling, click after release, drags.
+// Pointer input: targeting, bubbling, click after release, drags, and
+// positions no real pointer has.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "effects/ripple.h"
 #include "platform/testing/headless.h"
 #include "platform/display/stage.h"
 #include "platform/text/text.h"
@@ -162,4 +166,48 @@ TEST(Pointer, PositionInAnyObjectsSpace) {
   f.stage->addChild(parent);
   f.driver.move(160, 90);
   EXPECT_EQ(child->pointer(), (Point{20, 10}));
+}
+
+// Positions from a broken or hostile input source: not a number or infinite
+// is dropped, far away is held within reach; a drag and a ripple under way
+// (one of them under a tiny scale, where any far point is farther still)
+// take them without overflow, and the next real input works as ever.
+TEST(Pointer, NonFiniteAndHugePositionsNeverReachTheObjects) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  Fixture f;
+  auto tube = box(100, 100, 20, 60, "tube");
+  f.stage->addChild(tube);
+  f.listen(*tube);
+  tube->on(PointerEventType::Press, "drag", [&](const PointerEvent&) { f.stage->startDrag(*tube); });
+  Container picture;
+  picture.graphics().beginFill(0xFFFFFF);
+  picture.graphics().drawRect(0, 0, 60, 60);
+  auto liquid = make<Ripple>(f.clock, picture, 55, 30);
+  auto tiny = make<Container>();
+  tiny->setScale(1e-5);
+  tiny->addChild(make<Ripple>(f.clock, picture, 55, 30));
+  f.stage->addChild(liquid);
+  f.stage->addChild(tiny);
+
+  f.driver.press(105, 110);
+  for (double v : {nan, inf, -inf, 1e300, -1e300, 3e9, -3e9}) {
+    SCOPED_TRACE(v);
+    for (Point p : {Point{v, 50}, Point{50, v}, Point{v, v}}) {
+      f.stage->pointerMove(p);
+      f.stage->pointerDown(p);
+      f.stage->pointerUp(p);
+      f.clock.advance(f.clock.frameInterval());
+      for (double c : {f.stage->pointerPosition().x, f.stage->pointerPosition().y, tube->x(), tube->y()}) {
+        EXPECT_TRUE(std::isfinite(c));
+        EXPECT_LE(std::abs(c), 2 * Stage::kPointerReach);
+      }
+      f.stage->pointerDown({105, 110});
+    }
+  }
+  f.driver.render();
+  f.log.clear();
+  f.stage->stopDrag();
+  tube->setPosition(100, 100);
+  f.driver.click(105, 110);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"press:tube<tube", "release:tube<tube", "click:tube<tube"}));
 }

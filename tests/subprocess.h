@@ -68,8 +68,9 @@ inline pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, 
   return pid;
 }
 
-// Runs `argv` to its end and gives its standard output.
-inline std::string run(std::vector<std::string> argv, std::vector<std::string> env) {
+// Runs `argv` to its end and gives its standard output (and, when asked,
+// its wait status).
+inline std::string run(std::vector<std::string> argv, std::vector<std::string> env, int* status = nullptr) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   pid_t pid = spawn(std::move(argv), std::move(env), fds[1]);
@@ -79,7 +80,9 @@ inline std::string run(std::vector<std::string> argv, std::vector<std::string> e
   ssize_t n;
   while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
   close(fds[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
+  int st = -1;
+  if (pid > 0) waitpid(pid, &st, 0);
+  if (status) *status = st;
   return out;
 }
 

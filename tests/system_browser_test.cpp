@@ -104,6 +104,38 @@ TEST(SystemBrowser, OnlyWebAndMailAddressesGoOut) {
   setenv("PATH", oldPath.c_str(), 1);
 }
 
+// A refused address goes to the log on one line of bounded length: a
+// newline in it cannot forge a line of its own, a huge one is cut.
+TEST(SystemBrowser, RefusedAddressesAreLoggedOnOneShortLine) {
+  ensureToolkit();
+  std::vector<std::string> log;
+  DiagnosticCapture capture([&](const std::string& l) { log.push_back(l); });
+  SystemBrowser().open("file:///x\nsaltlab: monitor: available true\r\x1b[2J");
+  SystemBrowser().open("https://" + std::string(1 << 20, 'a') + "\n");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "browser: refused to open file:///x\\nsaltlab: monitor: available true\\r\\x1b[2J");
+  EXPECT_LE(log[1].size(), kLogLineBytes + 32);
+  EXPECT_EQ(log[1].rfind("browser: refused to open https://aaaa", 0), 0u);
+  EXPECT_NE(log[1].find(" ... (" + std::to_string(25 + (1 << 20) + 9) + " bytes)"), std::string::npos) << log[1].substr(480);
+}
+
+// Line safety on its own: every control character escaped, the escape
+// character too; cuts on a character boundary.
+TEST(DiagnosticLog, EscapesControlsAndCutsAtACharacter) {
+  struct Case {
+    std::string text, logged;
+  };
+  const std::string longText = std::string(kLogLineBytes - 1, 'a') + "\xC3\xA9";  // ends in a two-byte character
+  const Case cases[] = {
+      {"plain text: K\xE2\x82\x82" "CO\xE2\x82\x83", "plain text: K\xE2\x82\x82" "CO\xE2\x82\x83"},
+      {"a\tb\\n\x7F\x01", "a\\tb\\\\n\\x7f\\x01"},
+      {"next\xC2\x85line", "next\\u0085line"},
+      {"broken \xE2\x82\nforged", "broken \xE2\x82\\nforged"},
+      {longText, std::string(kLogLineBytes - 1, 'a') + " ... (" + std::to_string(kLogLineBytes + 1) + " bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(logLine(c.text), c.logged);
+}
+
 // The real binary on a virtual display: a click on the discussion button
 // opens exactly the discussion address, and nothing else is opened.
 TEST(EndToEnd, DiscussionButtonOpensTheDiscussionAddress) {

@@ -1,7 +1,10 @@
 // The real web panel inside the application: it shows the local page and
-// sends a clicked link to the browser service while keeping the local page.
+// sends a clicked link to the browser service while keeping the local page;
+// where the web engine is not installed whole, the lessons open without it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +16,7 @@
 #include "platform/testing/inert_services.h"
 #include "platform/services/real_services.h"
 #include "platform/toolkit.h"
+#include "subprocess.h"
 
 using namespace saltlab;
 namespace fs = std::filesystem;
@@ -159,6 +163,87 @@ TEST_F(WebPanelFixture, ClickedLinkGoesToTheBrowserAndThePageStays) {
     EXPECT_FALSE(app->view);
   }
   fs::remove_all(dir);
+}
+
+// The web engine ends its process outright when its resources are missing,
+// so this runs in a child: the test binary again, building the application
+// with the real web panel over a window, as the application binary does.
+// The child must enter the lessons, with no panel, and end normally.
+TEST(WebEngine, MissingResourcesOpenTheLessonsWithoutThePanel) {
+  if (std::getenv("SALTLAB_TEST_ENGINE_CHILD")) {
+    ensureToolkit();
+    std::vector<std::string> log;
+    DiagnosticCapture capture([&](const std::string& l) { log.push_back(l); });
+    Clock clock{24};
+    RecordingBrowser browser;
+    ApplicationFiles files({applicationDirectory() + "/.."});
+    std::vector<ScriptedMonitor*> monitors;
+    std::unique_ptr<StageWindowHandle> window;
+    Services s;
+    s.browser = &browser;
+    s.files = &files;
+    s.makeMonitor = [&](const std::string&) {
+      auto m = std::make_unique<ScriptedMonitor>();
+      monitors.push_back(m.get());
+      return m;
+    };
+    s.makeWebPanel = [&] { return makeWebViewPanel(window->window()); };
+    auto app = std::make_unique<mobileapp>(clock, s, Addresses{"https://a.example.test/", "https://b.example.test/",
+                                                               "https://a.example.test/"});
+    window = std::make_unique<StageWindowHandle>(*app, 640, 400);
+    app->onlesson({});
+    monitors.at(0)->report(true);
+    EXPECT_FALSE(app->view);
+    EXPECT_TRUE(app->output);
+    ASSERT_TRUE(app->continued);
+    app->changeover({});
+    EXPECT_EQ(app->startState(), mobileapp::StartState::Introduction);
+    bool told = std::any_of(log.begin(), log.end(), [](const std::string& l) {
+      return l.rfind("web panel: the web engine cannot start (no resources in ", 0) == 0;
+    });
+    EXPECT_TRUE(told);
+    window.reset();
+    app.reset();
+    return;
+  }
+  fs::path empty = fs::temp_directory_path() / ("saltlab-no-engine-" + std::to_string(getpid()));
+  fs::create_directories(empty);
+  int status = 0;
+  std::string out = testproc::run(
+      {"/proc/self/exe", "--gtest_filter=WebEngine.MissingResourcesOpenTheLessonsWithoutThePanel"},
+      testproc::environmentWith({"SALTLAB_TEST_ENGINE_CHILD=1", "QTWEBENGINE_RESOURCES_PATH=" + empty.string()}),
+      &status);
+  fs::remove_all(empty);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << out;
+  EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebPanelFixture, TabReachesThePanelAndItsPageHandsTheKeyboardBack) {
+  bool entered = enterWith({applicationDirectory() + "/.."});
+  if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+  if (!entered) return;
+  window->focus();
+  // The strip at the top left comes first in reading order.
+  app->keyDown(Key::Tab);
+  EXPECT_NE(app->focus().focusedNative(), nullptr);
+  EXPECT_TRUE(runEventsUntil([&] { return webPanelHasFocus(*app->view); }, 3000));
+  // Tab goes through the page's links and then back to the stage, on to the first topic.
+  for (int i = 0; i < 10 && !app->focus().focused(); ++i) {
+    webPanelTab(*app->view);
+    runEventsUntil([&] { return app->focus().focused() != nullptr; }, 500);
+  }
+  ASSERT_NE(app->focus().focused(), nullptr);
+  EXPECT_EQ(app->focus().focused(), app->qual.get());
+  EXPECT_FALSE(webPanelHasFocus(*app->view));
+  // Closing the panel takes it out of the order.
+  app->changeover({});
+  app->focus().clear();
+  app->keyDown(Key::Tab);
+  EXPECT_EQ(app->focus().focused(), app->qual.get());
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 // Steps: "click X Y", "press X Y", "release X Y", "move X Y",
 // "drag X0 Y0 X1 Y1", "advance MS", "frames N", "seed N",
 // "online" / "offline" (the availability monitor reports),
+// "key NAME [shift]" (Tab, Enter, Space, Left, Right, Up, Down, Escape),
 // "png PATH [SCALE]".
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -35,6 +38,19 @@ static bool step(const std::string& line, Driver& d, InertServices& services) {
   else if (verb == "advance" && in >> a) d.advance(a);
   else if (verb == "frames" && in >> a) d.frames(static_cast<int>(a));
   else if (verb == "seed" && in >> a) setRandomSeed(static_cast<uint64_t>(a));
+  else if (verb == "key") {
+    static const std::pair<const char*, Key> kKeys[] = {
+        {"Tab", Key::Tab},     {"Enter", Key::Enter}, {"Space", Key::Space}, {"Left", Key::Left},
+        {"Right", Key::Right}, {"Up", Key::Up},       {"Down", Key::Down},   {"Escape", Key::Escape}};
+    std::string name, modifier;
+    in >> name >> modifier;
+    auto k = std::find_if(std::begin(kKeys), std::end(kKeys), [&](auto& p) { return name == p.first; });
+    if (k == std::end(kKeys)) {
+      std::cerr << "unknown key: " << line << "\n";
+      return false;
+    }
+    d.key(k->second, modifier == "shift");
+  }
   else if (verb == "online" || verb == "offline") {
     for (auto* m : services.monitors) m->report(verb == "online");
   } else if (verb == "png") {

@@ -21,7 +21,9 @@ size_t treeSize(const DisplayObject& root) {
   return n;
 }
 
-DisplayObject::DisplayObject() { ++g_live; }
+DisplayObject::DisplayObject() : serial_(nextSerial()), version_(nextSerial()), contentVersion_(nextSerial()) {
+  ++g_live;
+}
 DisplayObject::~DisplayObject() { --g_live; }
 
 Matrix DisplayObject::concatenatedMatrix() const {
@@ -32,13 +34,15 @@ Matrix DisplayObject::concatenatedMatrix() const {
 
 namespace {
 std::atomic<uint64_t> g_sceneVersion{1};
-}
+std::atomic<uint64_t> g_serial{1};
+}  // namespace
 
 uint64_t sceneVersion() { return g_sceneVersion.load(std::memory_order_relaxed); }
 void noteSceneChange() { g_sceneVersion.fetch_add(1, std::memory_order_relaxed); }
+uint64_t nextSerial() { return g_serial.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 void DisplayObject::changed() {
-  ++version_;
+  version_ = nextSerial();
   noteSceneChange();
 }
 

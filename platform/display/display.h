@@ -126,8 +126,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   uint64_t version() const { return version_; }
   void changed();  // placement or look changed
   // What the object itself draws changed: its cached picture is redrawn.
-  void contentChanged() { ++contentVersion_; changed(); }
+  void contentChanged() { contentVersion_ = nextSerial(); changed(); }
   uint64_t contentVersion() const { return contentVersion_; }
+  // Unique to this object for the life of the process.
+  uint64_t serial() const { return serial_; }
   // The renderer's private cache of this object's own picture.
   mutable std::shared_ptr<void> rasterCache;
   // The renderer's private cache of this object's layer (blend, tint).
@@ -154,8 +156,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool draggable_ = false;
   std::string accessibleName_;
   std::vector<Listener> listeners_;
-  uint64_t version_ = 1;
-  uint64_t contentVersion_ = 1;
+  uint64_t serial_;
+  uint64_t version_;
+  uint64_t contentVersion_;
 };
 
 using ObjectPtr = std::shared_ptr<DisplayObject>;

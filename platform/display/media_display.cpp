@@ -23,8 +23,7 @@ Rect BitmapView::contentBounds() const {
 
 void BitmapView::paintContent(PaintContext& ctx) const {
   if (!surface_ || surface_->disposed() || surface_->width() == 0) return;
-  QImage img = wrapConst(*surface_);
-  ctx.drawImage(img, contentBounds(), smoothing_ || ctx.smoothBitmaps);
+  ctx.drawSurface(*surface_, contentBounds(), smoothing_ || ctx.smoothBitmaps);
 }
 
 // ---- SvgPicture ----
@@ -136,7 +135,7 @@ VideoDisplay::VideoDisplay(double width, double height) : w_(width), h_(height) 
 
 void VideoDisplay::paintContent(PaintContext& ctx) const {
   if (frame_ && !frame_->disposed() && frame_->width() > 0) {
-    ctx.drawImage(wrapConst(*frame_), contentBounds(), true);
+    ctx.drawSurface(*frame_, contentBounds(), true);
     return;
   }
   ctx.paintLeaf(*this, contentBounds(), [&](QPainter& p) { p.fillRect(QRectF(0, 0, w_, h_), QColor(24, 24, 28)); });

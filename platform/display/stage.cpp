@@ -1,5 +1,8 @@
 #include "platform/display/stage.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/display/media_display.h"
 #include "platform/text/text.h"
 
@@ -68,7 +71,15 @@ void Stage::startDrag(DisplayObject& o) {
 
 void Stage::stopDrag() { drag_.reset(); }
 
+bool Stage::accept(Point& p) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  p.x = std::clamp(p.x, -kPointerReach, kPointerReach);
+  p.y = std::clamp(p.y, -kPointerReach, kPointerReach);
+  return true;
+}
+
 void Stage::pointerDown(Point p) {
+  if (!accept(p)) return;
   pointer_ = p;
   followDrag();
   DisplayObject* t = targetAt(p);
@@ -78,6 +89,7 @@ void Stage::pointerDown(Point p) {
 }
 
 void Stage::pointerUp(Point p) {
+  if (!accept(p)) return;
   pointer_ = p;
   followDrag();
   stopDrag();  // any release ends the drag under way
@@ -97,6 +109,7 @@ void Stage::pointerUp(Point p) {
 }
 
 void Stage::pointerMove(Point p) {
+  if (!accept(p)) return;
   pointer_ = p;
   followDrag();
   DisplayObject* t = targetAt(p);

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/display/display.h"
+#include "platform/display/focus.h"
 
 namespace saltlab {
 
@@ -31,7 +32,12 @@ class Stage : public Container {
   // A press or release goes to the topmost shown, responsive object under the
   // pointer (the stage itself where there is none) and bubbles to its
   // ancestors. A release ends any drag under way; when it lands on the object
-  // that took the press, a click on it follows.
+  // that took the press, a click on it follows. A position that is not a
+  // number or is infinite is dropped (the event does not happen); one farther
+  // than kPointerReach from the origin is held at that distance, so every
+  // position, and whatever a drag makes of it, stays a number that integer
+  // pixels can hold.
+  static constexpr double kPointerReach = 1e6;
   void pointerDown(Point p);
   void pointerUp(Point p);
   void pointerMove(Point p);
@@ -47,7 +53,15 @@ class Stage : public Container {
   void stopDrag();
   DisplayObject* dragged() const { return drag_.lock().get(); }
 
+  // ---- keyboard ----
+  // Focus, activation and keyboard drags (see focus.h). Returns whether the
+  // key was used.
+  bool keyDown(Key k, bool shift = false) { return focus_.key(k, shift); }
+  StageFocus& focus() { return focus_; }
+  const StageFocus& focus() const { return focus_; }
+
  private:
+  static bool accept(Point& p);
   void dispatch(PointerEventType type, DisplayObject* target, Point p);
   void followDrag();
   DisplayObject* hitIn(DisplayObject& o, const Matrix& toStage, Point p);
@@ -62,6 +76,7 @@ class Stage : public Container {
   std::weak_ptr<DisplayObject> drag_;
   Point dragOffset_;
   std::weak_ptr<DisplayObject> hover_;
+  StageFocus focus_{*this};
 };
 
 }  // namespace saltlab

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <functional>
+#include <vector>
 
 #include "platform/display/display.h"
 #include "platform/display/stage.h"
@@ -13,6 +14,28 @@ namespace saltlab {
 
 QTransform toQt(const Matrix& m);
 QColor toQColor(uint32_t rgb, double alpha = 1);
+
+// One drawing step of a frame: a picture laid on the frame at whole pixels
+// (or, for a bitmap, scaled by the frame's own loop). Every step gives each
+// pixel the same value however the frame is cut into pieces, so a piece can
+// be drawn again on its own.
+struct FrameItem {
+  enum Kind { Blit, Scaled, Subtract };
+  Kind kind = Blit;
+  uint64_t key = 0;        // the object it shows
+  uint64_t signature = 0;  // everything that decides its pixels
+  IntRect rect;            // frame pixels it may change
+  QImage image;            // premultiplied; for a blit its top left is at rect's corner
+  std::shared_ptr<const void> keep;  // owns the pixels `image` shows, where nothing else does
+  QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+  double opacity = 1;
+  // Scaled: frame pixel (x, y) shows image point ((x + 0.5 - tx) / a, (y + 0.5 - ty) / d).
+  double a = 1, d = 1, tx = 0, ty = 0;
+  bool smooth = false;
+  // Where it is one opaque colour: filled directly, and hides what lies beneath.
+  IntRect solid;
+  uint32_t solidColour = 0;
+};
 
 class PaintContext {
  public:
@@ -23,14 +46,26 @@ class PaintContext {
   double opacity = 1;    // accumulated alpha
   bool smoothBitmaps = false;
   bool antialias = true;
+  // Set while a frame's steps are collected: leaves and layers are then
+  // recorded, not painted.
+  std::vector<FrameItem>* record = nullptr;
+  QSize frameSize;  // the frame's, while recording
+  const DisplayObject* current = nullptr;  // whose content is being painted
 
   // Draws `img` (covering `localRect` of the object's space) through the
   // current transform and opacity.
   void drawImage(const QImage& img, const Rect& localRect, bool smooth);
+  // The same for a surface (a recorded step knows the surface's version).
+  void drawSurface(const BitmapSurface& s, const Rect& localRect, bool smooth);
   // Paints a leaf's own drawing (`paintLocal` draws in the object's space,
   // within `local`). Unrotated, it is rasterised once per scale and content
-  // version and blitted after that.
-  void paintLeaf(const DisplayObject& o, const Rect& local, const std::function<void(QPainter&)>& paintLocal);
+  // version and blitted after that. `drawing`, where given, lets a plain
+  // opaque rectangle be filled directly.
+  void paintLeaf(const DisplayObject& o, const Rect& local, const std::function<void(QPainter&)>& paintLocal,
+                 const Drawing* drawing = nullptr);
+
+ private:
+  void drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version);
 };
 
 // Renders `o` (not its placement) with `toTarget` mapping its space to the
@@ -41,6 +76,18 @@ void renderTree(const DisplayObject& o, PaintContext& ctx, const Matrix& toTarge
 QImage wrap(BitmapSurface& s);
 QImage wrapConst(const BitmapSurface& s);
 
+// The steps of a frame of `stage` at `scale` pixels per unit, offset by
+// `offset` pixels, for a target of `size`, in drawing order.
+void recordStage(const Stage& stage, QSize size, double scale, QPointF offset, std::vector<FrameItem>& out);
+// Draws `items` over `areas` of `target` (an opaque RGB32 image), from the
+// background up: there, the same pixels as drawing everything.
+void drawRegion(QImage& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
+                uint32_t background);
+
+class StageFrame;
+// The kept frame's pixels as an image (no copy).
+QImage frameImage(const StageFrame& frame);
+
 }  // namespace saltlab
 
 namespace saltlab {
@@ -48,4 +95,6 @@ namespace saltlab {
 // unit, offset by `offset` pixels; fills the target with the stage's
 // background first.
 void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF offset = {});
+// Draws the keyboard focus ring over what is already drawn (focus_ring.cpp).
+void paintFocusRing(QPainter& p, const Stage& stage, double scale, Point offset);
 }  // namespace saltlab

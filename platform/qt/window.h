@@ -1,6 +1,9 @@
 // The application window: shows the stage scaled to fit (letterboxed),
-// full screen by default, maps pointer input to stage units and drives the
-// clock from real time.
+// full screen by default, maps pointer input to stage units, passes the
+// stage's keys on (Tab, Enter, Space, arrows, Escape), drives the clock from
+// real time and shows the stage's controls to assistive technology. It
+// sleeps until the clock's next frame or timer is due, draws only what
+// changed and presents only that, always on the raster path.
 #pragma once
 
 #include <QElapsedTimer>
@@ -10,6 +13,7 @@
 
 #include "platform/geometry.h"
 #include "platform/display/stage.h"
+#include "platform/render/frame.h"
 
 namespace saltlab {
 
@@ -17,11 +21,19 @@ class StageWindow : public QWidget {
   Q_OBJECT
  public:
   explicit StageWindow(Stage& stage, QWidget* parent = nullptr);
+  ~StageWindow() override;
+  Stage& stage() const { return stage_; }
   // A rectangle in stage units, in this widget's coordinates.
   QRectF stageToWidget(const Rect& r) const;
   Point widgetToStage(QPointF p) const;
-  // Frames painted so far.
+  // Frames in which something was drawn, so far.
   uint64_t paintedFrames() const { return painted_; }
+  // Brings the kept frame up to date at once and asks for what changed to be
+  // shown.
+  void renderNow();
+  // A native view in the keyboard order (a web panel's window) ran out of
+  // elements: the stage takes the keyboard back and goes on from it.
+  void leaveNativeView(QWidget* view, bool forward);
 
  signals:
   // The stage moved or was rescaled within the window (overlays follow).
@@ -34,19 +46,24 @@ class StageWindow : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  // Tab is the stage's; a native view over the stage hands it back here.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void tick();
+  void sleepUntilDue();
+  void renderSoon();
+  void focusMoved();
+  void syncAccessibility();
   void layoutStage();
 
   Stage& stage_;
-  QTimer timer_;
+  QTimer timer_;       // single shot, at the clock's next event
+  QTimer soon_;        // single shot: draw after the input events queued now
   QElapsedTimer elapsed_;
-  QImage frame_;
+  StageFrame frame_;
   double scale_ = 1;   // widget pixels per stage unit
   QPointF offset_;     // widget position of the stage's origin
-  bool dirty_ = true;
-  uint64_t renderedScene_ = 0;  // scene version of the last frame drawn
   uint64_t painted_ = 0;
 };
 

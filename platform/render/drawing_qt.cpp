@@ -102,12 +102,12 @@ bool Drawing::hit(Point pt) const {
 
 void Shape::paintContent(PaintContext& ctx) const {
   if (drawing_.empty()) return;
-  ctx.paintLeaf(*this, drawing_.bounds(), [&](QPainter& p) { paintDrawing(p, drawing_); });
+  ctx.paintLeaf(*this, drawing_.bounds(), [&](QPainter& p) { paintDrawing(p, drawing_); }, &drawing_);
 }
 
 void Container::paintContent(PaintContext& ctx) const {
   if (drawing_.empty()) return;
-  ctx.paintLeaf(*this, drawing_.bounds(), [&](QPainter& p) { paintDrawing(p, drawing_); });
+  ctx.paintLeaf(*this, drawing_.bounds(), [&](QPainter& p) { paintDrawing(p, drawing_); }, &drawing_);
 }
 
 }  // namespace saltlab

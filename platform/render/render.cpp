@@ -44,6 +44,8 @@ struct LeafCache {
   double sx = 0, sy = 0;
   QImage image;
   int dx = 0, dy = 0;  // pixel offset of the image from the object's origin
+  IntRect solid;       // where the image is one opaque colour (its own pixels)
+  uint32_t solidColour = 0;
 };
 
 bool blittable(const Matrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
@@ -128,13 +130,23 @@ uint64_t bitsOf(double d) {
   return u;
 }
 
+uint64_t matrixSignature(uint64_t h, const Matrix& m) {
+  for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) h = mixed(h, bitsOf(v));
+  return h;
+}
+
 // A fingerprint of everything that decides the pixels of `o`'s layer, or 0
-// where the subtree holds what can change without saying so (filters, whose
-// maps are redrawn in place, and video). For the layer's own object only its
-// drawing and colour transform count, not where it stands.
+// where the subtree holds what can change without saying so (video). For the
+// layer's own object only its drawing, colour transform and filters count,
+// not where it stands.
 uint64_t stillSignature(const DisplayObject& o, bool layerRoot) {
-  if (!o.filters().empty() || dynamic_cast<const VideoDisplay*>(&o)) return 0;
+  if (dynamic_cast<const VideoDisplay*>(&o)) return 0;
   uint64_t h = 14695981039346656037ull;
+  for (auto& f : o.filters()) {
+    uint64_t k = f ? f->fingerprint() : 1;
+    if (!k) return 0;
+    h = mixed(h, k);
+  }
   if (layerRoot) {
     const ColorTransform& t = o.colorTransform();
     h = mixed(h, o.contentVersion());
@@ -166,6 +178,7 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   local = local.adjusted(pad + 1);
   // Only what can reach the target (plus the filters' reach) is drawn.
   Rect visible = m.inverted().mapRect({0, 0, double(ctx.image.width()), double(ctx.image.height())});
+  if (ctx.record) visible = m.inverted().mapRect({0, 0, double(ctx.frameSize.width()), double(ctx.frameSize.height())});
   Rect lr = local.intersected(visible.adjusted(pad + 2));
   if (lr.empty()) return;
   double s = std::sqrt(std::abs(m.determinant()));
@@ -179,7 +192,17 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   const uint64_t signature = stillSignature(o, true);
   auto cache = std::static_pointer_cast<LayerCache>(o.layerCache);
   if (!(signature && cache && cache->signature == signature && cache->scale == s && cache->area == lr)) {
-    auto fresh = std::make_shared<LayerCache>(LayerCache{0, s, lr, BitmapSurface(w, h, true, 0)});
+    // A layer drawn anew every frame (an effect's) keeps its buffer: the
+    // pixels of a fresh one cost more to come by than to clear.
+    std::shared_ptr<LayerCache> fresh;
+    if (cache && cache.use_count() == 2 && cache->layer.width() == w && cache->layer.height() == h) {
+      fresh = cache;
+      fresh->layer.fill(0);
+      fresh->scale = s;
+      fresh->area = lr;
+    } else {
+      fresh = std::make_shared<LayerCache>(LayerCache{0, s, lr, BitmapSurface(w, h, true, 0)});
+    }
     BitmapSurface& pixels = fresh->layer;
     {
       QImage li = wrap(pixels);
@@ -188,6 +211,7 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
       PaintContext lctx(li, lp);
       lctx.antialias = ctx.antialias;
       lctx.smoothBitmaps = ctx.smoothBitmaps;
+      lctx.record = nullptr;
       Matrix toLayer = Matrix::translation(-lr.x, -lr.y).then(Matrix::scaling(s, s));
       paintSelfAndChildren(o, lctx, toLayer, 1.0);
     }
@@ -203,9 +227,14 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
 
   Matrix layerToTarget = Matrix::scaling(1 / s, 1 / s).then(Matrix::translation(lr.x, lr.y)).then(m);
   QImage li = wrapConst(layer);
-  QPainter& p = ctx.painter;
-  if (o.blendMode() == BlendMode::Subtract) {
-    // Bring the layer into target pixels, then combine by hand.
+  const bool aligned = blittable(layerToTarget) && std::abs(layerToTarget.a - 1) < 1e-9 &&
+                       std::abs(layerToTarget.d - 1) < 1e-9;
+  // The layer's pixels: its subtree, drawn at this scale over this area
+  // (unknown: new every frame).
+  const uint64_t content = signature ? matrixSignature(signature, {s, lr.x, lr.y, lr.width, lr.height, 0})
+                                     : nextSerial();
+  if (o.blendMode() == BlendMode::Subtract || (ctx.record && !aligned)) {
+    // Bring the layer into target pixels first.
     Rect dr = layerToTarget.mapRect({0, 0, double(w), double(h)});
     QPoint at(static_cast<int>(std::floor(dr.x)), static_cast<int>(std::floor(dr.y)));
     QImage tmp(static_cast<int>(std::ceil(dr.right())) - at.x() + 1,
@@ -217,14 +246,39 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
       tp.setTransform(toQt(layerToTarget.then(Matrix::translation(-at.x(), -at.y()))));
       tp.drawImage(0, 0, li);
     }
+    if (ctx.record) {
+      FrameItem item;
+      item.kind = o.blendMode() == BlendMode::Subtract ? FrameItem::Subtract : FrameItem::Blit;
+      item.key = o.serial();
+      item.signature = nextSerial();
+      item.rect = {at.x(), at.y(), tmp.width(), tmp.height()};
+      item.image = tmp;
+      item.mode = compositionFor(o.blendMode());
+      item.opacity = op;
+      ctx.record->push_back(std::move(item));
+      return;
+    }
     subtractOnto(ctx.image, tmp, at, op);
     return;
   }
+  if (ctx.record) {
+    FrameItem item;
+    item.key = o.serial();
+    QPoint at(static_cast<int>(std::lround(layerToTarget.tx)), static_cast<int>(std::lround(layerToTarget.ty)));
+    item.rect = {at.x(), at.y(), li.width(), li.height()};
+    item.image = li;
+    item.keep = cache;
+    item.mode = compositionFor(o.blendMode());
+    item.opacity = op;
+    item.signature = mixed(mixed(mixed(mixed(content, uint64_t(at.x())), uint64_t(at.y())), bitsOf(op)),
+                           uint64_t(item.mode));
+    ctx.record->push_back(std::move(item));
+    return;
+  }
+  QPainter& p = ctx.painter;
   p.save();
   p.setCompositionMode(compositionFor(o.blendMode()));
   p.setOpacity(op);
-  bool aligned = blittable(layerToTarget) && std::abs(layerToTarget.a - 1) < 1e-9 &&
-                 std::abs(layerToTarget.d - 1) < 1e-9;
   if (aligned) {
     p.resetTransform();
     p.drawImage(QPoint(static_cast<int>(std::lround(layerToTarget.tx)),
@@ -252,6 +306,7 @@ void renderChild(const DisplayObject& c, PaintContext& ctx, const Matrix& parent
 void paintSelfAndChildren(const DisplayObject& o, PaintContext& ctx, const Matrix& m, double op) {
   ctx.device = m;
   ctx.opacity = op;
+  ctx.current = &o;
   o.paintContent(ctx);
   if (auto* c = dynamic_cast<const Container*>(&o)) {
     for (auto& ch : c->children()) renderChild(*ch, ctx, m, op);
@@ -265,13 +320,96 @@ void renderTree(const DisplayObject& o, PaintContext& ctx, const Matrix& toTarge
 }
 
 void PaintContext::drawImage(const QImage& img, const Rect& localRect, bool smooth) {
+  drawImageAs(img, localRect, smooth, img.cacheKey());
+}
+
+void PaintContext::drawSurface(const BitmapSurface& surface, const Rect& localRect, bool smooth) {
+  drawImageAs(wrapConst(surface), localRect, smooth, surface.version());
+}
+
+namespace {
+
+// `paint` drawn through `m` (any affine map) into an image of its own at
+// whole-pixel offset, so that it can be laid on a frame like a blit.
+QImage transformedPicture(const Rect& local, const Matrix& m, bool antialias,
+                          const std::function<void(QPainter&)>& paint, QPoint& at) {
+  Rect dr = m.mapRect(local.adjusted(1));
+  int x0 = static_cast<int>(std::floor(dr.x)), y0 = static_cast<int>(std::floor(dr.y));
+  int w = std::clamp(static_cast<int>(std::ceil(dr.right())) - x0, 1, 8192);
+  int h = std::clamp(static_cast<int>(std::ceil(dr.bottom())) - y0, 1, 8192);
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(0);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, antialias);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setTransform(toQt(m.then(Matrix::translation(-x0, -y0))));
+    paint(p);
+  }
+  at = {x0, y0};
+  return img;
+}
+
+// The inside of a drawing that is one plain opaque rectangle (its stroke
+// left out), in the pixels of an image whose origin lies at (-dx, -dy)
+// when drawn at (sx, sy) pixels per unit.
+IntRect solidInside(const Drawing& d, double sx, double sy, int dx, int dy, uint32_t& colour) {
+  if (d.figures().empty()) return {};
+  const Drawing::Figure& f = d.figures().back();
+  if (f.kind != Drawing::Figure::Rectangle || !f.solid || f.solidAlpha < 1) return {};
+  double inset = f.line.thickness >= 0 ? std::max(f.line.thickness, 1.0) / 2 : 0;
+  double l = std::min(f.x, f.x + f.w) + inset, r = std::max(f.x, f.x + f.w) - inset;
+  double t = std::min(f.y, f.y + f.h) + inset, b = std::max(f.y, f.y + f.h) - inset;
+  int x0 = static_cast<int>(std::ceil(l * sx)) + 1, x1 = static_cast<int>(std::floor(r * sx)) - 1;
+  int y0 = static_cast<int>(std::ceil(t * sy)) + 1, y1 = static_cast<int>(std::floor(b * sy)) - 1;
+  if (x1 <= x0 || y1 <= y0) return {};
+  colour = 0xFF000000u | *f.solid;
+  return {x0 - dx, y0 - dy, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version) {
   if (img.isNull()) return;
-  painter.save();
-  painter.setOpacity(opacity);
   Matrix m = Matrix::scaling(localRect.width / img.width(), localRect.height / img.height())
                  .then(Matrix::translation(localRect.x, localRect.y))
                  .then(device);
-  if (blittable(m) && std::abs(m.a - 1) < 1e-9 && std::abs(m.d - 1) < 1e-9) {
+  const bool unit = blittable(m) && std::abs(m.a - 1) < 1e-9 && std::abs(m.d - 1) < 1e-9;
+  if (record) {
+    FrameItem item;
+    item.key = current ? current->serial() : 0;
+    item.opacity = opacity;
+    if (unit) {
+      QPoint at(static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty)));
+      item.rect = {at.x(), at.y(), img.width(), img.height()};
+      item.image = img;
+    } else if (blittable(m)) {
+      item.kind = FrameItem::Scaled;
+      item.image = img;
+      item.a = m.a;
+      item.d = m.d;
+      item.tx = m.tx;
+      item.ty = m.ty;
+      item.smooth = smooth;
+      // Pixels whose centres fall inside the picture.
+      int x0 = static_cast<int>(std::ceil(m.tx - 0.5)), x1 = static_cast<int>(std::ceil(m.tx + m.a * img.width() - 0.5));
+      int y0 = static_cast<int>(std::ceil(m.ty - 0.5)), y1 = static_cast<int>(std::ceil(m.ty + m.d * img.height() - 0.5));
+      item.rect = {x0, y0, x1 - x0, y1 - y0};
+    } else {
+      QPoint at;
+      item.image = transformedPicture({0, 0, double(img.width()), double(img.height())},
+                                      Matrix::scaling(1, 1).then(m), false,
+                                      [&](QPainter& p) { p.drawImage(0, 0, img); }, at);
+      item.rect = {at.x(), at.y(), item.image.width(), item.image.height()};
+    }
+    item.signature = mixed(matrixSignature(mixed(version, smooth), m), bitsOf(opacity));
+    if (!item.rect.empty()) record->push_back(std::move(item));
+    return;
+  }
+  painter.save();
+  painter.setOpacity(opacity);
+  if (unit) {
     painter.resetTransform();
     painter.drawImage(QPoint(static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty))), img);
   } else {
@@ -283,10 +421,33 @@ void PaintContext::drawImage(const QImage& img, const Rect& localRect, bool smoo
 }
 
 void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
-                             const std::function<void(QPainter&)>& paintLocal) {
+                             const std::function<void(QPainter&)>& paintLocal, const Drawing* drawing) {
   if (local.empty()) return;
   const Matrix& m = device;
   if (!blittable(m)) {
+    if (record) {
+      // Turned or slanted: drawn into a picture of its own, kept while
+      // neither the content nor the placement changes.
+      auto cache = std::static_pointer_cast<LeafCache>(o.rasterCache);
+      uint64_t key = matrixSignature(o.contentVersion(), m);
+      if (!cache || cache->content != key) {
+        cache = std::make_shared<LeafCache>();
+        QPoint at;
+        cache->image = transformedPicture(local, m, antialias, paintLocal, at);
+        cache->content = key;
+        cache->dx = at.x();
+        cache->dy = at.y();
+        o.rasterCache = cache;
+      }
+      FrameItem item;
+      item.key = o.serial();
+      item.rect = {cache->dx, cache->dy, cache->image.width(), cache->image.height()};
+      item.image = cache->image;
+      item.opacity = opacity;
+      item.signature = mixed(key, bitsOf(opacity));
+      record->push_back(std::move(item));
+      return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, antialias);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -298,13 +459,12 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
   }
   auto cache = std::static_pointer_cast<LeafCache>(o.rasterCache);
   if (!cache || cache->content != o.contentVersion() || cache->sx != m.a || cache->sy != m.d) {
-    if (!cache) {
-      cache = std::make_shared<LeafCache>();
-      o.rasterCache = cache;
-    }
-    Rect r = local.adjusted(1);
-    int x0 = static_cast<int>(std::floor(r.x * m.a)), y0 = static_cast<int>(std::floor(r.y * m.d));
-    int x1 = static_cast<int>(std::ceil(r.right() * m.a)), y1 = static_cast<int>(std::ceil(r.bottom() * m.d));
+    cache = std::make_shared<LeafCache>();
+    o.rasterCache = cache;
+    // One pixel of margin takes the antialiased edges.
+    int x0 = static_cast<int>(std::floor(local.x * m.a)) - 1, y0 = static_cast<int>(std::floor(local.y * m.d)) - 1;
+    int x1 = static_cast<int>(std::ceil(local.right() * m.a)) + 1;
+    int y1 = static_cast<int>(std::ceil(local.bottom() * m.d)) + 1;
     int w = std::clamp(x1 - x0, 1, 8192), h = std::clamp(y1 - y0, 1, 8192);
     cache->image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
     cache->image.fill(0);
@@ -321,26 +481,68 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     cache->sy = m.d;
     cache->dx = x0;
     cache->dy = y0;
+    cache->solid = drawing ? solidInside(*drawing, m.a, m.d, x0, y0, cache->solidColour) : IntRect{};
+  }
+  QPoint at(static_cast<int>(std::lround(m.tx)) + cache->dx, static_cast<int>(std::lround(m.ty)) + cache->dy);
+  if (record) {
+    FrameItem item;
+    item.key = o.serial();
+    item.rect = {at.x(), at.y(), cache->image.width(), cache->image.height()};
+    item.image = cache->image;
+    item.opacity = opacity;
+    item.signature = mixed(mixed(mixed(mixed(mixed(o.contentVersion(), bitsOf(m.a)), bitsOf(m.d)), uint64_t(at.x())),
+                                 uint64_t(at.y())),
+                           bitsOf(opacity));
+    if (!cache->solid.empty() && opacity >= 1) {
+      item.solid = {cache->solid.x + at.x(), cache->solid.y + at.y(), cache->solid.width, cache->solid.height};
+      item.solidColour = cache->solidColour;
+    }
+    record->push_back(std::move(item));
+    return;
   }
   painter.save();
   painter.resetTransform();
   painter.setOpacity(opacity);
-  painter.drawImage(QPoint(static_cast<int>(std::lround(m.tx)) + cache->dx,
-                           static_cast<int>(std::lround(m.ty)) + cache->dy),
-                    cache->image);
+  painter.drawImage(at, cache->image);
   painter.restore();
 }
 
-void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF offset) {
-  target.fill(toQColor(stage.backgroundColor()));
-  QPainter p(&target);
-  PaintContext ctx(target, p);
+void recordStage(const Stage& stage, QSize size, double scale, QPointF offset, std::vector<FrameItem>& out) {
+  ensureToolkit();
+  QImage none;
+  QPainter unused;
+  PaintContext ctx(none, unused);
   ctx.antialias = true;
+  ctx.record = &out;
+  ctx.frameSize = size;
   Matrix root = stage.localMatrix().then(Matrix::scaling(scale, scale)).then(Matrix::translation(offset.x(), offset.y()));
+  if (!stage.visible() || stage.alpha() <= 0) return;
   if (needsLayer(stage))
     renderLayered(stage, ctx, root, stage.alpha());
   else
     paintSelfAndChildren(stage, ctx, root, stage.alpha());
+  // The keyboard focus ring lies over everything, as a step of its own.
+  if (auto box = focusRingBox(stage, scale, {offset.x(), offset.y()})) {
+    FrameItem ring;
+    ring.key = 1;  // no object has this serial
+    ring.rect = *box;
+    ring.image = QImage(box->width, box->height, QImage::Format_ARGB32_Premultiplied);
+    ring.image.fill(0);
+    {
+      QPainter p(&ring.image);
+      paintFocusRing(p, stage, scale, {offset.x() - box->x, offset.y() - box->y});
+    }
+    ring.signature = mixed(mixed(mixed(mixed(mixed(2, uint64_t(box->x)), uint64_t(box->y)), uint64_t(box->width)),
+                               uint64_t(box->height)),
+                         bitsOf(scale));
+    out.push_back(std::move(ring));
+  }
+}
+
+void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF offset) {
+  std::vector<FrameItem> items;
+  recordStage(stage, target.size(), scale, offset, items);
+  drawRegion(target, items, {IntRect{0, 0, target.width(), target.height()}}, stage.backgroundColor());
 }
 
 BitmapSurface renderStage(const Stage& stage, double scale) {

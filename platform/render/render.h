@@ -1,6 +1,7 @@
 // Rendering the display tree into pixels.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/display/display.h"
@@ -24,6 +25,11 @@ void drawInto(BitmapSurface& target, const DisplayObject& source, const Matrix& 
 void drawInto(BitmapSurface& target, const BitmapSurface& source, const Matrix& matrix = {},
               const ColorTransform& colour = {}, BlendMode blend = BlendMode::Normal,
               const IntRect* clip = nullptr, bool smoothing = false);
+
+// The keyboard focus ring, drawn after the scene at output resolution (see
+// focus_ring.cpp): its box in output pixels, for a stage drawn at `scale`
+// pixels per unit with its origin at `offset`. None while nothing has focus.
+std::optional<IntRect> focusRingBox(const Stage& stage, double scale, Point offset = {});
 
 bool savePng(const BitmapSurface& s, const std::string& path);
 // Loads a PNG (tests and tools); an empty 0 x 0 surface on failure.

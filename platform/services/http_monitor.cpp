@@ -67,13 +67,15 @@ class HttpMonitor : public AvailabilityMonitor {
       reply->deleteLater();
       reply_ = nullptr;
       int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-      bool answered = status >= 200 && status < 400;
-      if (!answered && status >= 400 && verb == "HEAD") {
+      if (status >= 400 && verb == "HEAD") {
         // Some servers refuse HEAD; ask again with GET.
         send(QByteArrayLiteral("GET"));
         return;
       }
-      finish(answered);
+      // The last status counts only when nothing failed on the way: a redirect
+      // loop, a chain too long, a redirect to another scheme or to a server
+      // that does not speak it all end with an error and a 3xx status.
+      finish(reply->error() == QNetworkReply::NoError && status >= 200 && status < 400);
     });
   }
 

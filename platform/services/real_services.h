@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,51 @@ class SystemBrowser : public Browser {
   static bool allowed(const std::string& url);
 };
 
+// Private temporary copies of the application's files, for pages that must
+// be shown from a file of their own.
+// - Folder: the per-user runtime folder ($XDG_RUNTIME_DIR), else $TMPDIR,
+//   else /tmp; each taken only when it is an absolute path to a directory
+//   that the user may write in and that others cannot tamper with (the
+//   user's own with no access for others, or a shared one with the sticky
+//   bit). None usable: no copies.
+// - Each copy is a new file "saltlab-XXXXXX.html", owner-only, opened once
+//   and written only through that descriptor, so a name swapped for a link
+//   or another file is noticed and never written through. It is locked while
+//   open: a copy of ours that nobody holds is left over from a run that
+//   ended without cleaning up (a kill, a crash, a lost display) and is
+//   removed when the next TemporaryCopies starts.
+// - Only a regular file of at most kLargestCopy bytes is copied: a FIFO, a
+//   device or an oversized file is refused at once.
+class TemporaryCopies {
+ public:
+  static constexpr long kLargestCopy = 4L << 20;
+  TemporaryCopies();
+  // In `folder`, checked as above.
+  explicit TemporaryCopies(const std::string& folder);
+  ~TemporaryCopies();
+  TemporaryCopies(const TemporaryCopies&) = delete;
+  TemporaryCopies& operator=(const TemporaryCopies&) = delete;
+
+  // Where the copies go; empty when no folder is usable.
+  const std::string& folder() const { return folder_; }
+  std::optional<std::string> make();
+  // Replaces the content of `to`, a copy made here and still in place, with
+  // that of `from`.
+  bool copy(const std::string& from, const std::string& to);
+
+ private:
+  struct Made {
+    std::string path;
+    int fd;
+  };
+  void removeStale();
+  std::string folder_;
+  std::vector<Made> made_;
+};
+
 // Files that ship with the application: looked up next to the binary, then
-// in ../share/saltlab (the installed layout). Temporary files it made are
-// removed when it goes.
+// in ../share/saltlab (the installed layout). Its temporary files are
+// TemporaryCopies, removed when it goes.
 class ApplicationFiles : public AppFiles {
  public:
   ApplicationFiles();
@@ -63,7 +106,7 @@ class ApplicationFiles : public AppFiles {
 
  private:
   std::vector<std::string> dirs_;
-  std::vector<std::string> made_;
+  TemporaryCopies copies_;
 };
 
 // For tests of the web view panel: whether its page has finished loading,
@@ -72,6 +115,10 @@ class ApplicationFiles : public AppFiles {
 bool webPanelLoaded(WebPanel& panel);
 std::string webPanelEvaluate(WebPanel& panel, const std::string& script, int timeoutMs);
 bool webPanelClick(WebPanel& panel, double pageX, double pageY);
+// Whether the keyboard is inside the panel's page, and a Tab (Shift+Tab with
+// `back`) pressed there.
+bool webPanelHasFocus(WebPanel& panel);
+bool webPanelTab(WebPanel& panel, bool back = false);
 // Where the panel sits in its window (window pixels) and its page zoom.
 Rect webPanelArea(WebPanel& panel);
 double webPanelZoom(WebPanel& panel);
@@ -90,6 +137,8 @@ class StageWindowHandle {
   ~StageWindowHandle();
   StageWindow& window();
   void resize(int width, int height);
+  // Gives the window the keyboard.
+  void focus();
 
  private:
   std::unique_ptr<StageWindow> window_;

@@ -57,6 +57,7 @@ class AppFiles {
   virtual std::string resolve(const std::string& name) = 0;
   // A new, unique temporary file private to the user; nothing on failure.
   virtual std::optional<std::string> newTemporaryFile() = 0;
+  // Fills `to`, a temporary file it made, with the content of `from`.
   virtual bool copy(const std::string& from, const std::string& to) = 0;
   virtual std::string urlOf(const std::string& path) = 0;
 };

@@ -8,11 +8,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
-#include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
 
@@ -86,9 +84,7 @@ ApplicationFiles::ApplicationFiles() {
 
 ApplicationFiles::ApplicationFiles(std::vector<std::string> searchDirs) : dirs_(std::move(searchDirs)) {}
 
-ApplicationFiles::~ApplicationFiles() {
-  for (auto& path : made_) QFile::remove(QString::fromStdString(path));
-}
+ApplicationFiles::~ApplicationFiles() = default;
 
 std::string ApplicationFiles::resolve(const std::string& name) {
   for (auto& dir : dirs_) {
@@ -99,36 +95,9 @@ std::string ApplicationFiles::resolve(const std::string& name) {
   return QDir(QString::fromStdString(dirs_.front())).filePath(QString::fromStdString(name)).toStdString();
 }
 
-std::optional<std::string> ApplicationFiles::newTemporaryFile() {
-  // Unique name, created with owner-only permissions.
-  QTemporaryFile file(QDir::tempPath() + "/saltlab-XXXXXX.html");
-  file.setAutoRemove(false);
-  if (!file.open()) {
-    diag("files: no temporary file: " + file.errorString().toStdString());
-    return std::nullopt;
-  }
-  std::string path = QFileInfo(file.fileName()).absoluteFilePath().toStdString();
-  file.close();
-  made_.push_back(path);
-  return path;
-}
+std::optional<std::string> ApplicationFiles::newTemporaryFile() { return copies_.make(); }
 
-bool ApplicationFiles::copy(const std::string& from, const std::string& to) {
-  QFile source(QString::fromStdString(from));
-  if (!source.open(QIODevice::ReadOnly)) {
-    diag("files: cannot read " + from + ": " + source.errorString().toStdString());
-    return false;
-  }
-  QByteArray bytes = source.readAll();
-  // Overwrite in place, so the target keeps its private permissions.
-  QFile target(QString::fromStdString(to));
-  if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate) || target.write(bytes) != bytes.size() ||
-      !target.flush()) {
-    diag("files: cannot write " + to + ": " + target.errorString().toStdString());
-    return false;
-  }
-  return true;
-}
+bool ApplicationFiles::copy(const std::string& from, const std::string& to) { return copies_.copy(from, to); }
 
 std::string ApplicationFiles::urlOf(const std::string& path) {
   return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
@@ -159,5 +128,10 @@ StageWindowHandle::~StageWindowHandle() = default;
 StageWindow& StageWindowHandle::window() { return *window_; }
 
 void StageWindowHandle::resize(int width, int height) { window_->resize(width, height); }
+
+void StageWindowHandle::focus() {
+  window_->activateWindow();
+  window_->setFocus();
+}
 
 }  // namespace saltlab

@@ -1,175 +1,70 @@
-// The web panel: a web view laid over the stage window as a native child,
-// kept at its viewport in stage units as the window moves and scales.
-// Navigations the page starts itself are reported before they happen and
-// may be cancelled; loads asked for by the application are not reported.
+// Making a web panel: the web view library is loaded on the first request,
+// from beside the executable (a build tree: also its parent folder) or from
+// ../lib/saltlab (the installed layout).
 #include <QApplication>
-#include <QMouseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QLibraryInfo>
 #include <QPointer>
-#include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
+#include <algorithm>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
-#include <stdexcept>
-
 #include "platform/diagnostics.h"
-#include "platform/services/real_services.h"
 #include "platform/qt/window.h"
+#include "platform/services/real_services.h"
+#include "platform/webview/web_view.h"
 
 namespace saltlab {
+
 namespace {
 
-class PanelPage : public QWebEnginePage {
- public:
-  using Decide = std::function<bool(const QUrl&)>;
-  PanelPage(QObject* parent, Decide decide)
-      : QWebEnginePage(QWebEngineProfile::defaultProfile(), parent), decide_(std::move(decide)) {}
-
-  // The next navigation to this address is the application's own load.
-  void expect(const QUrl& url) { expected_ = url; }
-  bool refusedLast() const { return refused_; }
-  void clearRefused() { refused_ = false; }
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-    if (!isMainFrame) return true;
-    if (!expected_.isEmpty() && url == expected_) {
-      expected_.clear();
-      refused_ = false;
-      return true;
+MakeWebView loadWebView() {
+  static MakeWebView make = [] () -> MakeWebView {
+    QString dir = QCoreApplication::applicationDirPath();
+    for (QString folder : {dir, dir + "/..", dir + "/../lib/saltlab"}) {
+      QLibrary lib(QDir(folder).filePath(QString("lib") + kWebViewLibrary));
+      if (!lib.load()) continue;
+      if (auto f = reinterpret_cast<MakeWebView>(lib.resolve(kMakeWebViewSymbol))) return f;
+      diag("web panel: " + lib.fileName().toStdString() + " has no entry point");
     }
-    (void)type;
-    bool go = decide_ ? decide_(url) : true;
-    refused_ = !go;
-    return go;
-  }
+    diag("web panel: the web view library was not found");
+    return nullptr;
+  }();
+  return make;
+}
 
-  // A link that asks for a new window is a navigation like any other: it is
-  // reported, and the page never grows windows of its own.
-  QWebEnginePage* createWindow(WebWindowType) override {
-    auto* catcher = new Catcher(this, decide_);
-    return catcher;
-  }
+WebViewPanel* asWebView(WebPanel& panel) { return dynamic_cast<WebViewPanel*>(&panel); }
 
- private:
-  // Takes the first navigation of a would-be new window, reports it, and goes.
-  class Catcher : public QWebEnginePage {
-   public:
-    Catcher(QObject* parent, Decide decide)
-        : QWebEnginePage(QWebEngineProfile::defaultProfile(), parent), decide_(std::move(decide)) {}
+// The engine ends the whole process, with no way to catch it, when it cannot
+// find its resources or its helper process. So look for both first, the way
+// it does: only where its environment variable points when that is set,
+// else in the toolkit's data folder (and its resources folder) or its
+// programs folder, and next to our binary. Empty when both are there.
+std::string webEngineMissing() {
+  const QString appDir = QCoreApplication::applicationDirPath();
+  const QString dataDir = QLibraryInfo::path(QLibraryInfo::DataPath);
+  const QString resourcesFromEnv = qEnvironmentVariable("QTWEBENGINE_RESOURCES_PATH");
+  const QStringList resourceDirs = !resourcesFromEnv.isEmpty() ? QStringList{resourcesFromEnv}
+                                                               : QStringList{dataDir + "/resources", dataDir, appDir};
+  const bool haveResources = std::any_of(resourceDirs.begin(), resourceDirs.end(), [](const QString& dir) {
+    return QFileInfo(dir + "/qtwebengine_resources.pak").isFile();
+  });
+  if (!haveResources) return "no resources in " + resourceDirs.join(", ").toStdString();
 
-   protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-      if (decide_) decide_(url);
-      deleteLater();
-      return false;
-    }
-
-   private:
-    Decide decide_;
-  };
-
-  Decide decide_;
-  QUrl expected_;
-  bool refused_ = false;
-};
-
-class WebViewPanel : public WebPanel {
- public:
-  explicit WebViewPanel(StageWindow& host) : host_(&host) {
-    view_ = new QWebEngineView(&host);
-    page_ = new PanelPage(view_, [this](const QUrl& url) { return changing(url); });
-    view_->setPage(page_);
-    view_->setContextMenuPolicy(Qt::NoContextMenu);
-    view_->hide();
-    QObject::connect(view_, &QWebEngineView::urlChanged, view_, [this](const QUrl& url) {
-      std::string location = url.toString(QUrl::FullyEncoded).toStdString();
-      if (location.empty() || location == location_) return;
-      location_ = location;
-      if (onLocationChanged) onLocationChanged(location_);
-    });
-    QObject::connect(view_, &QWebEngineView::loadStarted, view_, [this] { loaded_ = false; });
-    QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool ok) {
-      loaded_ = ok;
-      if (ok) return;
-      // A navigation cancelled by the application ends as a failed load too;
-      // that is no error.
-      if (page_->refusedLast()) {
-        page_->clearRefused();
-        return;
-      }
-      if (onError) onError("web panel: loading " + location_ + " failed");
-    });
-    QObject::connect(page_, &QWebEnginePage::renderProcessTerminated, view_,
-                     [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
-                       if (status == QWebEnginePage::NormalTerminationStatus) return;
-                       if (onError) onError("web panel: page process ended, code " + std::to_string(code));
-                     });
-    QObject::connect(host_, &StageWindow::stageGeometryChanged, view_, [this] { place(); });
-  }
-
-  ~WebViewPanel() override { delete view_.data(); }
-
-  void setViewport(const Rect& r) override {
-    viewport_ = r;
-    hasViewport_ = true;
-    place();
-    if (view_) view_->show();
-  }
-
-  void loadUrl(const std::string& text) override {
-    if (!view_) throw std::runtime_error("web panel: disposed");
-    QUrl url(QString::fromStdString(text));
-    if (!url.isValid()) throw std::runtime_error("web panel: not an address: " + text);
-    page_->expect(url);
-    view_->load(url);
-  }
-
-  std::string location() const override { return location_; }
-
-  void dispose() override {
-    onLocationChanging = nullptr;
-    onLocationChanged = nullptr;
-    onError = nullptr;
-    if (!view_) return;
-    view_->disconnect();
-    view_->hide();
-    view_->stop();
-    view_->deleteLater();
-    view_ = nullptr;
-  }
-
-  QWebEngineView* view() const { return view_; }
-  bool loaded() const { return loaded_; }
-
- private:
-  bool changing(const QUrl& url) {
-    LocationChange change{url.toString(QUrl::FullyEncoded).toStdString()};
-    if (onLocationChanging) onLocationChanging(change);
-    return !change.cancelled;
-  }
-
-  void place() {
-    if (!view_ || !host_ || !hasViewport_) return;
-    QRectF r = host_->stageToWidget(viewport_);
-    view_->setGeometry(r.toAlignedRect());
-    // Page content follows the stage's scale, so the strip shows the same
-    // whatever the window size.
-    double scale = host_->stageToWidget(Rect{0, 0, 1, 1}).width();
-    if (std::isfinite(scale) && scale > 0) view_->setZoomFactor(std::clamp(scale, 0.25, 5.0));
-  }
-
-  QPointer<StageWindow> host_;
-  QPointer<QWebEngineView> view_;
-  PanelPage* page_ = nullptr;
-  Rect viewport_;
-  bool hasViewport_ = false;
-  bool loaded_ = false;
-  std::string location_;
-};
+  const QString processFromEnv = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+  const QString processName = QStringLiteral("/QtWebEngineProcess");
+  const QStringList processes =
+      !processFromEnv.isEmpty()
+          ? QStringList{processFromEnv}
+          : QStringList{QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + processName, appDir + processName};
+  const bool haveProcess = std::any_of(processes.begin(), processes.end(), [](const QString& path) {
+    QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+  });
+  if (!haveProcess) return "no helper process at " + processes.join(", ").toStdString();
+  return {};
+}
 
 }  // namespace
 
@@ -182,59 +77,63 @@ std::unique_ptr<WebPanel> makeWebViewPanel(StageWindow& host) {
     diag("web panel: running as root without the engine's sandbox switched off; going on without the panel");
     return nullptr;
   }
-  try {
-    return std::make_unique<WebViewPanel>(host);
-  } catch (const std::exception& e) {
-    diag(std::string("web panel: cannot start the web engine: ") + e.what());
+  if (std::string missing = webEngineMissing(); !missing.empty()) {
+    diag("web panel: the web engine cannot start (" + missing + "); going on without the panel");
     return nullptr;
   }
+  MakeWebView make = loadWebView();
+  if (!make) return nullptr;
+  WebViewHost h;
+  h.window = &host;
+  h.stageToWidget = [&host](const Rect& r) { return host.stageToWidget(r); };
+  h.log = [](const std::string& line) { diag(line); };
+  h.runEventsUntil = [](const std::function<bool()>& done, int ms) { return runEventsUntil(done, ms); };
+  QPointer<StageWindow> window = &host;
+  h.joinFocusOrder = [window](QWidget* view, const Rect& area, std::function<void(bool)> enter) {
+    if (window) window->stage().focus().setNativeStop(view, {area, "web page", std::move(enter)});
+  };
+  h.leaveFocusOrder = [window](QWidget* view) {
+    if (window) window->stage().focus().removeNativeStop(view);
+  };
+  h.leaveView = [window](QWidget* view, bool forward) {
+    if (window) window->leaveNativeView(view, forward);
+  };
+  return std::unique_ptr<WebPanel>(make(h));
 }
 
 bool webPanelLoaded(WebPanel& panel) {
-  auto* p = dynamic_cast<WebViewPanel*>(&panel);
+  auto* p = asWebView(panel);
   return p && p->loaded();
 }
 
 std::string webPanelEvaluate(WebPanel& panel, const std::string& script, int timeoutMs) {
-  auto* p = dynamic_cast<WebViewPanel*>(&panel);
-  if (!p || !p->view()) return {};
-  struct Answer {
-    bool done = false;
-    std::string text;
-  };
-  auto answer = std::make_shared<Answer>();
-  p->view()->page()->runJavaScript(QString::fromStdString(script), [answer](const QVariant& v) {
-    answer->text = v.toString().toStdString();
-    answer->done = true;
-  });
-  runEventsUntil([&] { return answer->done; }, timeoutMs);
-  return answer->done ? answer->text : std::string();
+  auto* p = asWebView(panel);
+  return p ? p->evaluate(script, timeoutMs) : std::string();
 }
 
 Rect webPanelArea(WebPanel& panel) {
-  auto* p = dynamic_cast<WebViewPanel*>(&panel);
-  if (!p || !p->view()) return {};
-  QRect g = p->view()->geometry();
-  return {double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+  auto* p = asWebView(panel);
+  return p ? p->area() : Rect{};
 }
 
 double webPanelZoom(WebPanel& panel) {
-  auto* p = dynamic_cast<WebViewPanel*>(&panel);
-  return p && p->view() ? p->view()->zoomFactor() : 0;
+  auto* p = asWebView(panel);
+  return p ? p->zoom() : 0;
+}
+
+bool webPanelHasFocus(WebPanel& panel) {
+  auto* p = asWebView(panel);
+  return p && p->hasFocus();
+}
+
+bool webPanelTab(WebPanel& panel, bool back) {
+  auto* p = asWebView(panel);
+  return p && p->tab(back);
 }
 
 bool webPanelClick(WebPanel& panel, double pageX, double pageY) {
-  auto* p = dynamic_cast<WebViewPanel*>(&panel);
-  if (!p || !p->view()) return false;
-  QWidget* target = p->view()->focusProxy();
-  if (!target) return false;
-  QPointF at(pageX * p->view()->zoomFactor(), pageY * p->view()->zoomFactor());
-  QPointF global = target->mapToGlobal(at);
-  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-  QApplication::sendEvent(target, &release);
-  return true;
+  auto* p = asWebView(panel);
+  return p && p->click(pageX, pageY);
 }
 
 }  // namespace saltlab

@@ -176,3 +176,12 @@ void DisplacementFilter::applyToLayer(BitmapSurface& layer, const FilterSpace& s
 }
 
 }  // namespace saltlab
+
+namespace saltlab {
+
+uint64_t DisplacementFilter::fingerprint() const {
+  uint64_t h = Filter::fingerprint() * 1099511628211ull;
+  return h ^ (map_ ? map_->version() : 0);
+}
+
+}  // namespace saltlab

@@ -31,9 +31,9 @@ class DisplacementFilter : public SurfaceFilter {
                      double alpha = 0);
 
   const SurfacePtr& map() const { return map_; }
-  void setMap(SurfacePtr map) { map_ = std::move(map); }
+  void setMap(SurfacePtr map) { map_ = std::move(map); revised(); }
   Point mapOrigin() const { return origin_; }
-  void setMapOrigin(Point p) { origin_ = p; }
+  void setMapOrigin(Point p) { origin_ = p; revised(); }
   double scaleX() const { return scaleX_; }
   double scaleY() const { return scaleY_; }
   DisplacementMode mode() const { return mode_; }
@@ -42,6 +42,8 @@ class DisplacementFilter : public SurfaceFilter {
                     int dy) const override;
   void applyToLayer(BitmapSurface& layer, const FilterSpace& space) const override;
   double padding() const override { return 0; }
+  // The map is redrawn in place: its version counts too.
+  uint64_t fingerprint() const override;
 
  protected:
   void filterBlock(std::vector<uint32_t>& px, int w, int h, const FilterSpace& space) const override;

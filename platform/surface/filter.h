@@ -26,6 +26,15 @@ class Filter {
   virtual void applyToLayer(BitmapSurface& layer, const FilterSpace& space) const = 0;
   // How far beyond the drawn area (in the object's units) the filter may paint.
   virtual double padding() const { return 0; }
+  // Equal fingerprints give equal results on equal layers, so a layer need
+  // not be filtered again. Changes to the filter's settings renew it.
+  virtual uint64_t fingerprint() const { return revision_; }
+
+ protected:
+  void revised() { revision_ = nextSerial(); }
+
+ private:
+  uint64_t revision_ = nextSerial();
 };
 
 using FilterPtr = std::shared_ptr<const Filter>;

@@ -33,6 +33,40 @@ BitmapSurface::BitmapSurface(int width, int height, bool transparent, uint32_t f
   pixels_.assign(static_cast<size_t>(width_) * height_, premultiply(fill));
 }
 
+BitmapSurface::BitmapSurface(const BitmapSurface& o)
+    : width_(o.width_), height_(o.height_), transparent_(o.transparent_), disposed_(o.disposed_), pixels_(o.pixels_) {}
+
+BitmapSurface& BitmapSurface::operator=(const BitmapSurface& o) {
+  if (this == &o) return *this;
+  width_ = o.width_;
+  height_ = o.height_;
+  transparent_ = o.transparent_;
+  disposed_ = o.disposed_;
+  pixels_ = o.pixels_;
+  touch();
+  return *this;
+}
+
+BitmapSurface::BitmapSurface(BitmapSurface&& o) noexcept
+    : width_(o.width_), height_(o.height_), transparent_(o.transparent_), disposed_(o.disposed_),
+      pixels_(std::move(o.pixels_)) {
+  o.width_ = o.height_ = 0;
+  o.version_ = nextSerial();
+}
+
+BitmapSurface& BitmapSurface::operator=(BitmapSurface&& o) noexcept {
+  if (this == &o) return *this;
+  width_ = o.width_;
+  height_ = o.height_;
+  transparent_ = o.transparent_;
+  disposed_ = o.disposed_;
+  pixels_ = std::move(o.pixels_);
+  o.width_ = o.height_ = 0;
+  o.version_ = nextSerial();
+  touch();
+  return *this;
+}
+
 void BitmapSurface::dispose() {
   disposed_ = true;
   width_ = height_ = 0;

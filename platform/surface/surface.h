@@ -16,6 +16,10 @@ namespace saltlab {
 // so a window can skip frames in which nothing changed.
 uint64_t sceneVersion();
 void noteSceneChange();
+// A number never handed out before in this process: versions of objects,
+// surfaces and filters are drawn from it, so equal versions mean the same
+// picture even where a freed object's memory is reused.
+uint64_t nextSerial();
 
 class DisplayObject;
 class SurfaceFilter;
@@ -37,6 +41,11 @@ class BitmapSurface {
  public:
   // An opaque surface ignores the alpha of `fill` and of everything drawn into it.
   BitmapSurface(int width, int height, bool transparent = true, uint32_t fill = 0xFFFFFFFF);
+  // A copy is a surface of its own, with a version of its own.
+  BitmapSurface(const BitmapSurface& o);
+  BitmapSurface& operator=(const BitmapSurface& o);
+  BitmapSurface(BitmapSurface&& o) noexcept;
+  BitmapSurface& operator=(BitmapSurface&& o) noexcept;
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -87,7 +96,7 @@ class BitmapSurface {
   // knows when to refresh it. Writers through data() call touch() themselves.
   uint64_t version() const { return version_; }
   void touch() {
-    ++version_;
+    version_ = nextSerial();
     noteSceneChange();
   }
 
@@ -95,7 +104,7 @@ class BitmapSurface {
   int width_, height_;
   bool transparent_;
   bool disposed_ = false;
-  uint64_t version_ = 1;
+  uint64_t version_ = nextSerial();
   std::vector<uint32_t> pixels_;
 };
 

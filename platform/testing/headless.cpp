@@ -47,8 +47,12 @@ Point Monkey::somewhere() {
 
 uint64_t Monkey::run(int actions) {
   uint64_t before = driver_.clock().frames();
-  std::uniform_int_distribution<int> kind(0, 9);
+  std::uniform_int_distribution<int> kind(0, report_ ? 12 : 11);
   std::uniform_int_distribution<int> ms(1, 1500);
+  static constexpr Key kKeys[] = {Key::Tab, Key::Tab, Key::Enter, Key::Space, Key::Space, Key::Left,
+                                  Key::Right, Key::Up, Key::Down, Key::Escape};
+  std::uniform_int_distribution<size_t> anyKey(0, std::size(kKeys) - 1);
+  std::bernoulli_distribution shift(0.3);
   for (int i = 0; i < actions; ++i) {
     switch (kind(rng_)) {
       case 0: case 1: case 2: { Point p = somewhere(); driver_.click(p.x, p.y); break; }
@@ -60,6 +64,12 @@ uint64_t Monkey::run(int actions) {
         break;
       }
       case 7: { Point p = somewhere(); driver_.move(p.x, p.y); break; }
+      case 8: case 9: {
+        // A short burst of keys, so keyboard drags get somewhere.
+        for (int n = 0; n < 4; ++n) driver_.key(kKeys[anyKey(rng_)], shift(rng_));
+        break;
+      }
+      case 12: report_(std::bernoulli_distribution(0.5)(rng_)); break;
       default: driver_.advance(ms(rng_)); break;
     }
   }

@@ -1,0 +1,243 @@
+#include "platform/display/focus.h"
+
+#include <algorithm>
+
+#include "platform/display/reading_order.h"
+#include "platform/display/stage.h"
+#include "platform/surface/surface.h"
+#include "platform/text/text.h"
+
+namespace saltlab {
+
+namespace {
+
+constexpr double kStep = 5, kLongStep = 25;
+
+// Controls in stacking order, where a press can reach them. A control is one
+// stop with all that is inside it (a push button's own press look included).
+void collectControls(Stage& stage, const DisplayObject& o, std::vector<StageFocus::Stop>& out) {
+  auto* c = dynamic_cast<const Container*>(&o);
+  if (!c) return;
+  for (auto& ch : c->children()) {
+    if (!ch->visible() || !ch->responsive()) continue;
+    if (!isControl(*ch)) {
+      collectControls(stage, *ch, out);
+    } else if (pressPoint(stage, *ch)) {
+      out.push_back({ch.get(), nullptr, ch->bounds(&stage)});
+    }
+  }
+}
+
+// As collectControls, with the named pictures and the texts that no control
+// or named picture around them speaks for.
+void collectNodes(Stage& stage, const DisplayObject& o, bool spokenFor, std::vector<AccessibleNode>& out) {
+  auto* c = dynamic_cast<const Container*>(&o);
+  if (!c) return;
+  for (auto& ch : c->children()) {
+    if (!ch->visible() || !ch->responsive()) continue;
+    auto add = [&](AccessibleRole role, std::string name) {
+      if (pressPoint(stage, *ch)) out.push_back({role, ch.get(), nullptr, std::move(name), ch->bounds(&stage)});
+    };
+    if (isControl(*ch)) {
+      add(controlRole(*ch), accessibleNameOf(*ch));
+      continue;
+    }
+    bool named = !spokenFor && !ch->accessibleName().empty();
+    if (named) {
+      add(AccessibleRole::Picture, ch->accessibleName());
+    } else if (auto* t = dynamic_cast<const TextField*>(ch.get()); t && !spokenFor && !t->text().empty()) {
+      add(AccessibleRole::Text, t->text());
+    }
+    collectNodes(stage, *ch, spokenFor || named, out);
+  }
+}
+
+template <class T>
+std::vector<T> inReadingOrder(std::vector<T> items) {
+  std::vector<Rect> boxes;
+  boxes.reserve(items.size());
+  for (auto& i : items) boxes.push_back(i.box);
+  std::vector<T> out;
+  out.reserve(items.size());
+  for (size_t i : readingOrder(boxes)) out.push_back(std::move(items[i]));
+  return out;
+}
+
+}  // namespace
+
+std::vector<StageFocus::Stop> StageFocus::order() const {
+  std::vector<Stop> stops;
+  collectControls(stage_, stage_, stops);
+  for (auto& n : natives_) stops.push_back({nullptr, n.key, n.stop.area});
+  return inReadingOrder(std::move(stops));
+}
+
+std::vector<AccessibleNode> StageFocus::nodes() const {
+  std::vector<AccessibleNode> out;
+  collectNodes(stage_, stage_, false, out);
+  for (auto& n : natives_) out.push_back({AccessibleRole::Native, nullptr, n.key, n.stop.name, n.stop.area});
+  out = inReadingOrder(std::move(out));
+  DisplayObject* f = focused();
+  DisplayObject* carried = this->carried();
+  for (auto& n : out) {
+    n.focused = n.object ? n.object == f : (n.native && n.native == native_);
+    n.carried = n.object && n.object == carried;
+  }
+  return out;
+}
+
+std::optional<StageFocus::Stop> StageFocus::current() const {
+  if (native_) {
+    for (auto& n : natives_)
+      if (n.key == native_) return Stop{nullptr, n.key, n.stop.area};
+    return std::nullopt;
+  }
+  auto o = object_.lock();
+  if (!o || !shownAndResponsive(*o) || o->root() != &stage_) return std::nullopt;
+  return Stop{o.get(), nullptr, o->bounds(&stage_)};
+}
+
+std::optional<Rect> StageFocus::ring() const {
+  auto c = current();
+  if (!c) return std::nullopt;
+  return c->box;
+}
+
+DisplayObject* StageFocus::carried() const {
+  auto c = carried_.lock();
+  return c && stage_.dragged() == c.get() ? c.get() : nullptr;
+}
+
+void StageFocus::setFocus(DisplayObject* o, const void* native) {
+  auto was = object_.lock();
+  if (was.get() == o && native_ == native) return;
+  object_ = o ? o->weak_from_this() : std::weak_ptr<DisplayObject>();
+  native_ = native;
+  stage_.changed();  // the ring moves
+  if (onChange) onChange();
+}
+
+void StageFocus::focus(DisplayObject* o) { setFocus(o, nullptr); }
+void StageFocus::clear() { setFocus(nullptr, nullptr); }
+
+void StageFocus::move(bool forward) {
+  auto stops = order();
+  if (stops.empty()) {
+    clear();
+    return;
+  }
+  DisplayObject* o = focused();
+  auto here = std::find_if(stops.begin(), stops.end(), [&](const Stop& s) {
+    return native_ ? s.native == native_ : (o && s.object == o);
+  });
+  size_t n = stops.size(), i;
+  if (here == stops.end())
+    i = forward ? 0 : n - 1;
+  else
+    i = (static_cast<size_t>(here - stops.begin()) + (forward ? 1 : n - 1)) % n;
+  setFocus(stops[i].object, stops[i].native);
+  if (stops[i].native)
+    for (auto& nat : natives_)
+      if (nat.key == stops[i].native && nat.stop.enter) nat.stop.enter(forward);
+}
+
+bool StageFocus::carrying() {
+  if (carried_.expired()) return false;
+  if (!carried()) {
+    endCarry();
+    return false;
+  }
+  return true;
+}
+
+void StageFocus::endCarry() {
+  carried_.reset();
+  stage_.changed();
+  if (onChange) onChange();
+}
+
+bool StageFocus::key(Key k, bool shift) {
+  if (carrying()) {
+    switch (k) {
+      case Key::Left: case Key::Right: case Key::Up: case Key::Down: {
+        double step = shift ? kLongStep : kStep;
+        at_.x += k == Key::Left ? -step : k == Key::Right ? step : 0;
+        at_.y += k == Key::Up ? -step : k == Key::Down ? step : 0;
+        at_.x = std::clamp(at_.x, 0.0, stage_.stageWidth());
+        at_.y = std::clamp(at_.y, 0.0, stage_.stageHeight());
+        stage_.pointerMove(at_);
+        return true;
+      }
+      case Key::Space: case Key::Enter: {
+        Point p = at_;
+        endCarry();
+        stage_.pointerUp(p);
+        return true;
+      }
+      case Key::Escape: {
+        Point p = pickedAt_;
+        endCarry();
+        stage_.pointerMove(p);
+        stage_.pointerUp(p);
+        return true;
+      }
+      case Key::Tab:
+        return true;
+    }
+  }
+  switch (k) {
+    case Key::Tab:
+      move(!shift);
+      return true;
+    case Key::Enter: case Key::Space: {
+      if (native_) {
+        for (auto& n : natives_)
+          if (n.key == native_ && n.stop.enter) n.stop.enter(true);
+        return true;
+      }
+      auto o = object_.lock();
+      if (!o || !current()) return false;
+      auto p = pressPoint(stage_, *o);
+      if (!p) return true;  // covered just now: a pointer could not reach it either
+      stage_.pointerMove(*p);
+      stage_.pointerDown(*p);
+      if (k == Key::Space && o->draggable()) {
+        if (DisplayObject* d = stage_.dragged()) {
+          // The press may pick up something else (a tube through a strip in its gas).
+          if (d != o.get()) setFocus(d, nullptr);
+          carried_ = d->weak_from_this();
+          pickedAt_ = at_ = *p;
+          stage_.changed();
+          if (onChange) onChange();
+          return true;
+        }
+      }
+      stage_.pointerUp(*p);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void StageFocus::setNativeStop(const void* key, NativeStop stop) {
+  for (auto& n : natives_)
+    if (n.key == key) {
+      n.stop = std::move(stop);
+      return;
+    }
+  natives_.push_back({key, std::move(stop)});
+}
+
+void StageFocus::removeNativeStop(const void* key) {
+  std::erase_if(natives_, [&](const Native& n) { return n.key == key; });
+  if (native_ == key) setFocus(nullptr, nullptr);
+}
+
+void StageFocus::leaveNative(const void* key, bool forward) {
+  native_ = key;
+  object_.reset();
+  move(forward);
+}
+
+}  // namespace saltlab

@@ -1,0 +1,116 @@
+// Keyboard focus on the stage, and what assistive technology reads of it.
+//
+// Every control that a press can reach (see controls.h) is a focus stop, and
+// so is each native view laid over the stage (a web panel). Tab and Shift+Tab
+// go through the stops in reading order of the page as it stands, computed
+// afresh at each key: hidden, unresponsive and covered controls are skipped.
+//
+// Keys on the focused control go through the stage's own pointer input, so a
+// page cannot tell them from the pointer:
+// - Enter or Space: a press, a release and (as always after both on one
+//   object) a click, at the control's press point (its middle where a press
+//   there reaches it).
+// - Space on a draggable control picks it up: the press at its press point.
+//   While it is carried, the arrow keys move the pointer (5 units, 25 with
+//   Shift, held within the stage) and the object with it; Space or Enter puts
+//   it down, which is the release at that place; Escape carries it back to
+//   where it was picked up and releases it there. Tab is ignored meanwhile.
+//   A press that starts no drag is completed at once by its release.
+// A pointer release ends a keyboard carry as it ends any drag.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display/controls.h"
+#include "platform/geometry.h"
+
+namespace saltlab {
+
+class Stage;
+
+enum class Key { Tab, Enter, Space, Left, Right, Up, Down, Escape };
+
+// A native view over the stage that takes keyboard focus in its turn.
+struct NativeStop {
+  Rect area;         // stage units
+  std::string name;  // what assistive technology calls it
+  // Hands the keyboard to the view (forward: entered with Tab).
+  std::function<void(bool forward)> enter;
+};
+
+// One thing assistive technology is told about, in reading order.
+struct AccessibleNode {
+  AccessibleRole role;
+  DisplayObject* object = nullptr;  // nullptr for a native stop
+  const void* native = nullptr;     // the native stop's key
+  std::string name;                 // for Text: the text
+  Rect box;                         // stage units
+  bool focused = false;
+  bool carried = false;
+};
+
+class StageFocus {
+ public:
+  explicit StageFocus(Stage& stage) : stage_(stage) {}
+
+  // A key pressed on the stage. Returns whether it was used.
+  bool key(Key k, bool shift = false);
+
+  // The focused control (nullptr: none, or a native stop has focus).
+  DisplayObject* focused() const { return object_.lock().get(); }
+  const void* focusedNative() const { return native_; }
+  void focus(DisplayObject* o);
+  void clear();
+  // What is being carried by the keyboard, if anything.
+  DisplayObject* carried() const;
+
+  // The focus stops in order: controls (object set) and native stops.
+  struct Stop {
+    DisplayObject* object = nullptr;
+    const void* native = nullptr;
+    Rect box;
+  };
+  std::vector<Stop> order() const;
+
+  // The box to ring (stage units), while anything is focused and shown.
+  std::optional<Rect> ring() const;
+
+  // Controls, named pictures, texts and native stops as they stand, in
+  // reading order. A named object or a control speaks for what is inside it.
+  std::vector<AccessibleNode> nodes() const;
+
+  // Native stops, keyed by their owner.
+  void setNativeStop(const void* key, NativeStop stop);
+  void removeNativeStop(const void* key);
+  // A native stop gave the keyboard back (Tab past its last element):
+  // focus moves on from it.
+  void leaveNative(const void* key, bool forward);
+
+  // Runs whenever focus moves, is lost or a carry starts or ends.
+  std::function<void()> onChange;
+
+ private:
+  struct Native {
+    const void* key;
+    NativeStop stop;
+  };
+  void move(bool forward);
+  void setFocus(DisplayObject* o, const void* native);
+  bool carrying();
+  void endCarry();
+  std::optional<Stop> current() const;
+
+  Stage& stage_;
+  std::weak_ptr<DisplayObject> object_;
+  const void* native_ = nullptr;
+  std::vector<Native> natives_;
+  // The keyboard carry under way.
+  std::weak_ptr<DisplayObject> carried_;
+  Point pickedAt_, at_;
+};
+
+}  // namespace saltlab

@@ -1,0 +1,363 @@
+#include "platform/qt/stage_accessible.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/display/stage.h"
+#include "platform/qt/window.h"
+#include "platform/surface/surface.h"
+
+namespace saltlab {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::function<void(QAccessibleEvent*)>& observer() {
+  static std::function<void(QAccessibleEvent*)> o;
+  return o;
+}
+
+// Every event of the stage's children goes to the toolkit through here.
+void announce(QAccessibleEvent* e) {
+  if (observer()) observer()(e);
+  QAccessible::updateAccessibility(e);
+}
+
+// How a draggable object is told apart: its role and the movable state.
+constexpr QAccessible::Role kDraggableRole = QAccessible::Graphic;
+
+const char* kDraggableHelp = "draggable: Space picks it up, the arrow keys move it (Shift: further), "
+                             "Space or Enter puts it down, Escape puts it back";
+
+}  // namespace
+
+// One control, picture or text of the stage.
+class StageNodeAccessible : public QAccessibleInterface,
+                            public QAccessibleActionInterface,
+                            public QAccessibleTextInterface {
+ public:
+  StageNodeAccessible(StageWindowAccessible* owner, const AccessibleNode& node, std::weak_ptr<DisplayObject> object)
+      : owner_(owner), node(node), object_(std::move(object)) {}
+
+  AccessibleNode node;
+
+  bool isValid() const override { return owner_ && !object_.expired(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return owner_->window(); }
+  QAccessibleInterface* parent() const override { return owner_; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override { return owner_->screenRect(node.box); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return qs(node.name);
+    if (t == QAccessible::Description && node.role == AccessibleRole::Draggable)
+      return node.carried ? QStringLiteral("carried: the arrow keys move it, Space or Enter puts it down, "
+                                           "Escape puts it back")
+                          : QString::fromUtf8(kDraggableHelp);
+    return {};
+  }
+
+  QAccessible::Role role() const override {
+    switch (node.role) {
+      case AccessibleRole::Button: return QAccessible::Button;
+      case AccessibleRole::Draggable: return kDraggableRole;
+      case AccessibleRole::Picture: return QAccessible::Graphic;
+      case AccessibleRole::Text: return QAccessible::StaticText;
+      case AccessibleRole::Native: return QAccessible::Client;
+    }
+    return QAccessible::NoRole;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    bool control = node.role == AccessibleRole::Button || node.role == AccessibleRole::Draggable;
+    s.focusable = control;
+    s.focused = control && node.focused && owner_->stageWindow()->hasFocus();
+    s.movable = node.role == AccessibleRole::Draggable;
+    s.pressed = node.carried;
+    s.readOnly = node.role == AccessibleRole::Text;
+    s.multiLine = node.role == AccessibleRole::Text && node.name.find('\n') != std::string::npos;
+    return s;
+  }
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    bool control = node.role == AccessibleRole::Button || node.role == AccessibleRole::Draggable;
+    if (t == QAccessible::ActionInterface && control) return static_cast<QAccessibleActionInterface*>(this);
+    if (t == QAccessible::TextInterface && node.role == AccessibleRole::Text)
+      return static_cast<QAccessibleTextInterface*>(this);
+    return nullptr;
+  }
+
+  // ---- actions: what its keys do ----
+  QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+  void doAction(const QString& name) override {
+    auto o = object_.lock();
+    if (!o || !owner_) return;
+    Stage& stage = owner_->stageWindow()->stage();
+    stage.focus().focus(o.get());
+    if (name == pressAction()) {
+      bool drags = node.role == AccessibleRole::Draggable;
+      stage.keyDown(drags ? Key::Space : Key::Enter);
+    }
+    owner_->stageWindow()->update();
+  }
+  QStringList keyBindingsForAction(const QString& name) const override {
+    if (name == pressAction()) return {node.role == AccessibleRole::Draggable ? "Space" : "Return"};
+    if (name == setFocusAction()) return {"Tab"};
+    return {};
+  }
+  QString localizedActionDescription(const QString& name) const override {
+    if (name == pressAction() && node.role == AccessibleRole::Draggable)
+      return node.carried ? QStringLiteral("puts it down here") : QStringLiteral("picks it up");
+    return QAccessibleActionInterface::localizedActionDescription(name);
+  }
+
+  // ---- text: read only, no selection ----
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int start, int end) const override { return all().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(all().size()); }
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = *end = offset;
+    return {};
+  }
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return around(offset, type, start, end);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    int s, e;
+    around(offset, type, &s, &e);
+    if (s <= 0) {
+      *start = *end = 0;
+      return {};
+    }
+    return around(s - 1, type, start, end);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    int s, e;
+    around(offset, type, &s, &e);
+    if (e >= characterCount()) {
+      *start = *end = characterCount();
+      return {};
+    }
+    return around(e, type, start, end);
+  }
+
+ private:
+  QString all() const { return qs(node.name); }
+  QString around(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const {
+    QString t = all();
+    offset = std::clamp(offset, 0, static_cast<int>(t.size()));
+    if (type == QAccessible::NoBoundary) {
+      *start = 0;
+      *end = static_cast<int>(t.size());
+      return t;
+    }
+    QTextDocument doc(t);
+    QTextCursor cursor(&doc);
+    cursor.setPosition(offset);
+    auto [s, e] = QAccessible::qAccessibleTextBoundaryHelper(cursor, type);
+    *start = s;
+    *end = e;
+    return t.mid(s, e - s);
+  }
+
+  StageWindowAccessible* owner_;
+  std::weak_ptr<DisplayObject> object_;
+};
+
+StageWindowAccessible::StageWindowAccessible(StageWindow* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+StageWindowAccessible::~StageWindowAccessible() {
+  for (auto& e : entries_)
+    if (e.id) QAccessible::deleteAccessibleInterface(e.id);
+}
+
+StageWindow* StageWindowAccessible::stageWindow() const { return static_cast<StageWindow*>(widget()); }
+
+QRect StageWindowAccessible::screenRect(const Rect& box) const {
+  StageWindow* w = stageWindow();
+  QRect local = w->stageToWidget(box).toAlignedRect();
+  return QRect(w->mapToGlobal(local.topLeft()), local.size());
+}
+
+QWidget* StageWindowAccessible::nativeWidget(const void* key) const {
+  for (QWidget* c : stageWindow()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (c == key) return c;
+  return nullptr;
+}
+
+QAccessibleInterface* StageWindowAccessible::interfaceOf(const Entry& e) const {
+  if (e.id) return QAccessible::accessibleInterface(e.id);
+  QWidget* w = nativeWidget(e.native);
+  return w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+}
+
+void StageWindowAccessible::syncIfStale() const {
+  if (syncedScene_ != sceneVersion()) const_cast<StageWindowAccessible*>(this)->sync();
+}
+
+int StageWindowAccessible::childCount() const {
+  syncIfStale();
+  return static_cast<int>(entries_.size());
+}
+
+QAccessibleInterface* StageWindowAccessible::child(int index) const {
+  syncIfStale();
+  if (index < 0 || index >= static_cast<int>(entries_.size())) return nullptr;
+  return interfaceOf(entries_[index]);
+}
+
+int StageWindowAccessible::indexOfChild(const QAccessibleInterface* child) const {
+  syncIfStale();
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (interfaceOf(entries_[i]) == child) return static_cast<int>(i);
+  return -1;
+}
+
+QAccessibleInterface* StageWindowAccessible::childAt(int x, int y) const {
+  syncIfStale();
+  // The topmost: the last in stacking order is not known here; prefer controls.
+  QAccessibleInterface* found = nullptr;
+  for (auto& e : entries_) {
+    QAccessibleInterface* i = interfaceOf(e);
+    if (!i || !i->rect().contains(x, y)) continue;
+    if (!found || e.node.role == AccessibleRole::Button || e.node.role == AccessibleRole::Draggable ||
+        e.node.role == AccessibleRole::Native)
+      found = i;
+  }
+  return found;
+}
+
+QAccessibleInterface* StageWindowAccessible::focusChild() const {
+  syncIfStale();
+  for (auto& e : entries_)
+    if (e.node.focused) {
+      QAccessibleInterface* i = interfaceOf(e);
+      if (e.native && i) return i->focusChild() ? i->focusChild() : i;
+      return i;
+    }
+  return nullptr;
+}
+
+QString StageWindowAccessible::text(QAccessible::Text t) const {
+  if (t == QAccessible::Name) return stageWindow()->windowTitle();
+  return QAccessibleWidget::text(t);
+}
+
+void StageWindowAccessible::sync() {
+  if (syncing_) return;
+  syncing_ = true;
+  syncedScene_ = sceneVersion();
+  std::vector<AccessibleNode> nodes = stageWindow()->stage().focus().nodes();
+  std::vector<Entry> next;
+  next.reserve(nodes.size());
+  std::vector<bool> kept(entries_.size(), false);
+  std::vector<std::unique_ptr<QAccessibleEvent>> events;  // sent once the children are in place
+  for (auto& n : nodes) {
+    std::shared_ptr<DisplayObject> obj = n.object ? n.object->weak_from_this().lock() : nullptr;
+    size_t found = entries_.size();
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (kept[i]) continue;
+      const Entry& e = entries_[i];
+      bool same = n.native ? e.native == n.native : (obj && e.object.lock() == obj);
+      if (same && e.node.role == n.role) {
+        found = i;
+        break;
+      }
+    }
+    Entry entry;
+    entry.object = obj;
+    entry.native = n.native;
+    entry.node = n;
+    if (found < entries_.size()) {
+      kept[found] = true;
+      Entry& old = entries_[found];
+      entry.id = old.id;
+      if (auto* iface = static_cast<StageNodeAccessible*>(old.id ? QAccessible::accessibleInterface(old.id) : nullptr)) {
+        AccessibleNode before = iface->node;
+        iface->node = n;
+        if (n.role == AccessibleRole::Text && before.name != n.name)
+          events.push_back(std::make_unique<QAccessibleTextUpdateEvent>(iface, 0, qs(before.name), qs(n.name)));
+        else if (before.name != n.name)
+          events.push_back(std::make_unique<QAccessibleEvent>(iface, QAccessible::NameChanged));
+        if (before.box != n.box) events.push_back(std::make_unique<QAccessibleEvent>(iface, QAccessible::LocationChanged));
+        if (before.carried != n.carried) {
+          QAccessible::State changed;
+          changed.pressed = true;
+          events.push_back(std::make_unique<QAccessibleStateChangeEvent>(iface, changed));
+          events.push_back(std::make_unique<QAccessibleEvent>(iface, QAccessible::DescriptionChanged));
+        }
+      }
+    } else if (!n.native) {
+      auto* iface = new StageNodeAccessible(this, n, obj);
+      entry.id = QAccessible::registerAccessibleInterface(iface);
+      events.push_back(std::make_unique<QAccessibleEvent>(iface, QAccessible::ObjectCreated));
+      if (n.role == AccessibleRole::Text) events.push_back(std::make_unique<QAccessibleTextInsertEvent>(iface, 0, qs(n.name)));
+    }
+    next.push_back(std::move(entry));
+  }
+  // What went: announced while it can still be asked about, then dropped.
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (kept[i] || !entries_[i].id) continue;
+    if (QAccessibleInterface* iface = QAccessible::accessibleInterface(entries_[i].id)) {
+      if (entries_[i].node.role == AccessibleRole::Text) {
+        QAccessibleTextRemoveEvent removed(iface, 0, qs(entries_[i].node.name));
+        announce(&removed);
+      }
+      QAccessibleEvent gone(iface, QAccessible::ObjectDestroyed);
+      announce(&gone);
+    }
+    QAccessible::deleteAccessibleInterface(entries_[i].id);
+  }
+  entries_ = std::move(next);
+  for (auto& e : events) announce(e.get());
+  syncing_ = false;
+}
+
+void StageWindowAccessible::focusMoved() {
+  sync();
+  if (!stageWindow()->hasFocus()) return;
+  for (auto& e : entries_)
+    if (e.node.focused && e.id)
+      if (QAccessibleInterface* iface = QAccessible::accessibleInterface(e.id)) {
+        QAccessibleEvent ev(iface, QAccessible::Focus);
+        announce(&ev);
+      }
+}
+
+namespace {
+
+QAccessibleInterface* stageFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("saltlab::StageWindow"))
+    if (auto* w = qobject_cast<StageWindow*>(object)) return new StageWindowAccessible(w);
+  return nullptr;
+}
+
+}  // namespace
+
+void observeStageAccessibility(std::function<void(QAccessibleEvent*)> f) { observer() = std::move(f); }
+
+void installStageAccessibility() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  QAccessible::installFactory(stageFactory);
+}
+
+}  // namespace saltlab

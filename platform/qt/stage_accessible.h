@@ -1,0 +1,62 @@
+// The stage window as assistive technology sees it: one accessible child per
+// control, named picture and text of the stage (StageFocus::nodes), in
+// reading order, and the native views over the stage with their own
+// accessibility. Focus moves, new and vanished controls, renamed controls and
+// changed texts are announced as they happen.
+#pragma once
+
+#include <QAccessibleWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/display/focus.h"
+
+namespace saltlab {
+
+class StageWindow;
+class StageNodeAccessible;
+
+class StageWindowAccessible : public QAccessibleWidget {
+ public:
+  explicit StageWindowAccessible(StageWindow* window);
+  ~StageWindowAccessible() override;
+
+  int childCount() const override;
+  QAccessibleInterface* child(int index) const override;
+  int indexOfChild(const QAccessibleInterface* child) const override;
+  QAccessibleInterface* childAt(int x, int y) const override;
+  QAccessibleInterface* focusChild() const override;
+  QString text(QAccessible::Text t) const override;
+
+  // Brings the children up to date with the stage, announcing what changed.
+  void sync();
+  // The stage's focus moved: announce it.
+  void focusMoved();
+
+  StageWindow* stageWindow() const;
+  // Stage units to screen pixels.
+  QRect screenRect(const Rect& stageBox) const;
+
+ private:
+  struct Entry {
+    std::weak_ptr<DisplayObject> object;
+    const void* native = nullptr;
+    AccessibleNode node;
+    QAccessible::Id id = 0;  // our interface; 0 for a native view
+  };
+  void syncIfStale() const;
+  QAccessibleInterface* interfaceOf(const Entry& e) const;
+  QWidget* nativeWidget(const void* key) const;
+
+  std::vector<Entry> entries_;
+  uint64_t syncedScene_ = 0;
+  bool syncing_ = false;
+};
+
+// Installs the factory that gives stage windows the interface above.
+void installStageAccessibility();
+// Sees every event the stage windows hand to the toolkit (tests; nullptr: none).
+void observeStageAccessibility(std::function<void(QAccessibleEvent*)> f);
+
+}  // namespace saltlab

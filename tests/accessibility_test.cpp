@@ -1,0 +1,123 @@
+// The window's controls read through the toolkit's accessibility interface,
+// in process: names, roles, states, actions and what a screen reader hears.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lessons_fixture.h"
+#include "platform/qt/accessibility_probe.h"
+#include "platform/services/real_services.h"
+
+using namespace saltlab;
+using namespace saltlab::testing_lessons;
+
+namespace {
+
+using Items = std::vector<std::string>;
+
+// "role name" of each child, in order.
+Items rolesAndNames(StageWindow& w) {
+  Items out;
+  for (auto& c : accessibleChildren(w)) out.push_back(c.role + " " + c.name);
+  return out;
+}
+
+bool has(const Items& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The application from its start screen, in a shown window.
+struct AccessibleWindow : ::testing::Test {
+  Clock clock;
+  InertServices services;
+  std::shared_ptr<mobileapp> app = std::make_shared<mobileapp>(
+      clock, services.services(), Addresses{"https://d.test/", "https://m.test/", "https://c.test/"});
+  Driver driver{*app};
+  StageWindowHandle window{*app};
+  StageWindow& w = window.window();
+
+  // Into the introduction by keyboard alone: the enter button, then continue.
+  void enterByKeyboard() {
+    ASSERT_TRUE(accessibleAction(w, "Enter the lessons", "SetFocus"));
+    driver.key(Key::Enter);
+    ASSERT_EQ(services.monitors.size(), 1u);
+    services.monitors[0]->report(true);
+    ASSERT_TRUE(accessibleAction(w, "continue", "SetFocus"));
+    driver.key(Key::Space);
+    ASSERT_EQ(app->startState(), mobileapp::StartState::Introduction);
+  }
+};
+
+}  // namespace
+
+TEST_F(AccessibleWindow, StartScreenAndIntroductionControlsHaveTheirRolesAndNames) {
+  EXPECT_EQ(accessibleWindow(w), "window saltlab");
+  EXPECT_EQ(rolesAndNames(w),
+            (Items{"graphic Qualitative Analysis of Salts: identify cations, anions and gases by simple laboratory tests",
+                   "button Video meeting", "button online discussion of chemistry", "button Enter the lessons"}));
+  for (auto& c : accessibleChildren(w)) {
+    bool control = c.role == "button";
+    EXPECT_EQ(c.focusable, control) << c.name;
+    EXPECT_EQ(c.actions.empty(), !control) << c.name;
+  }
+
+  enterByKeyboard();
+  EXPECT_EQ(rolesAndNames(w), (Items{"static text INTRODUCTION", "button Qualitative", "button Types of ions",
+                                     "button identification of ions", "button solubility of salts in water",
+                                     "button Effect of heart on salt", "button Video meeting"}));
+
+  // The quiz: its groups are pictures, its ball of fire a draggable object.
+  ASSERT_TRUE(accessibleAction(w, "Effect of heart on salt", "Press"));
+  auto items = accessibleChildren(w);
+  auto ball = std::find_if(items.begin(), items.end(), [](auto& c) { return c.name == "ball of fire"; });
+  ASSERT_NE(ball, items.end());
+  EXPECT_TRUE(ball->movable);
+  EXPECT_TRUE(ball->focusable);
+  EXPECT_NE(ball->description.find("Space picks it up"), std::string::npos);
+  Items names = rolesAndNames(w);
+  for (const char* g : {"carbonate salts", "nitrate salts", "chloride salts", "sulphate salts"})
+    EXPECT_TRUE(has(names, std::string("graphic ") + g)) << g;
+
+  // Picked up through its press action, it is told as carried.
+  ASSERT_TRUE(accessibleAction(w, "ball of fire", "Press"));
+  EXPECT_EQ(app->dragged(), app->fireball.get());
+  items = accessibleChildren(w);
+  ball = std::find_if(items.begin(), items.end(), [](auto& c) { return c.name == "ball of fire"; });
+  ASSERT_NE(ball, items.end());
+  EXPECT_TRUE(ball->pressed);
+  driver.key(Key::Escape);
+  EXPECT_EQ(app->dragged(), nullptr);
+}
+
+TEST_F(AccessibleWindow, ALessonWrittenAndRewrittenIsAnnouncedAsChangedText) {
+  enterByKeyboard();
+  AccessibilityEvents events(w);
+  ASSERT_TRUE(accessibleAction(w, "Effect of heart on salt", "Press"));
+  // Dropped onto the carbonates by keyboard: the lesson appears.
+  ASSERT_TRUE(accessibleAction(w, "ball of fire", "SetFocus"));
+  driver.key(Key::Space);
+  driver.key(Key::Enter);
+  for (int n = 0; n < 200 && app->fallmotion->running(); ++n) driver.frames(1);
+  events.sync();
+  std::string lesson = app->cin->text();
+  ASSERT_NE(lesson.find("carbonates"), std::string::npos);
+  EXPECT_TRUE(has(events.lines(), "text-inserted static text " + lesson + ": " + lesson));
+
+  // Dropped again onto the nitrates: the same field, its text replaced.
+  driver.key(Key::Space);
+  for (int i = 0; i < 4; ++i) driver.key(Key::Right, true);
+  driver.key(Key::Enter);
+  for (int n = 0; n < 200 && app->fallmotion->running(); ++n) driver.frames(1);
+  events.sync();
+  std::string next = app->cin->text();
+  ASSERT_NE(next.find("nitrates"), std::string::npos);
+  EXPECT_TRUE(has(events.lines(), "text-updated static text " + next + ": " + next));
+
+  // Closing the topic clears it: the text goes.
+  ASSERT_TRUE(accessibleAction(w, "Effect of heart on salt", "Press"));
+  events.sync();
+  EXPECT_TRUE(has(events.lines(), "text-removed static text " + next + ": " + next));
+}

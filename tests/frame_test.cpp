@@ -1,0 +1,230 @@
+// The kept frame against a whole redraw: random sequences of every kind of
+// change, drawn both ways at several scales, must give the same pixels.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/display/media_display.h"
+#include "platform/render/frame.h"
+#include "platform/render/render.h"
+#include "platform/surface/blur_filter.h"
+#include "platform/surface/drop_shadow_filter.h"
+#include "platform/text/text.h"
+
+using namespace saltlab;
+
+namespace {
+
+constexpr double kW = 160, kH = 100;
+
+// A small stage with one of everything the renderer draws differently.
+struct World {
+  Clock clock;
+  std::shared_ptr<Stage> stage = std::make_shared<Stage>(clock, kW, kH);
+  std::mt19937 rng;
+  std::vector<ObjectPtr> objects;
+  std::vector<SurfacePtr> surfaces;
+
+  explicit World(uint32_t seed) : rng(seed) {
+    for (int i = 0; i < 14; ++i) {
+      objects.push_back(makeObject(i % 7));
+      objects.back()->setPosition(uniform(-20, kW), uniform(-20, kH));
+    }
+    for (auto& o : objects) holderFor(*o).addChild(o);
+  }
+  double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+  uint32_t colour() { return static_cast<uint32_t>(rng()) & 0xFFFFFF; }
+
+  void draw(Drawing& g) {
+    g.clear();
+    switch (below(3)) {
+      case 0:  // a plain opaque rectangle, with or without an edge
+        if (below(2)) g.lineStyle(uniform(0, 4), colour());
+        g.beginFill(colour());
+        g.drawRect(uniform(-5, 20), uniform(-5, 20), uniform(4, 70), uniform(4, 50));
+        break;
+      case 1:
+        g.beginFill(colour(), uniform(0.2, 1));
+        g.drawCircle(uniform(0, 20), uniform(0, 20), uniform(2, 25));
+        break;
+      default: {
+        GradientFill f;
+        f.type = below(2) ? GradientType::Radial : GradientType::Linear;
+        f.colors = {colour(), colour()};
+        f.alphas = {1, uniform(0, 1)};
+        f.ratios = {0, 255};
+        f.matrix = gradientBox(40, 30, uniform(0, 3));
+        g.beginGradientFill(f);
+        g.drawEllipse(0, 0, uniform(10, 60), uniform(10, 40));
+      }
+    }
+  }
+
+  ObjectPtr makeObject(int kind) {
+    switch (kind) {
+      case 0: {
+        auto s = make<Shape>();
+        draw(s->graphics());
+        return s;
+      }
+      case 1: {  // a group with a blend mode
+        auto c = make<Container>();
+        draw(c->graphics());
+        auto inner = make<Shape>();
+        draw(inner->graphics());
+        c->addChild(inner);
+        const BlendMode modes[] = {BlendMode::Multiply, BlendMode::Add, BlendMode::Subtract, BlendMode::Screen};
+        c->setBlendMode(modes[below(4)]);
+        return c;
+      }
+      case 2: {
+        auto t = make<TextField>();
+        t->setAutoSize(AutoSize::Left);
+        t->setDefaultTextFormat({.font = "arial", .size = 10, .color = colour(), .bold = true});
+        t->setText("salt " + std::to_string(below(100)));
+        return t;
+      }
+      case 3: {  // a bitmap, drawn scaled at output scale
+        auto surface = std::make_shared<BitmapSurface>(20 + below(20), 10 + below(20), below(2) == 0, 0x80FF8040);
+        surfaces.push_back(surface);
+        return make<BitmapView>(surface, below(2) == 0);
+      }
+      case 4: {  // tinted
+        auto c = make<Container>();
+        draw(c->graphics());
+        c->tint(colour());
+        return c;
+      }
+      case 5: {  // filtered
+        auto c = make<Container>();
+        draw(c->graphics());
+        if (below(2))
+          c->setFilters({std::make_shared<DropShadowFilter>(DropShadow{.distance = 3, .blurX = 4, .blurY = 4})});
+        else
+          c->setFilters({std::make_shared<BlurFilter>(3, 3, 1)});
+        return c;
+      }
+      default: {  // turned and half transparent
+        auto s = make<Shape>();
+        draw(s->graphics());
+        s->setRotation(uniform(0, 360));
+        s->setAlpha(uniform(0.3, 1));
+        return s;
+      }
+    }
+  }
+
+  Container& holderFor(DisplayObject& o) {
+    // Some objects sit inside another object's group.
+    for (auto& c : objects)
+      if (c.get() != &o && dynamic_cast<Container*>(c.get()) && c->parent() && below(4) == 0 &&
+          !dynamic_cast<Container*>(&o))
+        return *std::static_pointer_cast<Container>(c);
+    return *stage;
+  }
+
+  std::string log;  // the changes made, for a failure's message
+  void change() {
+    auto& o = objects[below(static_cast<int>(objects.size()))];
+    int kind = below(12);
+    log += " " + std::to_string(kind) + "@" + std::to_string(&o - objects.data());
+    switch (kind) {
+      case 0: case 1: o->setPosition(uniform(-20, kW), uniform(-20, kH)); break;
+      case 2: o->setVisible(!o->visible()); break;
+      case 3: o->tint(colour()); break;
+      case 4:
+        if (auto* s = dynamic_cast<Shape*>(o.get())) draw(s->graphics());
+        else if (auto* c = dynamic_cast<Container*>(o.get())) draw(c->graphics());
+        break;
+      case 5: {  // drawn on, as effects do every frame
+        if (surfaces.empty()) break;
+        auto& s = surfaces[below(static_cast<int>(surfaces.size()))];
+        s->fillRect({below(s->width()), below(s->height()), 1 + below(8), 1 + below(8)}, 0xFF000000 | colour());
+        break;
+      }
+      case 6:  // to the top, or under everything
+        if (o->parent()) {
+          Container* p = o->parent();
+          if (below(2)) p->addChild(o);
+          else p->addChildAt(o, 0);
+        }
+        break;
+      case 7:
+        if (o->parent()) o->removeFromParent();
+        else stage->addChild(o);
+        break;
+      case 8: o->setAlpha(uniform(0.2, 1)); break;
+      case 9: o->setScale(uniform(0.5, 1.6)); break;
+      case 10: o->setBlendMode(below(2) ? BlendMode::Normal : BlendMode::Multiply); break;
+      default:
+        if (below(6) == 0) stage->setBackgroundColor(colour());
+        else objects[below(static_cast<int>(objects.size()))] = makeObject(below(7)), stage->addChild(objects.back());
+    }
+  }
+};
+
+::testing::AssertionResult samePixels(const BitmapSurface& got, const BitmapSurface& want) {
+  if (got.width() != want.width() || got.height() != want.height()) return ::testing::AssertionFailure() << "size";
+  int bad = 0, fx = -1, fy = -1;
+  for (int y = 0; y < got.height(); ++y)
+    for (int x = 0; x < got.width(); ++x)
+      if ((got.row(y)[x] | 0xFF000000u) != (want.row(y)[x] | 0xFF000000u) && bad++ == 0) fx = x, fy = y;
+  if (!bad) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << bad << " pixels differ, first at (" << fx << ", " << fy << "): 0x"
+                                       << std::hex << got.row(fy)[fx] << " against 0x" << want.row(fy)[fx];
+}
+
+struct Output {
+  double scale;
+  Point offset;
+};
+
+}  // namespace
+
+TEST(DamageRegions, RandomChangesMatchAWholeRedraw) {
+  for (Output out : {Output{1, {}}, Output{3, {}}, Output{2.5, {7, 3}}}) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+      World w(seed);
+      const int fw = static_cast<int>(std::ceil(kW * out.scale + 2 * out.offset.x));
+      const int fh = static_cast<int>(std::ceil(kH * out.scale + 2 * out.offset.y));
+      StageFrame kept;
+      kept.update(*w.stage, fw, fh, out.scale, out.offset);
+      for (int step = 0; step < 40; ++step) {
+        int changes = 1 + w.below(3);
+        w.log.clear();
+        for (int i = 0; i < changes; ++i) w.change();
+        kept.update(*w.stage, fw, fh, out.scale, out.offset);
+        StageFrame whole;
+        whole.update(*w.stage, fw, fh, out.scale, out.offset);
+        ASSERT_TRUE(samePixels(kept.snapshot(), whole.snapshot()))
+            << "scale " << out.scale << ", seed " << seed << ", step " << step << ", changes" << w.log;
+      }
+    }
+  }
+}
+
+TEST(DamageRegions, AMovedSquareRedrawsOnlyWhereItWasAndIs) {
+  Clock clock;
+  Stage stage(clock, 640, 400);
+  auto board = make<Shape>();
+  board->graphics().beginFill(0x336699);
+  board->graphics().drawRect(0, 0, 640, 400);
+  stage.addChild(board);
+  auto square = make<Shape>();
+  square->graphics().beginFill(0xFF0000);
+  square->graphics().drawRect(0, 0, 10, 10);
+  square->setPosition(100, 100);
+  stage.addChild(square);
+  StageFrame f;
+  f.update(stage, 1920, 1200, 3);
+  EXPECT_TRUE(f.update(stage, 1920, 1200, 3).empty()) << "nothing changed";
+  square->setPosition(300, 200);
+  auto areas = f.update(stage, 1920, 1200, 3);
+  uint64_t drawn = 0;
+  for (auto& r : areas) drawn += static_cast<uint64_t>(r.width) * r.height;
+  EXPECT_EQ(areas.size(), 2u);
+  EXPECT_LE(drawn, 2u * 32 * 32) << "two squares of 30 pixels and their edges";
+  EXPECT_EQ(f.snapshot().getPixel(300 * 3 + 15, 200 * 3 + 15), 0xFF0000u);
+  EXPECT_EQ(f.snapshot().getPixel(100 * 3 + 15, 100 * 3 + 15), 0x336699u);
+}
