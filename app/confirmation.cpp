@@ -60,7 +60,13 @@ std::shared_ptr<whiteppt> makePrecipitate(mobileapp&, const Piece&) { return mak
 std::shared_ptr<superfire> makeFlame(mobileapp& app, const Piece& p) {
   return make<superfire>(app.clock(), p.at.x, p.at.y, kFlameW, kFlameH);
 }
-std::shared_ptr<gas> makePlume(mobileapp& app, const Piece&) { return make<gas>(app.clock(), kWhite); }
+std::shared_ptr<gas> makePlume(mobileapp& app, const Piece&) {
+  auto plume = make<gas>(app.clock(), kWhite);
+  // Its picture fills a 160 x 180 box; the pointer goes through it to the
+  // buttons and droppers beneath.
+  plume->setResponsive(false);
+  return plume;
+}
 
 void makePiece(mobileapp& app, const Piece& p) {
   std::visit(

@@ -36,6 +36,7 @@ constexpr HumanName kNames[] = {
     {"blue", "blue solution"},
     {"yellow", "yellow solution"},
     {"whitewater", "water"},
+    {"tubewater", "colourless solution"},
     // substances of the coloured solutions
     {"magnesium", "magnesium salt"},
     {"ammonium", "ammonium salt"},
