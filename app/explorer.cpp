@@ -38,6 +38,8 @@ struct ColourPanel {
   BlendMode tubeBlend = BlendMode::Normal;
   const char* liquid = nullptr;  // liquid picture
   ContainerPtr mobileapp::*liquidField = nullptr;
+  // The liquid's glow would cover the glass's outline: draw the outline again above it.
+  bool outlineOverGlow = false;
   std::vector<Substance> substances;  // in creation order
 };
 
@@ -51,7 +53,7 @@ using A = mobileapp;
 const std::array<ColourPanel, 6>& colourPanels() {
   static const std::array<ColourPanel, 6> panels{{
       {.button = &A::chembuttonone, .caption = "white solution", .boxColor = 0xFF0000, .y = 120.65,
-       .backing = Backing::Multiplied, .liquid = "whitecolor", .liquidField = &A::white,
+       .backing = Backing::Multiplied, .liquid = "whitecolor", .liquidField = &A::white, .outlineOverGlow = true,
        .substances = {{.field = &A::nh, .picture = "ammonium", .at = {254.2, 279.9}, .multiply = true},
                       {.field = &A::mg, .picture = "magnesium", .at = {192.75, 279.9}, .multiply = true},
                       {.field = &A::ca, .picture = "calicium", .at = {323.55, 279.9}, .multiply = true},
@@ -97,6 +99,7 @@ void openColourPanel(mobileapp& app, const ColourPanel& p) {
   auto& parts = app.colourparts;
   // Release order: the liquid first, then the tube, the box, the substances.
   parts.keep(app.htwoo);
+  parts.keep(app.tuberim);
   parts.keep(app.tube);
   parts.keep(app.blackbox);
   for (const auto& s : p.substances) parts.keep(app.*s.field);
@@ -130,6 +133,11 @@ void openColourPanel(mobileapp& app, const ColourPanel& p) {
     app.htwoo->setPosition(kLiquidX, kLiquidY);
     if (app.waterdropfilter) app.htwoo->setFilters({app.waterdropfilter});
     else app.htwoo->setBlendMode(BlendMode::Multiply);
+    if (p.outlineOverGlow) {
+      app.tuberim = artwork("testtubeoutline");
+      app.tuberim->setPosition(kTubeX, kTubeY);
+      holder->addChild(app.tuberim);
+    }
   }
   for (const auto& s : p.substances) {
     auto& pic = app.*s.field;

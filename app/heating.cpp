@@ -55,6 +55,7 @@ void mobileapp::ongobutton() {
   linetwo->graphics().lineStyle(10, randomBelow(0x1000000));
   linetwo->graphics().drawRect(-35.75, 30, 600, 340);
   addChild(linetwo);
+  raiseTopEdge();
 
   setTitle("sample heating of same salts");
 

@@ -57,6 +57,7 @@ void mobileapp::init() {
 
   output = addSharedField(titleFormat(), 0, 0);
   setTitle("INTRODUCTION");
+  raiseTopEdge();
   cin = addSharedField(lessonFormat(), 191.6, 77.1);
   cout = addSharedField(lessonFormat(), 219.55, 318.45);
 

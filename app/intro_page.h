@@ -31,6 +31,7 @@ struct IntroPage {
   std::shared_ptr<chembutton> chembuttonone, chembuttontwo, chembuttonthree, chembuttonfour, chembuttonfive,
       chembuttonsix;
   ContainerPtr blackbox, tube;
+  ContainerPtr tuberim;  // the tube's outline, drawn again above the white liquid's glow
   std::shared_ptr<Ripple> htwoo;                  // the rippling liquid
   ContainerPtr white, greencolor, bluecolor, ht;  // liquid pictures, never shown themselves
   FilterPtr waterdropfilter;

@@ -2,6 +2,7 @@
 #include "app/intro_topics.h"
 
 #include "assets/artwork.h"
+#include "assets/equations.h"
 
 namespace saltlab {
 
@@ -27,11 +28,11 @@ const TextTopic kTypesOfIons{
     .lesson =
     "Cation:\n"
     "a positively charged ion formed from an element or a radical,\n"
-    "e.g. copper(II) Cu2+, potassium K+, hydrogen H+,\n"
-    "ammonium NH4+ and aluminium(III) Al3+ ions.\n"
+    "e.g. copper(II) {Cu^2+}, potassium {K^+}, hydrogen {H^+},\n"
+    "ammonium {NH4^+} and aluminium(III) {Al^3+} ions.\n"
     "Anion:\n"
     "a negatively charged ion formed from an element or a radical,\n"
-    "e.g. the sulphate ion SO4 2- and the hydroxide ion OH-.",
+    "e.g. the sulphate ion {SO4^2-} and the hydroxide ion {OH^-}.",
 };
 
 void toggleTextTopic(mobileapp& app, const TextTopic& topic) {
@@ -40,7 +41,7 @@ void toggleTextTopic(mobileapp& app, const TextTopic& topic) {
       [&app, &topic] {
         app.cout->setText("");
         app.cout->setText(topic.hint);
-        app.cin->setText(topic.lesson);
+        app.cin->setSpans(formulaText(topic.lesson));  // its formulas typeset
         if (topic.picture) {
           auto& pic = app.topicparts.keep(app.example);
           pic = artwork(topic.picture);

@@ -24,7 +24,7 @@ void toggleTopic(mobileapp& app, bool& flag, const videobutton* self, const std:
 struct TextTopic {
   std::shared_ptr<videobutton> mobileapp::*button;
   const char* hint;
-  const char* lesson;
+  const char* lesson;  // formulas in braces: {Cu^2+}
   const char* picture = nullptr;  // artwork shown in `example`
   Point at;                       // where the picture goes
   double scale = 1;

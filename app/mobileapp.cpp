@@ -66,7 +66,16 @@ ContainerPtr mobileapp::makeNextButton(double x, double y, std::function<void()>
 }
 
 void mobileapp::setTitle(const std::string& title) {
-  if (output) output->setText(title);
+  if (!output) return;
+  output->setText(title);
+  // A long title is narrowed so that it ends before the meeting button.
+  double room = zclass ? zclass->x() - kTitleGap : output->width();
+  output->setScaleX(output->width() > room ? room / output->width() : 1);
+}
+
+void mobileapp::raiseTopEdge() {
+  if (output) addChild(output);
+  if (zclass) addChild(zclass);
 }
 
 void mobileapp::registerClickTracer() {

@@ -72,6 +72,10 @@ class mobileapp : public Stage,
   ContainerPtr makeNextButton(double x, double y, std::function<void()> next);
   // Writes a page title.
   void setTitle(const std::string& title);
+  static constexpr double kTitleGap = 4;  // between a title and the meeting button
+  // Puts the title and the meeting button above the page's backdrop, whose
+  // frame would otherwise cut through them.
+  void raiseTopEdge();
   // Logs the pointer position of every click anywhere.
   void registerClickTracer();
   // Adds a label button at (x, y) whose click runs `handler` (named for its listener).

@@ -109,6 +109,7 @@ void mobileapp::showOffline() {
       "  in order to view the content\n"
       "from the server loaded into the app");
   timeroutput->setBackground(true);
+  timeroutput->setPadding(6);
   timeroutput->setPosition(60, 317);
   addChild(timeroutput);
 }

@@ -24,6 +24,7 @@ constexpr HumanName kNames[] = {
     {"zpng", "video meeting icon"},
     // apparatus
     {"testtube", "test tube"},
+    {"testtubeoutline", "test tube"},
     {"beaker", "test tube"},
     {"dropper", "dropper"},
     {"bunsen", "Bunsen burner"},

@@ -24,7 +24,7 @@ constexpr EquationArt kEquations[] = {
     {"coppersulphateheateqn", "CuSO4(s) -> CuO(s) + SO3(g)", true},
     {"zincsulphateheateqn", "ZnSO4(s) -> ZnO(s) + SO3(g)", true},
     {"ironheateqn", "2FeSO4(s) -> Fe2O3(s) + SO2(g) + SO3(g)", true},
-    {"ammeqn", "(NH4)2SO4(s) -> 2NH3(g) + H2SO4(l)", true},
+    {"ammeqn", "(NH4)2SO4(s) -> 2NH3(g) + H2SO4(g)", true},
     {"mgionequation", "Mg^2+(aq) + 2OH^-(aq) -> Mg(OH)2(s)", false, "white precipitate"},
     {"mgcarbonateequation", "Mg^2+(aq) + CO3^2-(aq) -> MgCO3(s)", false, "white precipitate"},
     {"caliciumion", "Ca^2+(aq) + 2OH^-(aq) -> Ca(OH)2(s)", false, "white precipitate"},
@@ -53,7 +53,10 @@ constexpr uint32_t kInk = 0x17263D;
 constexpr uint32_t kHeat = 0xC0392B;
 constexpr double kSize = 19;  // formula text; subscripts and charges are smaller
 constexpr double kPad = 7;
-constexpr double kAscent = 0.905;  // of the sans face, per unit of size
+constexpr double kAscent = 0.891;  // of the formula face, per unit of size
+// Formulas are set in a serif face, as in print, so that the l of Al, Cl and
+// "(l)" never reads as a capital I.
+constexpr const char* kFormulaFace = "Liberation Serif";
 
 struct Typesetter {
   Container& card;
@@ -62,8 +65,9 @@ struct Typesetter {
   double size = kSize;
   uint32_t ink = kInk;
 
-  void text(const std::string& s, double size, double shift, std::optional<uint32_t> color = {}, bool italic = false) {
-    auto f = makeTextField({.font = "arial", .size = size, .color = color.value_or(ink), .bold = false, .italic = italic});
+  void text(const std::string& s, double size, double shift, std::optional<uint32_t> color = {}, bool italic = false,
+            const char* font = kFormulaFace) {
+    auto f = makeTextField({.font = font, .size = size, .color = color.value_or(ink), .bold = false, .italic = italic});
     f->setText(s);
     f->setX(x - TextField::gutter);
     f->setY(baseline + shift - kAscent * size - TextField::gutter);
@@ -89,14 +93,18 @@ struct Typesetter {
           subStart = -1;
           break;
         }
-        case chem::RunKind::State: x += 1; text(r.text, size * 0.7, 0, 0x4A5A70); subStart = -1; break;
+        case chem::RunKind::State:
+          x += 1;
+          text(r.text, size * 0.74, 0, 0x4A5A70, true);
+          subStart = -1;
+          break;
       }
     }
   }
 
   void side(const std::vector<chem::Term>& terms) {
     for (size_t i = 0; i < terms.size(); ++i) {
-      if (i > 0) { x += 4; text("+", size, 0); x += 4; }
+      if (i > 0) { x += 4; text("+", size, 0, {}, false, "arial"); x += 4; }
       term(terms[i]);
     }
   }
@@ -134,6 +142,32 @@ struct Typesetter {
 }  // namespace
 
 std::span<const EquationArt> equationTable() { return kEquations; }
+
+std::vector<TextSpan> formulaText(std::string_view text) {
+  std::vector<TextSpan> spans;
+  while (!text.empty()) {
+    size_t open = text.find('{'), close = open == std::string_view::npos ? open : text.find('}', open);
+    if (close == std::string_view::npos) {
+      spans.push_back({.text = std::string(text)});
+      break;
+    }
+    if (open > 0) spans.push_back({.text = std::string(text.substr(0, open))});
+    std::string_view formula = text.substr(open + 1, close - open - 1);
+    if (auto term = chem::parseTerm(formula)) {
+      for (auto& r : chem::runsOf(*term)) {
+        TextSpan s{.text = r.text, .font = kFormulaFace, .scale = 1.1};
+        if (r.kind == chem::RunKind::Subscript) s.scale = 0.7, s.rise = -0.22;
+        if (r.kind == chem::RunKind::Superscript) s.scale = 0.7, s.rise = 0.42;
+        if (r.kind == chem::RunKind::State) s.scale = 0.8, s.italic = true;
+        spans.push_back(std::move(s));
+      }
+    } else {
+      spans.push_back({.text = std::string(formula)});  // not a formula: shown as written
+    }
+    text.remove_prefix(close + 1);
+  }
+  return spans;
+}
 
 double addFormula(Container& c, std::string_view formula, double x, double baseline, double size, uint32_t color) {
   auto t = chem::parseTerm(formula);

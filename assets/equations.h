@@ -6,7 +6,10 @@
 #include <span>
 #include <string_view>
 
+#include <vector>
+
 #include "platform/display/display.h"
+#include "platform/text/text.h"
 
 namespace saltlab {
 
@@ -21,5 +24,10 @@ std::span<const EquationArt> equationTable();
 
 // A card holding the typeset equation; its origin is the card's top left.
 ContainerPtr typesetEquation(const EquationArt& e);
+
+// Running text whose formulas are written in braces ("copper(II) {Cu^2+}"),
+// as text spans: each formula set as on the equation cards (a serif face,
+// real subscripts and charges), the rest in the field's own format.
+std::vector<TextSpan> formulaText(std::string_view text);
 
 }  // namespace saltlab

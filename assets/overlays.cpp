@@ -12,7 +12,7 @@ void centred(Container& c, std::string_view formula, double cx, double baseline,
   c.addChild(run);
 }
 
-void group(Container& c, std::string_view anion, uint32_t color) { centred(c, anion, 40, 30, 13, color); }
+void group(Container& c, std::string_view anion, uint32_t color) { centred(c, anion, 40, 28.5, 12, color); }
 
 const Overlay kOverlays[] = {
     // The worked example: the salt and the two ions it is made of.

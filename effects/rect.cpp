@@ -9,7 +9,9 @@ rect::rect(double width, double height, uint32_t colour) {
       1, 1, 1, 1, 1,  //
       0, 1, 0, 1, 0,  //
       1, 1, 1, 1, 1,  //
-      0, 0, 0, 1, 1});
+      // Alpha strengthened: the drop's gradient is at most half opaque, which
+      // left grey smears instead of bright white specks.
+      0, 0, 0, 2.5, 1});
   GradientFill g;
   g.type = GradientType::Radial;
   g.colors = {colour & 0xFFFFFF, 0x0000FF};

@@ -8,6 +8,14 @@
 
 namespace saltlab {
 
+namespace {
+// How far the tip sways: the noise spans nearly its whole range, so a
+// sideways scale of a few units keeps the flame a flame (at 20 it bent a
+// 15-unit flame into a hook).
+constexpr double kSwayX = 7, kSwayY = 6;
+constexpr double kMapLead = 5;
+}  // namespace
+
 superfire::superfire(Clock& clock, double x, double y, double width, double height)
     : seed(static_cast<int>(random01())), frame_(clock, [this] { loop(); }) {
   fireW = width;
@@ -39,7 +47,9 @@ superfire::superfire(Clock& clock, double x, double y, double width, double heig
   addChild(holder);
   holder->addChild(ball);
   Rect box = ball->bounds();
-  mapOrigin_ = {box.x, box.y};
+  // The map starts a little left of the flame, so that where the tip sways
+  // past the box's left edge it is still displaced, not cut off.
+  mapOrigin_ = {box.x - kMapLead, box.y};
 
   setPosition(x, y);
   frame_.start();
@@ -49,9 +59,11 @@ superfire::superfire(Clock& clock, double x, double y, double width, double heig
   Container mask;
   GradientFill lg;
   lg.type = GradientType::Linear;
-  lg.colors = {0x666666, 0x666666};
+  // Calm from the flame's middle down (the ellipse spans the top half of the
+  // map) and neutral grey, so the base stays on the burner and the tip flickers.
+  lg.colors = {0x808080, 0x808080};
   lg.alphas = {0, 1};
-  lg.ratios = {120, 220};
+  lg.ratios = {40, 110};
   lg.matrix = gradientBox(fireW + margin, fireH, M_PI / 2);
   mask.graphics().beginGradientFill(lg);
   mask.graphics().drawRect(0, 0, fireW + margin, fireH);
@@ -82,8 +94,8 @@ void superfire::loop() {
   perlinNoise(*displaceImage, n);
   // The mask flattens the lower part of the map, so only the tip flickers.
   displaceImage->copyPixels(*gradientImage, gradientImage->rect(), 0, 0, true);
-  ball->setFilters({std::make_shared<DisplacementFilter>(displaceImage, mapOrigin_, Channel::Red, Channel::Red, 20,
-                                                         10, DisplacementMode::Clamp)});
+  ball->setFilters({std::make_shared<DisplacementFilter>(displaceImage, mapOrigin_, Channel::Red, Channel::Red,
+                                                         kSwayX, kSwayY, DisplacementMode::Clamp)});
 }
 
 void superfire::clearfire() {

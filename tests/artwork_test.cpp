@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,8 +10,8 @@
 #include "assets/artwork.h"
 #include "assets/artwork_layout.h"
 #include "assets/artwork_names.h"
-#include "assets/embedded_svg.h"
 #include "assets/chem_notation.h"
+#include "assets/embedded_svg.h"
 #include "assets/equations.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
@@ -354,6 +356,20 @@ TEST(Equations, RunsLowerCountsAndRaiseCharges) {
   EXPECT_EQ(c[3].kind, chem::RunKind::Subscript);
 }
 
+TEST(Artwork, EveryCaptionIsAtLeastEightPixelsAtTheScaleThePagesShowIt) {
+  // The symbols that pages show smaller than drawn (the rest at full size or larger).
+  const std::map<std::string_view, double> shownAt = {{"exampleone", 0.6}, {"blackcontainer", 0.5}};
+  const std::regex fontSize("font-size=\"([0-9.]+)\""), scale("scale\\(([0-9.]+)\\)");
+  for (const auto& svg : embeddedSvgs()) {
+    std::string text(svg.text);
+    double factor = shownAt.count(svg.name) ? shownAt.at(svg.name) : 1;
+    for (std::sregex_iterator it(text.begin(), text.end(), scale), end; it != end; ++it)
+      factor *= std::stod((*it)[1]);
+    for (std::sregex_iterator it(text.begin(), text.end(), fontSize), end; it != end; ++it)
+      EXPECT_GE(std::stod((*it)[1]) * factor, 8) << svg.name;
+  }
+}
+
 TEST(Artwork, EveryShippedSymbolHasAHumanNameThatItsInstancesCarry) {
   std::vector<std::string> shipped = {"lessonbutton", "zoomclass"};
   for (const auto& e : embeddedSvgs()) shipped.emplace_back(e.name);
@@ -363,4 +379,27 @@ TEST(Artwork, EveryShippedSymbolHasAHumanNameThatItsInstancesCarry) {
     EXPECT_FALSE(artworkHumanName(name).empty());
     EXPECT_EQ(artwork(name)->accessibleName(), artworkHumanName(name));
   }
+}
+
+TEST(Equations, FormulasInRunningTextAreTypesetAsOnTheCards) {
+  auto spans = formulaText("ammonium {NH4^+} and {Al^3+} ions, {x}");
+  std::string plain;
+  for (auto& s : spans) plain += s.text;
+  EXPECT_EQ(plain, "ammonium NH4+ and Al3+ ions, x");
+  ASSERT_GE(spans.size(), 4u);
+  EXPECT_EQ(spans[0].text, "ammonium ");
+  EXPECT_FALSE(spans[0].font);  // the field's own face
+  EXPECT_EQ(spans[1].text, "NH");
+  EXPECT_EQ(spans[1].font, std::optional<std::string>("Liberation Serif"));  // l never reads as I
+  EXPECT_EQ(spans[2].text, "4");
+  EXPECT_LT(spans[2].rise, 0);  // lowered
+  EXPECT_EQ(spans[3].text, "+");
+  EXPECT_GT(spans[3].rise, 0);  // raised
+  EXPECT_LT(spans[3].scale, 1);
+  // A field laid out from spans keeps its lines and reads as its plain text.
+  auto field = makeTextField({.font = "arial", .size = 12, .bold = true});
+  field->setSpans(formulaText("e.g. {Cu^2+},\nand {SO4^2-}."));
+  EXPECT_EQ(field->numLines(), 2);
+  EXPECT_EQ(field->text(), "e.g. Cu2+,\nand SO42\u2212.");
+  EXPECT_GT(field->textWidth(), 20);
 }

@@ -194,8 +194,8 @@ TEST(Superfire, BoxPlacementAndFlicker) {
   EXPECT_EQ(f.displaceImage->height(), 90);
   frame(clock);
   auto first = f.displaceImage->clone();
-  // The mask flattens the bottom of the map to its grey.
-  EXPECT_EQ(first->getPixel(20, 89), 0x666666u);
+  // The mask flattens the bottom of the map to a neutral grey.
+  EXPECT_EQ(first->getPixel(20, 89), 0x808080u);
   frame(clock);
   bool moved = false;
   for (int y = 0; y < 40 && !moved; ++y)
@@ -218,6 +218,32 @@ TEST(Superfire, TwoFlamesDifferOnlyByRdm) {
     for (int x = 0; x < 40; x += 3) ASSERT_EQ(a.displaceImage->getPixel(x, y), b.displaceImage->getPixel(x, y));
 }
 
+TEST(Superfire, ItsBaseStaysOnTheBurnerAndItsTipIsNeverCutOff) {
+  setRandomSeed(3);
+  Clock clock;
+  Stage stage(clock, 80, 100);
+  stage.setBackgroundColor(0x000000);
+  auto f = make<superfire>(clock, 30, 90);
+  stage.addChild(f);
+  std::vector<uint32_t> base;
+  for (int n = 0; n < 48; ++n) {
+    frame(clock);
+    BitmapSurface img = renderStage(stage, 2);
+    // The lowest part of the ellipse (y -33 .. -28) does not move.
+    std::vector<uint32_t> now;
+    for (int y = 2 * (90 - 33); y < 2 * (90 - 28); ++y)
+      for (int x = 2 * (30 - 15); x < 2 * 30; ++x) now.push_back(img.getPixel(x, y));
+    if (base.empty()) base = now;
+    EXPECT_EQ(now, base) << "frame " << n;
+    // Where the flame reaches its box's left edge it goes on past it: no straight cut.
+    for (int y = 2 * (90 - 72); y < 2 * (90 - 27); ++y) {
+      uint32_t atEdge = img.getPixel(2 * 15, y), past = img.getPixel(2 * 15 - 1, y);
+      if (((atEdge >> 16) & 0xFF) > 120) EXPECT_GT((past >> 16) & 0xFF, 20u) << "frame " << n << " row " << y;
+    }
+  }
+  f->clearfire();
+}
+
 TEST(Drop, BoxIsItsRectangleWhateverTheFilters) {
   rect d(4, 6, 0xFFFFFF);
   EXPECT_EQ(d.bounds(), (Rect{0, 0, 4, 6}));
@@ -228,7 +254,7 @@ TEST(Drop, BoxIsItsRectangleWhateverTheFilters) {
   s.draw(d, Matrix::translation(3, 3));
   uint32_t p = s.getPixel32(5, 5);
   EXPECT_EQ(p & 0xFFFFFF, 0xFFFFFFu);  // brightened to white
-  EXPECT_GT(p >> 24, 60u);
+  EXPECT_GT(p >> 24, 230u);           // a bright speck, not a grey smear
   d.destroyrect();
   d.destroyrect();
   EXPECT_EQ(d.bounds(), (Rect{0, 0, 4, 6}));

@@ -2,10 +2,13 @@
 // topic button that must not close the topic under an open panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/surface/drop_shadow_filter.h"
 #include "lessons_fixture.h"
+#include "widgets/contrast.h"
 
 using namespace saltlab;
 using namespace saltlab::testing_lessons;
@@ -177,5 +180,83 @@ TEST_F(ExplorerTest, TheTopicButtonDoesNothingWhileAPanelIsOpen) {
     EXPECT_EQ(b.cout->text(), "");
     EXPECT_DOUBLE_EQ(b.cout->y(), 318.45);  // back where the other topics write their hints
     EXPECT_TRUE(b.gobutton->visible());
+  }
+}
+
+TEST(Explorer, EveryLabelButtonCaptionReadsOnItsBox) {
+  Intro t;
+  t.tapTopic(&mobileapp::identification);
+  std::vector<const labelbutton*> buttons;
+  for (auto b : {&mobileapp::chembuttonone, &mobileapp::chembuttontwo, &mobileapp::chembuttonthree,
+                 &mobileapp::chembuttonfour, &mobileapp::chembuttonfive, &mobileapp::chembuttonsix})
+    buttons.push_back((t.app.get()->*b).get());
+  buttons.push_back(t.app->identification.get());
+  for (const auto* b : buttons) {
+    ASSERT_TRUE(b);
+    const auto& box = b->graphics().figures().front();
+    ASSERT_TRUE(box.solid);
+    EXPECT_GE(contrastRatio(b->buttonlabel->style().color, *box.solid), 4.5) << b->buttonlabel->text();
+  }
+}
+
+namespace {
+// Hue (degrees), saturation and value of a mean colour.
+struct Hsv {
+  double h, s, v;
+};
+Hsv hsvOf(double r, double g, double b) {
+  double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+  double h = 0;
+  if (d > 0) {
+    if (mx == r) h = 60 * std::fmod((g - b) / d + 6, 6);
+    else if (mx == g) h = 60 * ((b - r) / d + 2);
+    else h = 60 * ((r - g) / d + 4);
+  }
+  return {h, mx > 0 ? d / mx : 0, mx / 255};
+}
+}  // namespace
+
+TEST_F(ExplorerTest, EachColouredLiquidReadsAsItsColourDownToTheTubesBottom) {
+  struct {
+    int button;
+    double hueFrom, hueTo;
+  } panels[] = {{1, 95, 150}, {2, 200, 235}, {3, 42, 62}, {4, 42, 62}};  // green, blue, yellow, brown/orange
+  for (auto p : panels) {
+    tapColour(p.button);
+    t.driver.frames(3);
+    for (double scale : {1.0, 3.0}) {
+      BitmapSurface frame = t.driver.render(scale);
+      // Inside the tube's walls, from under the liquid's surface to its round bottom.
+      for (auto [top, bottom] : {std::pair{180.0, 190.0}, std::pair{194.0, 199.0}}) {
+        double r = 0, g = 0, b = 0, n = 0;
+        for (double y = top; y < bottom; y += 1 / scale)
+          for (double x = 531; x < 547; x += 1 / scale) {
+            uint32_t px = frame.getPixel32(int(x * scale), int(y * scale));
+            r += (px >> 16) & 0xFF, g += (px >> 8) & 0xFF, b += px & 0xFF, ++n;
+          }
+        Hsv c = hsvOf(r / n, g / n, b / n);
+        EXPECT_GE(c.h, p.hueFrom) << p.button << " at " << top << " scale " << scale;
+        EXPECT_LE(c.h, p.hueTo) << p.button << " at " << top << " scale " << scale;
+        EXPECT_GT(c.s, 0.45) << p.button;
+        EXPECT_GT(c.v, 0.55) << p.button;
+      }
+    }
+    tapColour(p.button);
+  }
+}
+
+TEST_F(ExplorerTest, TheWhiteLiquidsGlowLeavesTheTubesOutlineWhole) {
+  tapColour(0);
+  t.driver.frames(3);
+  BitmapSurface frame = t.driver.render(3);
+  // Down the tube's left wall, across the liquid's glowing edge at y 173.
+  double wall = a.tube->localToGlobal({2, 0}).x;
+  for (double y = 160; y < 190; y += 1) {
+    uint32_t darkest = 0xFF;
+    for (int dx = -3; dx <= 3; ++dx) {
+      uint32_t px = frame.getPixel32(int(wall * 3) + dx, int(y * 3));
+      darkest = std::min(darkest, (px >> 8) & 0xFF);
+    }
+    EXPECT_LT(darkest, 0x90u) << "outline missing at y " << y;
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/mobileapp.h"
+#include "lessons_fixture.h"
 #include "platform/diagnostics.h"
 #include "platform/testing/headless.h"
 #include "platform/testing/inert_services.h"
@@ -112,4 +113,38 @@ TEST(Furniture, SharedFieldsHaveTheLessonFormats) {
   EXPECT_FALSE(l.italic);
   EXPECT_EQ(a.app->cin->x(), 191.6);
   EXPECT_EQ(a.app->cout->y(), 318.45);
+}
+
+namespace {
+// Nothing drawn above the title or the meeting button covers them, and the
+// title ends before the button.
+void expectTopEdgeWhole(mobileapp& app) {
+  for (const DisplayObject* top : {static_cast<DisplayObject*>(app.zclass.get()), static_cast<DisplayObject*>(app.output.get())}) {
+    Rect box = top->bounds(&app);
+    for (size_t i = *app.indexOf(top) + 1; i < app.numChildren(); ++i) {
+      const auto& above = app.childAt(i);
+      auto* field = dynamic_cast<const TextField*>(above.get());
+      bool drawsNothing = !above->visible() || (field && field->text().empty());
+      if (!drawsNothing && above.get() != app.zclass.get() && above.get() != app.output.get())
+        EXPECT_FALSE(above->bounds(&app).intersects(box)) << above->name;
+    }
+  }
+  EXPECT_LE(app.output->bounds(&app).right(), app.zclass->bounds(&app).x);
+}
+}  // namespace
+
+TEST(Furniture, TheTitleAndTheMeetingButtonAreWholeOnEveryPage) {
+  testing_lessons::Lessons t(testing_lessons::Page::Introduction);
+  expectTopEdgeWhole(*t.app);
+  t.reach(testing_lessons::Page::Heating);
+  expectTopEdgeWhole(*t.app);
+  for (const char* title : {"identification of gases in the laboratory", "indentifcation of cations and anions",
+                            "comfirmation tests of some anions", "online video conference classroom"}) {
+    t.app->setTitle(title);
+    EXPECT_EQ(t.app->output->text(), title);
+    expectTopEdgeWhole(*t.app);
+    EXPECT_GT(t.app->output->scaleX(), 0.85);  // narrowed a little, still legible
+  }
+  t.app->setTitle("sample heating of same salts");
+  EXPECT_EQ(t.app->output->scaleX(), 1);
 }

@@ -200,6 +200,17 @@ TEST_F(HeatDropTest, ClosingWhileFallingStopsTheFallAndLeavesNothing) {
   EXPECT_TRUE(a.cin->background());
 }
 
+TEST_F(HeatDropTest, TheEmptyLessonFieldLeavesNoColouredMarkAfterTheClose) {
+  drop(0);
+  fall();
+  ASSERT_TRUE(a.cin->background());
+  t.tapTopic(&mobileapp::effect);
+  // Where the empty field now lies the board shows, white.
+  BitmapSurface frame = t.driver.render(1);
+  Point inField = a.cin->localToGlobal({2, 9});
+  EXPECT_EQ(frame.getPixel32(int(inField.x), int(inField.y)) & 0xFFFFFF, 0xFFFFFFu);
+}
+
 TEST_F(HeatDropTest, TheFallSpeedCarriesOverFallsAndOpenings) {
   drop(0);
   int frames = fall();

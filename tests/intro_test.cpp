@@ -21,9 +21,14 @@ TEST(IntroPage, BuildsTheBoardFieldsAndButtonsInStackingOrder) {
   std::vector<DisplayObject*> expected = {a.bound.get(), a.line.get(), a.gobutton.get(), a.output.get(),
                                           a.cin.get(),   a.cout.get(), a.qual.get(),     a.types.get(),
                                           a.identification.get(), a.swater.get(), a.effect.get()};
-  ASSERT_GE(a.numChildren(), expected.size());
-  size_t first = a.numChildren() - expected.size();
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(a.childAt(first + i).get(), expected[i]) << i;
+  // In this stacking order (the meeting button is raised above the backdrop among them).
+  size_t last = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    auto at = a.indexOf(expected[i]);
+    ASSERT_TRUE(at) << i;
+    if (i > 0) EXPECT_GT(*at, last) << i;
+    last = *at;
+  }
 
   EXPECT_EQ(a.output->text(), "INTRODUCTION");
   EXPECT_EQ(a.cin->text(), "");

@@ -3,6 +3,7 @@
 
 #include "platform/testing/headless.h"
 #include "platform/random.h"
+#include "widgets/contrast.h"
 #include "widgets/labelbutton.h"
 #include "widgets/litmus.h"
 #include "widgets/startbuttons.h"
@@ -127,4 +128,13 @@ TEST(StartButtons, AreClickableAsAWhole) {
   EXPECT_EQ(clicks, 2);
   EXPECT_TRUE(stage->handCursorAt({box.x + 5, box.y + 5}));
   EXPECT_FALSE(make<zoomclass>()->bounds().empty());
+}
+
+TEST(LabelButton, ContrastRatioMatchesKnownPairs) {
+  struct {
+    uint32_t a, b;
+    double ratio;
+  } pairs[] = {{0x000000, 0xFFFFFF, 21.0}, {0xFFFFFF, 0xFFFFFF, 1.0}, {0x777777, 0xFFFFFF, 4.48},
+               {0x0000FF, 0xFFFFFF, 8.59}, {0xFF0000, 0x000000, 5.25}};
+  for (auto& p : pairs) EXPECT_NEAR(contrastRatio(p.a, p.b), p.ratio, 0.01) << std::hex << p.a << " on " << p.b;
 }

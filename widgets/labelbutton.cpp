@@ -1,9 +1,13 @@
 #include "widgets/labelbutton.h"
 
+#include "widgets/contrast.h"
+
 namespace saltlab {
 
 labelbutton::labelbutton(const std::string& caption, uint32_t boxColor) {
   buttonformat.font = "verdana";
+  // Black reads on the light boxes, white on the dark blue and red ones.
+  buttonformat.color = captionColourOn(boxColor & 0xFFFFFF);
   buttonlabel = makeTextField(buttonformat);
   addChild(buttonlabel);
   setlabel(caption);

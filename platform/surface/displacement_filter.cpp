@@ -50,14 +50,12 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
   const double s = space.scale;
   // Map pixel of each column and row (-1: outside the map).
   std::vector<int> mx(w), my(h);
-  for (int x = 0; x < w; ++x) {
-    int m = static_cast<int>(std::floor(space.origin.x + (x + 0.5) / s - origin_.x));
-    mx[x] = (m >= 0 && m < map.width()) ? m : -1;
-  }
-  for (int y = 0; y < h; ++y) {
-    int m = static_cast<int>(std::floor(space.origin.y + (y + 0.5) / s - origin_.y));
-    my[y] = (m >= 0 && m < map.height()) ? m : -1;
-  }
+  auto mapIndex = [](double u, int size) {
+    int m = static_cast<int>(std::floor(u));
+    return (m >= 0 && m < size) ? m : -1;
+  };
+  for (int x = 0; x < w; ++x) mx[x] = mapIndex(space.origin.x + (x + 0.5) / s - origin_.x, map.width());
+  for (int y = 0; y < h; ++y) my[y] = mapIndex(space.origin.y + (y + 0.5) / s - origin_.y, map.height());
   // The area that positions wrap or clamp to: the map's extent in the block.
   auto edge = [s](double v) { return static_cast<int>(std::lround(v * s)); };
   int ax0 = std::clamp(edge(origin_.x - space.origin.x), 0, w);
@@ -174,6 +172,8 @@ void DisplacementFilter::applySurface(const BitmapSurface& source, const IntRect
 void DisplacementFilter::applyToLayer(BitmapSurface& layer, const FilterSpace& space) const {
   SurfaceFilter::applyToLayer(layer, space);
 }
+
+double DisplacementFilter::padding() const { return std::max(std::abs(scaleX_), std::abs(scaleY_)) / 2; }
 
 }  // namespace saltlab
 

@@ -41,14 +41,13 @@ class DisplacementFilter : public SurfaceFilter {
   void applySurface(const BitmapSurface& source, const IntRect& rect, BitmapSurface& target, int dx,
                     int dy) const override;
   void applyToLayer(BitmapSurface& layer, const FilterSpace& space) const override;
-  double padding() const override { return 0; }
+  // Pixels may move by up to half the scale: the layer keeps room for them.
+  double padding() const override;
   // The map is redrawn in place: its version counts too.
   uint64_t fingerprint() const override;
 
  protected:
   void filterBlock(std::vector<uint32_t>& px, int w, int h, const FilterSpace& space) const override;
-
- private:
   SurfacePtr map_;
   Point origin_;
   Channel xChannel_, yChannel_;

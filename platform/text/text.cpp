@@ -34,6 +34,48 @@ QFont fontFor(const TextStyle& s) {
   return f;
 }
 
+// One piece of one line, in its own font.
+struct LinePiece {
+  QString text;
+  QFont font;
+  double rise = 0;  // pixels, upwards
+};
+using Line = std::vector<LinePiece>;
+
+QFont fontOf(const TextStyle& base, const TextSpan& s) {
+  TextStyle st = base;
+  if (s.font) st.font = *s.font;
+  st.size = base.size * s.scale;
+  if (s.italic) st.italic = *s.italic;
+  return fontFor(st);
+}
+
+std::vector<QString> splitLines(const std::string& text);
+
+// The field's lines, each as pieces of one font.
+std::vector<Line> layoutLines(const std::string& text, const std::vector<TextSpan>& spans, const TextStyle& style) {
+  std::vector<Line> lines(1);
+  auto add = [&](const std::string& t, const QFont& f, double rise) {
+    auto parts = splitLines(t);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      if (i > 0) lines.emplace_back();
+      if (!parts[i].isEmpty()) lines.back().push_back({parts[i], f, rise});
+    }
+  };
+  if (spans.empty()) {
+    add(text, fontFor(style), 0);
+  } else {
+    for (auto& s : spans) add(s.text, fontOf(style, s), s.rise * style.size);
+  }
+  return lines;
+}
+
+double lineWidth(const Line& line) {
+  double w = 0;
+  for (auto& p : line) w += QFontMetricsF(p.font).horizontalAdvance(p.text);
+  return w;
+}
+
 std::vector<QString> splitLines(const std::string& text) {
   std::vector<QString> lines;
   QString cur;
@@ -61,11 +103,20 @@ TextField::TextField() {
 
 void TextField::setText(const std::string& t) {
   text_ = t;
+  spans_.clear();
   relayout();
 }
 
 void TextField::appendText(const std::string& t) {
   text_ += t;
+  if (!spans_.empty()) spans_.push_back({.text = t});
+  relayout();
+}
+
+void TextField::setSpans(std::vector<TextSpan> spans) {
+  text_.clear();
+  for (auto& s : spans) text_ += s.text;
+  spans_ = std::move(spans);
   relayout();
 }
 
@@ -75,6 +126,11 @@ void TextField::setDefaultTextFormat(const TextFormat& f) {
   if (f.color) style_.color = *f.color & 0xFFFFFF;
   if (f.bold) style_.bold = *f.bold;
   if (f.italic) style_.italic = *f.italic;
+  relayout();
+}
+
+void TextField::setPadding(double p) {
+  padding_ = std::max(0.0, p);
   relayout();
 }
 
@@ -95,35 +151,40 @@ int TextField::numLines() const { return lines_; }
 
 void TextField::relayout() {
   QFontMetricsF fm(fontFor(style_));
-  auto lines = splitLines(text_);
+  auto lines = layoutLines(text_, spans_, style_);
   lines_ = static_cast<int>(lines.size());
   double w = 0;
-  for (auto& l : lines) w = std::max(w, fm.horizontalAdvance(l));
+  for (auto& l : lines) w = std::max(w, lineWidth(l));
   double lineH = fm.ascent() + fm.descent() + std::max(0.0, fm.leading());
   textW_ = text_.empty() ? 0 : w;
   textH_ = text_.empty() ? 0 : lineH * lines_;
   if (autoSize_ == AutoSize::Left) {
-    width_ = textW_ + 2 * gutter;
-    height_ = (text_.empty() ? lineH : textH_) + 2 * gutter;
+    width_ = textW_ + 2 * (gutter + padding_);
+    height_ = (text_.empty() ? lineH : textH_) + 2 * (gutter + padding_);
   }
   contentChanged();
 }
 
 void TextField::paintContent(PaintContext& ctx) const {
-  if (!background_ && text_.empty()) return;
+  // An empty field shows nothing, its background included (the colour is kept
+  // for the next text).
+  if (text_.empty()) return;
   ctx.paintLeaf(*this, contentBounds(), [&](QPainter& p) {
     if (background_) p.fillRect(QRectF(0, 0, width_, height_), toQColor(backgroundColor_));
-    if (text_.empty()) return;
     QFont f = fontFor(style_);
     QFontMetricsF fm(f);
     double lineH = fm.ascent() + fm.descent() + std::max(0.0, fm.leading());
     p.save();
     p.setClipRect(QRectF(0, 0, width_, height_), Qt::IntersectClip);
-    p.setFont(f);
     p.setPen(toQColor(style_.color));
-    double y = gutter + fm.ascent();
-    for (auto& l : splitLines(text_)) {
-      p.drawText(QPointF(gutter, y), l);
+    double y = gutter + padding_ + fm.ascent();
+    for (auto& line : layoutLines(text_, spans_, style_)) {
+      double x = gutter + padding_;
+      for (auto& piece : line) {
+        p.setFont(piece.font);
+        p.drawText(QPointF(x, y - piece.rise), piece.text);
+        x += QFontMetricsF(piece.font).horizontalAdvance(piece.text);
+      }
       y += lineH;
     }
     p.restore();

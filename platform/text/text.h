@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/display/display.h"
 
@@ -32,6 +33,16 @@ std::string resolveFontFamily(const std::string& name);
 
 enum class AutoSize { None, Left };
 
+// A piece of a field's text set apart from the field's own format: another
+// face, a smaller size, raised or lowered (a formula's subscripts and charges).
+struct TextSpan {
+  std::string text;
+  std::optional<std::string> font;  // a face or font name; the field's when empty
+  double scale = 1;                 // of the field's size
+  double rise = 0;                  // baseline shift upwards, in the field's size
+  std::optional<bool> italic;
+};
+
 class TextField : public DisplayObject {
  public:
   TextField();
@@ -39,6 +50,8 @@ class TextField : public DisplayObject {
   const std::string& text() const { return text_; }
   void setText(const std::string& t);
   void appendText(const std::string& t);
+  // The text in pieces (text() is their concatenation); setText undoes it.
+  void setSpans(std::vector<TextSpan> spans);
   // Applies to the text set afterwards and, as the pages use one format per
   // field, to the whole field.
   void setDefaultTextFormat(const TextFormat& f);
@@ -52,6 +65,9 @@ class TextField : public DisplayObject {
   bool background() const { return background_; }
   void setBackground(bool on) { background_ = on; contentChanged(); }
   uint32_t backgroundColor() const { return backgroundColor_; }
+  // Room between the text and the edges of its box (beyond the gutter).
+  double padding() const { return padding_; }
+  void setPadding(double p);
   void setBackgroundColor(uint32_t rgb) { backgroundColor_ = rgb; contentChanged(); }
 
   // The field's box; with AutoSize::Left it follows the text.
@@ -72,11 +88,13 @@ class TextField : public DisplayObject {
  private:
   void relayout();
   std::string text_;
+  std::vector<TextSpan> spans_;  // the text in pieces; empty: all in the field's format
   TextStyle style_;
   AutoSize autoSize_ = AutoSize::None;
   bool selectable_ = true;
   bool background_ = false;
   uint32_t backgroundColor_ = 0xFFFFFF;
+  double padding_ = 0;
   double width_ = 100, height_ = 100;
   double textW_ = 0, textH_ = 0;
   int lines_ = 1;
