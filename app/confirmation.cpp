@@ -12,7 +12,6 @@
 #include "app/mobileapp.h"
 #include "app/stage_helpers.h"
 #include "assets/artwork.h"
-#include "platform/surface/drop_shadow_filter.h"
 #include "platform/toolkit.h"
 
 namespace saltlab {
@@ -25,6 +24,9 @@ constexpr double kButtonX = 120, kFirstButtonY = 40, kButtonStep = 24;
 constexpr Point kNextAt{218, 319};
 constexpr double kDropW = 5, kDropH = 4;
 constexpr uint32_t kWhite = 0xFFFFFF;
+// A colourless gas, drawn a pale grey-blue: white would not show at all on
+// the page's light pink.
+constexpr uint32_t kColourlessGas = 0x9FACBE;
 constexpr double kLiquidW = 30, kLiquidH = 50;
 constexpr unsigned kParticles = 100;
 constexpr double kFlameW = 30, kFlameH = 90;
@@ -35,10 +37,6 @@ constexpr double kDissolve = 0.2;
 // A restored precipitate is this many units wide and high.
 constexpr double kRestoredSize = 8;
 
-// A soft grey edge round a white gas, so that it reads on the light page.
-DropShadow plumeHalo() {
-  return {.distance = 0, .colour = 0x40505F, .alpha = 0.7, .blurX = 5, .blurY = 5, .strength = 1.5, .quality = 1};
-}
 
 template <class... F>
 struct Overloaded : F... {
@@ -61,7 +59,7 @@ std::shared_ptr<superfire> makeFlame(mobileapp& app, const Piece& p) {
   return make<superfire>(app.clock(), p.at.x, p.at.y, kFlameW, kFlameH);
 }
 std::shared_ptr<gas> makePlume(mobileapp& app, const Piece&) {
-  auto plume = make<gas>(app.clock(), kWhite);
+  auto plume = make<gas>(app.clock(), kColourlessGas);
   // Its picture fills a 160 x 180 box; the pointer goes through it to the
   // buttons and droppers beneath.
   plume->setResponsive(false);
@@ -87,7 +85,6 @@ void makePiece(mobileapp& app, const Piece& p) {
         o.setBlendMode(p.blend);
         o.setVisible(!p.hidden);
         if (p.name) o.setAccessibleName(p.name);
-        if (p.halo) o.setFilters({std::make_shared<DropShadowFilter>(plumeHalo())});
         Container& parent = p.in ? *(app.*p.in) : static_cast<Container&>(app);
         parent.addChild(slot);
       },

@@ -201,8 +201,8 @@ Panel carbonatePanel() {
           tubeGroup(&A::holderonesolution, &A::sulphatetube, kLeftTubeAt, &A::sulphatewater, kLeftLiquidAt,
                     "test tube of the carbonate solution"),
           std::vector<Piece>{
-              // The gas group, with a soft grey edge so that the white gas reads on the light page.
-              {.field = &A::holdernitratesoln, .halo = true},
+              // The gas group.
+              {.field = &A::holdernitratesoln},
               {.field = &A::coppergas, .at = {46, 100}, .hidden = true, .in = &A::holdernitratesoln},
               dropperPiece(&A::droppertestone, {70, 112.3}, 1, "dilute nitric acid dropper"),
               dropPiece(&A::leadnos, {93, 147})}),

@@ -24,7 +24,7 @@ using Field = std::variant<ContainerPtr mobileapp::*,                // a pictur
                            std::shared_ptr<Ripple> mobileapp::*,     // a liquid, 30 x 50 of `watertile`
                            std::shared_ptr<whiteppt> mobileapp::*,   // a precipitate of 100 white dots
                            std::shared_ptr<superfire> mobileapp::*,  // the burner's flame, 30 x 90
-                           std::shared_ptr<gas> mobileapp::*>;       // a white plume
+                           std::shared_ptr<gas> mobileapp::*>;       // a plume of a colourless gas
 
 struct Piece {
   Field field;
@@ -36,7 +36,6 @@ struct Piece {
   bool hidden = false;
   ContainerPtr mobileapp::*in = nullptr;  // the group that holds it; none: the page
   const char* name = nullptr;             // what assistive technology calls it
-  bool halo = false;                      // a soft grey edge round what it holds
 };
 
 // What a landing does, one step after another.

@@ -14,6 +14,7 @@
 
 #include "app/mobileapp.h"
 #include "assets/artwork.h"
+#include "bench/whole_frame.h"
 #include "effects/gas.h"
 #include "effects/superfire.h"
 #include "platform/qt/paint_context.h"
@@ -25,30 +26,12 @@
 #include "widgets/litmus.h"
 
 using namespace saltlab;
+using saltlab::bench::frames;
+using saltlab::bench::scales;
+using saltlab::bench::timed;
+using saltlab::bench::Window;
 
 namespace {
-
-// The window's side of a frame: the kept frame brought up to date, then
-// what changed copied onto the window's own image.
-// With `whole`, every frame is drawn and presented in full, as after a
-// resize: what a frame costs when everything must be redrawn.
-struct Window {
-  double scale;
-  bool whole;
-  StageFrame frame;
-  QImage backing;
-  explicit Window(double s, bool everything = false)
-      : scale(s), whole(everything), backing(int(std::ceil(640 * s)), int(std::ceil(400 * s)), QImage::Format_RGB32) {}
-  void present(const Stage& stage) {
-    if (whole) frame.invalidate();
-    const auto& areas = frame.update(stage, backing.width(), backing.height(), scale);
-    if (areas.empty()) return;
-    QImage pixels = frameImage(frame);
-    QPainter p(&backing);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const IntRect& r : areas) p.drawImage(QPoint(r.x, r.y), pixels, QRect(r.x, r.y, r.width, r.height));
-  }
-};
 
 struct Lessons {
   Clock clock{24};
@@ -113,15 +96,6 @@ struct Laboratory {
     for (int i = 0; i < warmFrames; ++i) clock.advance(clock.frameInterval());  // full plumes
   }
 };
-
-void scales(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond); }
-// Scale, and whether each frame is redrawn whole.
-void frames(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"scale", "whole"});
-  for (int whole : {0, 1})
-    for (int s : {1, 3, 6}) b->Args({s, whole});
-  b->Unit(benchmark::kMillisecond);
-}
 
 // ---- ordinary frames ----
 
@@ -198,14 +172,6 @@ void BM_FrameStaticPage(benchmark::State& state) {
 BENCHMARK(BM_FrameStaticPage)->Apply(frames);
 
 // ---- the first frame after a panel opens ----
-
-// Times one step (manual time), so set-up and tidying stay outside.
-template <class F>
-double timed(F&& step) {
-  auto t0 = std::chrono::steady_clock::now();
-  step();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // Each iteration opens the panel (the click and everything it builds) and
 // makes the next frame; the close runs outside the timing.
