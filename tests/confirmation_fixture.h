@@ -9,6 +9,11 @@
 
 namespace saltlab::testing_lessons {
 
+// The four test buttons, in their column's order.
+using TestButton = std::shared_ptr<videobutton> mobileapp::*;
+inline const TestButton kTestButtons[] = {&mobileapp::chlorideionone, &mobileapp::sulphateionone,
+                                          &mobileapp::nitrateionone, &mobileapp::carbonateionone};
+
 struct Confirmation : Lessons {
   Confirmation() : Lessons(Page::Heating) {
     // The gas and ion pages are not in the lessons yet: leave the heating

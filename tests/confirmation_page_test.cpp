@@ -11,9 +11,6 @@ using namespace saltlab::testing_lessons;
 namespace {
 
 using A = mobileapp;
-using ButtonField = std::shared_ptr<videobutton> mobileapp::*;
-
-const ButtonField kButtons[] = {&A::chlorideionone, &A::sulphateionone, &A::nitrateionone, &A::carbonateionone};
 
 // Burner moves, in units, from its start (box x 455..513, y 238..362).
 constexpr double kToRightTube = -240;    // box from x 215: the right tube only
@@ -29,7 +26,7 @@ TEST(ConfirmationPage, ReplacesTheIonPageWithFourTestsAndANextButton) {
   EXPECT_EQ(a.output->text(), "comfirmation tests of some anions");
   EXPECT_FALSE(a.blackboard || a.nextbuttonfour);
   struct Expected {
-    ButtonField button;
+    TestButton button;
     const char* caption;
     const char* handler;
   };
@@ -65,13 +62,13 @@ TEST(ConfirmationPage, ReplacesTheIonPageWithFourTestsAndANextButton) {
 }
 
 TEST(ConfirmationPage, APanelShowsOnlyItsOwnButtonAndItsCloseLeavesThePageAtRest) {
-  for (auto self : kButtons) {
+  for (auto self : kTestButtons) {
     Confirmation t;
     auto& a = *t.app;
     const size_t tree = treeSize(a), ticks = a.clock().frameSubscribers();
     t.tap(*(a.*self));
     EXPECT_FALSE(a.showing);
-    for (auto other : kButtons) EXPECT_EQ((a.*other)->visible(), other == self);
+    for (auto other : kTestButtons) EXPECT_EQ((a.*other)->visible(), other == self);
     EXPECT_FALSE(a.nextvideobutton->visible());
     ASSERT_TRUE(a.droppertestone);
     // Play: every dropper clicked, time passes, the burner is moved.
@@ -84,7 +81,7 @@ TEST(ConfirmationPage, APanelShowsOnlyItsOwnButtonAndItsCloseLeavesThePageAtRest
 
     t.tap(*(a.*self));
     EXPECT_TRUE(a.showing);
-    for (auto other : kButtons) EXPECT_TRUE((a.*other)->visible());
+    for (auto other : kTestButtons) EXPECT_TRUE((a.*other)->visible());
     EXPECT_TRUE(a.nextvideobutton->visible());
     EXPECT_EQ(treeSize(a), tree);
     EXPECT_EQ(a.clock().frameSubscribers(), ticks);
@@ -100,7 +97,7 @@ TEST(ConfirmationPage, APanelShowsOnlyItsOwnButtonAndItsCloseLeavesThePageAtRest
 
 TEST(ConfirmationPage, AReopenedPanelStartsFreshWhateverStateItWasClosedIn) {
   struct Case {
-    ButtonField button;
+    TestButton button;
     void (*play)(Confirmation&);
   };
   const Case cases[] = {
@@ -232,7 +229,7 @@ TEST(ConfirmationDrops, ADropFallsAUnitATickAndWaitsUnderItsDropperAfterLanding)
 
 TEST(ConfirmationDrops, EveryDropMeetsTheLiquidItIsMeantFor) {
   struct Case {
-    ButtonField button;
+    TestButton button;
     ContainerPtr mobileapp::*dropper;
     std::shared_ptr<confirmation::Fall> mobileapp::*fall;
     const char* motion;

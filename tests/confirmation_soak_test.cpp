@@ -11,15 +11,12 @@ using namespace saltlab::testing_lessons;
 namespace {
 
 using A = mobileapp;
-using ButtonField = std::shared_ptr<videobutton> mobileapp::*;
-const ButtonField kButtons[] = {&A::chlorideionone, &A::sulphateionone, &A::nitrateionone, &A::carbonateionone};
-
 // One opening of every panel, closed in the middle of things: drops in
 // flight, a group moved, the burner heating, the gas given off.
 void everyPanelOnce(Confirmation& t) {
   auto& a = *t.app;
   using Dropper = ContainerPtr A::*;
-  for (auto button : kButtons) {
+  for (auto button : kTestButtons) {
     t.tap(*(a.*button));
     for (Dropper d : {Dropper{&A::droppertestone}, Dropper{&A::droppertesttwo}, Dropper{&A::dropperthree}})
       if (a.*d) t.tapCentre(*(a.*d));
@@ -81,7 +78,7 @@ TEST(ConfirmationMonkey, RandomInputOverTheConfirmationPage) {
     // Whatever it left open, closing it leaves the page as it was built.
     t.driver.release(0, 0);
     if (!a.showing)
-      for (auto button : kButtons)
+      for (auto button : kTestButtons)
         if ((a.*button)->visible()) {
           t.tap(*(a.*button));
           break;
@@ -90,6 +87,6 @@ TEST(ConfirmationMonkey, RandomInputOverTheConfirmationPage) {
     EXPECT_EQ(treeSize(a), atRest) << seed;
     EXPECT_EQ(a.clock().runningTimers(), 0u) << seed;
     EXPECT_TRUE(a.confirmpanelparts.empty()) << seed;
-    for (auto button : kButtons) EXPECT_TRUE((a.*button)->visible()) << seed;
+    for (auto button : kTestButtons) EXPECT_TRUE((a.*button)->visible()) << seed;
   }
 }
