@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
   saltlab::Services services;
   services.browser = &browser;
   services.files = &files;
+  // The classroom's transport: serverless, by multicast on the local network.
+  auto media = saltlab::makeMediaService({.transport = saltlab::MediaSettings::Transport::Serverless});
+  services.media = media.get();
   services.makeMonitor = [](const std::string& url) { return saltlab::makeHttpMonitor(url); };
   services.makeWebPanel = [&window]() -> std::unique_ptr<saltlab::WebPanel> {
     if (!window) return nullptr;

@@ -138,6 +138,10 @@ class mobileapp : public Stage,
 
   // ================= classroom (fields: app/classroom_page.h) =================
   void onnextvideobutton();
+  void onjoin();
+  // Reports of `netconnection` and `outstream`; of `instream`.
+  void onstatus(const MediaReport& report);
+  void oninstream(const MediaReport& report);
 
  private:
   void buildStartScreen();

@@ -159,6 +159,34 @@ void BM_FramePlumesAndFlame(benchmark::State& state) {
 }
 BENCHMARK(BM_FramePlumesAndFlame)->Apply(frames);
 
+// The classroom joined: both views take a new picture every frame, as when
+// the own camera's and the other side's arrive together.
+void BM_FrameClassroomPictures(benchmark::State& state) {
+  Lessons l;
+  l.tap(*l.app->types);
+  l.tap(*l.app->types);
+  l.driver.click(30, 360);  // the introduction's next button: the heating page
+  l.app->heatingparts.releaseAll();
+  l.app->onnextvideobutton();
+  l.tap(*l.app->join);
+  l.services.media.connections.at(0)->report(MediaStatus::ConnectSucceeded);
+  for (auto* s : l.services.media.streams) s->report(MediaStatus::StreamConnected);
+  l.services.media.feed();
+  SurfacePtr local[2] = {l.app->localview->frame(), l.app->localview->frame()->clone()};
+  SurfacePtr remote[2] = {l.app->remoteview->frame(), l.app->remoteview->frame()->clone()};
+  Window w(state.range(0), state.range(1));
+  w.present(*l.app);
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    l.app->localview->setFrame(local[n % 2]);
+    l.app->remoteview->setFrame(remote[n % 2]);
+    l.driver.frames(1);
+    w.present(*l.app);
+  }
+}
+BENCHMARK(BM_FrameClassroomPictures)->Apply(frames);
+
 // Nothing changes: what a frame of a still page costs.
 void BM_FrameStaticPage(benchmark::State& state) {
   Lessons l;

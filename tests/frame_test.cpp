@@ -228,3 +228,48 @@ TEST(DamageRegions, AMovedSquareRedrawsOnlyWhereItWasAndIs) {
   EXPECT_EQ(f.snapshot().getPixel(300 * 3 + 15, 200 * 3 + 15), 0xFF0000u);
   EXPECT_EQ(f.snapshot().getPixel(100 * 3 + 15, 100 * 3 + 15), 0x336699u);
 }
+
+// An opaque picture (a video display's) hides what lies beneath it, so the
+// kept frame starts there; what it shows must still match a whole redraw,
+// also where it is laid faded, beneath something, or over a change.
+TEST(DamageRegions, OpaquePicturesHideWhatLiesBeneath) {
+  Clock clock;
+  Stage stage(clock, 320, 200);
+  auto board = make<Shape>();
+  GradientFill fill{.type = GradientType::Linear, .colors = {0x3366AA, 0xFFCC00}, .alphas = {1, 1},
+                    .ratios = {0, 255}, .matrix = gradientBox(320, 200)};
+  board->graphics().beginGradientFill(fill);
+  board->graphics().drawRect(0, 0, 320, 200);
+  stage.addChild(board);
+  auto beneath = make<Shape>();
+  beneath->graphics().beginFill(0xFF0000);
+  beneath->graphics().drawCircle(0, 0, 20);
+  stage.addChild(beneath);
+  auto view = make<VideoDisplay>(160, 120);
+  view->setPosition(40, 30);
+  stage.addChild(view);
+  auto over = make<Shape>();
+  over->graphics().lineStyle(2, 0x000000);
+  over->graphics().drawRect(60, 50, 40, 30);
+  stage.addChild(over);
+  auto picture = [](uint32_t seed) {
+    auto s = std::make_shared<BitmapSurface>(160, 120, false, 0xFF000000);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) s->row(y)[x] = 0xFF000000u | ((x * 7 + seed) & 255) << 16 | ((y * 5) & 255) << 8 | seed;
+    return s;
+  };
+  for (double scale : {1.0, 3.0, 2.5}) {
+    int fw = int(std::ceil(320 * scale)), fh = int(std::ceil(200 * scale));
+    StageFrame kept;
+    kept.update(stage, fw, fh, scale);
+    for (int step = 0; step < 6; ++step) {
+      view->setFrame(picture(uint32_t(step * 40)));
+      beneath->setPosition(60 + step * 20, 60 + step * 8);
+      view->setAlpha(step == 3 ? 0.6 : 1);
+      kept.update(stage, fw, fh, scale);
+      StageFrame whole;
+      whole.update(stage, fw, fh, scale);
+      ASSERT_TRUE(samePixels(kept.snapshot(), whole.snapshot())) << "scale " << scale << ", step " << step;
+    }
+  }
+}

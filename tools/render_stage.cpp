@@ -7,6 +7,11 @@
 // "drag X0 Y0 X1 Y1", "advance MS", "frames N", "seed N",
 // "online" / "offline" (the availability monitor reports),
 // "key NAME [shift]" (Tab, Enter, Space, Left, Right, Up, Down, Escape),
+// "media connected" / "media stream-connected" (every media connection, or
+// every stream, reports it), "media feed" / "media feed-camera" (stand-in
+// pictures in every video display, or only in those of the own camera),
+// "build classroom" (the classroom page's builder, run directly from the
+// heating page while the pages between are still to come),
 // "png PATH [SCALE]".
 #include <algorithm>
 #include <fstream>
@@ -24,7 +29,7 @@
 
 using namespace saltlab;
 
-static bool step(const std::string& line, Driver& d, InertServices& services) {
+static bool step(const std::string& line, mobileapp& app, Driver& d, InertServices& services) {
   std::istringstream in(line);
   std::string verb;
   in >> verb;
@@ -53,6 +58,33 @@ static bool step(const std::string& line, Driver& d, InertServices& services) {
   }
   else if (verb == "online" || verb == "offline") {
     for (auto* m : services.monitors) m->report(verb == "online");
+  } else if (verb == "media") {
+    std::string what;
+    in >> what;
+    if (what == "connected") {
+      for (auto* c : services.media.connections) c->report(MediaStatus::ConnectSucceeded);
+    } else if (what == "stream-connected") {
+      for (auto* s : services.media.streams) s->report(MediaStatus::StreamConnected);
+    } else if (what == "feed") {
+      services.media.feed();
+    } else if (what == "feed-camera") {
+      services.media.feed(false);
+    } else {
+      std::cerr << "unknown media step: " << line << "\n";
+      return false;
+    }
+  } else if (verb == "build") {
+    std::string page;
+    in >> page;
+    if (page != "classroom") {
+      std::cerr << "unknown page: " << line << "\n";
+      return false;
+    }
+    // The pages between release what they were left, as their builders will.
+    app.heatingparts.releaseAll();
+    app.gasparts.releaseAll();
+    app.ionparts.releaseAll();
+    app.onnextvideobutton();
   } else if (verb == "png") {
     std::string path;
     double scale = 1;
@@ -91,7 +123,7 @@ int main(int argc, char** argv) {
       lines.push_back(arg);
     }
     for (auto& l : lines)
-      if (!step(l, driver, services)) return 1;
+      if (!step(l, *app, driver, services)) return 1;
   }
   return 0;
 }

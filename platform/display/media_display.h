@@ -86,6 +86,9 @@ class VideoDisplay : public DisplayObject {
   void setFrame(SurfacePtr frame) { frame_ = std::move(frame); changed(); }
   void clearFrame() { frame_.reset(); changed(); }
   const SurfacePtr& frame() const { return frame_; }
+  // What feeds the display (a camera, say): kept while the display lives or
+  // until it is replaced.
+  void setSource(std::shared_ptr<void> source) { source_ = std::move(source); }
   double width() const { return w_; }
   double height() const { return h_; }
   Rect contentBounds() const override { return {0, 0, w_, h_}; }
@@ -95,6 +98,7 @@ class VideoDisplay : public DisplayObject {
  private:
   double w_, h_;
   SurfacePtr frame_;
+  std::shared_ptr<void> source_;
 };
 
 }  // namespace saltlab

@@ -40,7 +40,7 @@ class StageNodeAccessible : public QAccessibleInterface,
                             public QAccessibleTextInterface {
  public:
   StageNodeAccessible(StageWindowAccessible* owner, const AccessibleNode& node, std::weak_ptr<DisplayObject> object)
-      : owner_(owner), node(node), object_(std::move(object)) {}
+      : node(node), owner_(owner), object_(std::move(object)) {}
 
   AccessibleNode node;
 

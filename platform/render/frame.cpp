@@ -156,13 +156,21 @@ void drawItem(QPainter& p, uchar* base, qsizetype stride, const FrameItem& it, c
   blitPart(p, base, stride, it, {s.right(), s.y, r.right() - s.right(), s.height});
 }
 
+// Whether every pixel of the item's rectangle is replaced by an opaque one:
+// an image without alpha (a video picture, an opaque surface) laid plainly.
+bool coversOpaquely(const FrameItem& it) {
+  return (it.kind == FrameItem::Blit || it.kind == FrameItem::Scaled) &&
+         it.mode == QPainter::CompositionMode_SourceOver && it.opacity >= 1 &&
+         it.image.format() == QImage::Format_RGB32;
+}
+
 void drawPiece(QPainter& p, uchar* base, qsizetype stride, const std::vector<FrameItem>& items, const IntRect& piece,
                uint32_t background) {
   // Start at the topmost step that hides the whole piece.
   size_t first = 0;
   bool hidden = false;
   for (size_t i = items.size(); i-- > 0;) {
-    if (contains(items[i].solid, piece)) {
+    if (contains(items[i].solid, piece) || (coversOpaquely(items[i]) && contains(items[i].rect, piece))) {
       first = i;
       hidden = true;
       break;

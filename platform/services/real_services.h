@@ -1,9 +1,10 @@
 // The runtime's real services behind the interfaces of platform/services.h:
 // an HTTP availability monitor, a web view panel over the stage window, the
-// system browser and the application's files. This header stays free of
+// system browser, the application's files and the media service. This header stays free of
 // toolkit types so tests can use it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -122,6 +123,36 @@ bool webPanelTab(WebPanel& panel, bool back = false);
 // Where the panel sits in its window (window pixels) and its page zoom.
 Rect webPanelArea(WebPanel& panel);
 double webPanelZoom(WebPanel& panel);
+
+// The peer-to-peer media service, by transport.
+struct MediaSettings {
+  // How participants meet. Serverless: by IP multicast on the local
+  // network, at an address and ports derived from the group name.
+  enum class Transport { Serverless };
+  Transport transport = Transport::Serverless;
+  // Where the default camera and microphone come from: the system's
+  // devices, test sources standing in for them (a moving ball on a colour,
+  // a tone), or nowhere.
+  enum class Devices { System, TestSources, None };
+  Devices devices = Devices::System;
+  uint32_t testColour = 0x3070C0;
+  double testToneHz = 440;
+  // False: received sound is decoded and dropped instead of played.
+  bool playSound = true;
+  // A followed peer silent this long gives way to the next one heard.
+  double silenceMs = 2000;
+};
+std::unique_ptr<MediaService> makeMediaService(const MediaSettings& settings = {});
+
+// What a stream of the media service has done so far, for tests and measurements.
+struct MediaStreamStats {
+  uint64_t accepted = 0;      // datagrams let through to the decoders
+  uint64_t dropped = 0;       // datagrams refused
+  uint64_t framesShown = 0;   // pictures handed to its video display
+  uint64_t audioBuffers = 0;  // stretches of sound decoded
+  uint64_t sent = 0;          // datagrams sent
+};
+MediaStreamStats mediaStreamStats(MediaStream& stream);
 
 // Folder of the running executable.
 std::string applicationDirectory();

@@ -1,6 +1,7 @@
 // Services of the runtime beyond the display tree: the system browser, the
-// availability monitor, the web panel and the application's files. Pages use
-// these interfaces only; main puts in the real ones, tests their own.
+// availability monitor, the web panel, the application's files and the
+// peer-to-peer media group. Pages use these interfaces only; main puts in the
+// real ones, tests their own.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,8 @@
 #include "platform/geometry.h"
 
 namespace saltlab {
+
+class VideoDisplay;
 
 class Browser {
  public:
@@ -62,11 +65,98 @@ class AppFiles {
   virtual std::string urlOf(const std::string& path) = 0;
 };
 
+// ---- the peer-to-peer media group ----
+//
+// A connection joins the participants of a group; streams opened on it
+// publish the camera and microphone under a name, or play what the group
+// publishes under a name. How participants find each other (a server, or
+// none) is the transport's business: the same calls serve every transport.
+//
+// Every report arrives later, on the user-interface thread, in turn with all
+// other handlers: never from inside the call that caused it, so a handler set
+// right after a call still hears its outcome.
+
+enum class MediaStatus {
+  ConnectSucceeded,  // the connection is up: streams can be opened on it
+  ConnectFailed,     // it could not be made
+  StreamConnected,   // a stream has joined its group: it may publish or play (reported once)
+  StreamFailed,      // a stream could not join, publish or play
+  Closed,            // the connection or stream ended
+};
+
+struct MediaReport {
+  MediaStatus status;
+  std::string detail;  // for the diagnostic log
+};
+using MediaStatusHandler = std::function<void(const MediaReport&)>;
+
+// Names a group and what it allows.
+struct GroupSpec {
+  explicit GroupSpec(std::string groupName) : name(std::move(groupName)) {}
+  std::string name;
+  bool serverChannelEnabled = false;  // members may reach a server through the group
+  bool multicastEnabled = false;      // members may stream media to the whole group
+};
+
+// A capture device (or what stands in for one). Opened when first shown or
+// sent, closed when the last user lets go.
+class Camera {
+ public:
+  virtual ~Camera() = default;
+  virtual std::string name() const = 0;
+};
+
+class Microphone {
+ public:
+  virtual ~Microphone() = default;
+  virtual std::string name() const = 0;
+};
+
+class MediaStream {
+ public:
+  virtual ~MediaStream() = default;
+  // What a published stream sends; without one of them (null) nothing of
+  // that kind is sent.
+  virtual void attachCamera(std::shared_ptr<Camera> camera) = 0;
+  virtual void attachAudio(std::shared_ptr<Microphone> microphone) = 0;
+  // Sends what is attached to the group under `name`.
+  virtual void publish(const std::string& name) = 0;
+  // Receives what the group publishes under `name`: pictures go to the video
+  // display the stream is shown in, sound to the speakers.
+  virtual void play(const std::string& name) = 0;
+  MediaStatusHandler onStatus;
+};
+
+class MediaConnection {
+ public:
+  virtual ~MediaConnection() = default;
+  // Connects in serverless mode (no server address). A second call changes nothing.
+  virtual void connect() = 0;
+  // A stream in `group` on this connection; it reports on its own onStatus
+  // (failing if the connection is not up).
+  virtual std::unique_ptr<MediaStream> openStream(const GroupSpec& group) = 0;
+  MediaStatusHandler onStatus;
+};
+
+class MediaService {
+ public:
+  virtual ~MediaService() = default;
+  virtual std::unique_ptr<MediaConnection> makeConnection() = 0;
+  // The default devices; null where there is none.
+  virtual std::shared_ptr<Camera> defaultCamera() = 0;
+  virtual std::shared_ptr<Microphone> defaultMicrophone() = 0;
+  // Shows a camera's picture, or a stream's incoming pictures, in `view`
+  // (scaled into its size). A camera shown stays open while the view lives.
+  virtual void show(const std::shared_ptr<Camera>& camera, const std::shared_ptr<VideoDisplay>& view) = 0;
+  virtual void show(MediaStream& stream, const std::shared_ptr<VideoDisplay>& view) = 0;
+};
+
 struct Services {
   Browser* browser = nullptr;
   std::function<std::unique_ptr<AvailabilityMonitor>(const std::string& url)> makeMonitor;
   std::function<std::unique_ptr<WebPanel>()> makeWebPanel;
   AppFiles* files = nullptr;
+  MediaService* media = nullptr;
 };
 
 }  // namespace saltlab

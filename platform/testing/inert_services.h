@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/services/services.h"
+#include "platform/testing/inert_media.h"
 
 namespace saltlab {
 
@@ -68,17 +69,19 @@ class InertFiles : public AppFiles {
   int made_ = 0;
 };
 
-// A full set of stand-ins that keeps the monitors and panels it made, so a
-// test can drive them.
+// A full set of stand-ins that keeps the monitors, panels and media
+// connections it made, so a test can drive them.
 struct InertServices {
   RecordingBrowser browser;
   InertFiles files;
+  InertMedia media;
   std::vector<ScriptedMonitor*> monitors;
   std::vector<InertWebPanel*> panels;
   Services services() {
     Services s;
     s.browser = &browser;
     s.files = &files;
+    s.media = &media;
     s.makeMonitor = [this](const std::string&) {
       auto m = std::make_unique<ScriptedMonitor>();
       monitors.push_back(m.get());

@@ -1,0 +1,64 @@
+#include "platform/services/media_group.h"
+
+namespace saltlab::media {
+
+namespace {
+
+// FNV-1a, 32 bits: small, fixed and the same on every machine.
+uint32_t fnv1a(std::string_view text, uint32_t seed = 2166136261u) {
+  uint32_t h = seed;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+}  // namespace
+
+GroupAddress groupAddress(std::string_view groupName) {
+  uint32_t h = fnv1a(groupName);
+  uint32_t third = h % 255;               // 0..254: never 239.255.255.x
+  uint32_t fourth = 1 + (h >> 8) % 254;   // 1..254
+  uint32_t p = fnv1a(groupName, h);
+  // Even ports in 20000..59998, video and the next even one for audio.
+  uint16_t video = static_cast<uint16_t>(20000 + 2 * (p % 19999));
+  GroupAddress g;
+  g.address = (239u << 24) | (255u << 16) | (third << 8) | fourth;
+  g.videoPort = video;
+  g.audioPort = static_cast<uint16_t>(video + 2);
+  return g;
+}
+
+std::string GroupAddress::text() const {
+  return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 255) + "." +
+         std::to_string((address >> 8) & 255) + "." + std::to_string(address & 255);
+}
+
+IncomingFilter::IncomingFilter(std::string group, uint64_t self, double silenceMs)
+    : group_(std::move(group)), self_(self), silenceMs_(silenceMs) {}
+
+Verdict IncomingFilter::admit(std::span<const uint8_t> datagram, Kind port, double nowMs,
+                              std::span<const uint8_t>* payload) {
+  auto p = parsePacket(datagram);
+  if (!p) return Verdict::Malformed;
+  if (p->kind != port) return Verdict::WrongPort;
+  if (p->group != group_) return Verdict::ForeignGroup;
+  if (stream_.empty() || p->stream != stream_) return Verdict::ForeignStream;
+  if (p->sender == self_) return Verdict::Own;
+  if (peer_ != p->sender) {
+    if (peer_ && nowMs - lastHeard_ < silenceMs_) return Verdict::OtherPeer;
+    peer_ = p->sender;
+    lastSequence_[0].reset();
+    lastSequence_[1].reset();
+  }
+  auto& last = lastSequence_[p->kind == Kind::Video ? 0 : 1];
+  // Serial number arithmetic: newer when ahead by less than half the range.
+  if (last && int32_t(p->sequence - *last) <= 0) return Verdict::Late;
+  last = p->sequence;
+  lastHeard_ = nowMs;
+  if (payload) *payload = p->rtp;
+  return Verdict::Accepted;
+}
+
+}  // namespace saltlab::media

@@ -1,0 +1,53 @@
+// saltlab_classroom_window: the real window on the classroom page, with the
+// serverless media service and test sources standing in for the camera and
+// microphone (a moving ball on a colour, a tone). For trying the classroom
+// by hand or under Xvfb with xdotool, several at once, inside a private
+// network namespace. It enters the lessons and reaches the heating page as a
+// student does; the pages after it, still to come, are passed straight
+// through to the classroom, releasing what they were left as they will.
+//
+//   saltlab_classroom_window [RRGGBB [TONE_HZ]]     e.g. C03030 440
+#include <QApplication>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/mobileapp.h"
+#include "platform/qt/window.h"
+#include "platform/services/real_services.h"
+#include "platform/testing/headless.h"
+#include "platform/testing/inert_services.h"
+#include "platform/testing/media_participant.h"
+
+using namespace saltlab;
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  uint32_t colour = argc > 1 ? uint32_t(std::strtoul(argv[1], nullptr, 16)) : 0x3070C0;
+  double tone = argc > 2 ? std::atof(argv[2]) : 440;
+  MediaSettings settings = testDevices(colour, tone);
+  settings.playSound = true;
+  auto media = makeMediaService(settings);
+  InertServices stand;
+  Services services = stand.services();
+  services.media = media.get();
+
+  Clock clock(24);
+  auto stage = std::make_shared<mobileapp>(clock, services, Addresses::fromBuild());
+  Driver student(*stage);
+  student.click(320, 365);                  // enter
+  stand.monitors.at(0)->report(true);       // the address answers
+  student.click(100, 360);                  // continue past the web panel
+  student.click(5, 130);                    // "Types of ions", open and closed
+  student.click(5, 130);
+  student.click(30, 360);                   // next: the heating page
+  stage->heatingparts.releaseAll();
+  stage->gasparts.releaseAll();
+  stage->ionparts.releaseAll();
+  stage->onnextvideobutton();
+
+  StageWindow window(*stage);
+  window.resize(640, 400);
+  window.show();
+  return app.exec();
+}
