@@ -37,12 +37,6 @@ constexpr double kDissolve = 0.2;
 // A restored precipitate is this many units wide and high.
 constexpr double kRestoredSize = 8;
 
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
 DisplayObject* objectOf(mobileapp& app, const Field& f) {
   return std::visit([&app](auto field) -> DisplayObject* { return field ? (app.*field).get() : nullptr; }, f);
 }
@@ -51,8 +45,7 @@ DisplayObject* objectOf(mobileapp& app, const Field& f) {
 ContainerPtr makeContainer(mobileapp&, const Piece& p) { return p.picture ? artwork(p.picture) : make<Container>(); }
 std::shared_ptr<rect> makeDrop(mobileapp&, const Piece&) { return make<rect>(kDropW, kDropH, kWhite); }
 std::shared_ptr<Ripple> makeLiquid(mobileapp& app, const Piece&) {
-  auto liquid = make<Ripple>(app.clock(), *app.watertile, kLiquidW, kLiquidH);
-  return liquid;
+  return make<Ripple>(app.clock(), *app.watertile, kLiquidW, kLiquidH);
 }
 std::shared_ptr<whiteppt> makePrecipitate(mobileapp&, const Piece&) { return make<whiteppt>(kParticles, kWhite); }
 std::shared_ptr<superfire> makeFlame(mobileapp& app, const Piece& p) {
@@ -166,6 +159,8 @@ void burnerReleased(mobileapp& app, const Burner& b, const Panel& p) {
   auto& burner = app.fireholder;
   auto& right = app.*kRightGroup;
   if (!burner || !right) return;
+  // The chloride burner heats (or stops heating) before it is put back
+  // beside its start; the sulphate burner is put back first.
   const bool overRight = burner->overlaps(*right);
   if (b.dissolving) {
     if (overRight) {
