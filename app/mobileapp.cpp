@@ -79,7 +79,7 @@ void mobileapp::raiseTopEdge() {
 }
 
 void mobileapp::registerClickTracer() {
-  on(PointerEventType::Click, "clicktracer", [this](const PointerEvent&) {
+  watch(PointerEventType::Click, "clicktracer", [this](const PointerEvent&) {
     Point p = pointer();
     std::ostringstream line;
     line << p.x << " " << p.y;

@@ -129,6 +129,10 @@ class mobileapp : public Stage,
 
   // ================= gas page (fields: app/gas_page.h) =================
   void ongobuttontwo();
+  // The open gas panel's liquid, shaken by drifting noise every frame.
+  void onwatereffect();
+  // The seven gas buttons, top to bottom.
+  std::vector<DisplayObject*> gasButtons();
 
   // ================= ion page (fields: app/ion_page.h) =================
   void onnextbuttonthree();

@@ -45,6 +45,7 @@ constexpr double kManX = 183.8, kManY = 277.1;
 constexpr double kLeftmost = 181, kRightmost = 533;
 constexpr double kShotStartY = 260, kShotStep = 20, kShotTopY = 80;
 constexpr double kRuleX = 210, kRuleY = 170;
+constexpr const char* kPlayingArea = "shooter: arrows aim, Enter fires";
 
 const std::array<const Ball*, 6>& ballsInHitOrder() {
   static const auto order = [] {
@@ -77,9 +78,11 @@ void mobileapp::onswater() {
         topicparts.keep(manmotion);
         manmotion->start();
         on(PointerEventType::Click, "onstageclick", [this](const PointerEvent& e) { onstageclick(e); });
+        setAccessibleName(kPlayingArea);  // the stage is played on: keyboard users aim and fire there
       },
       [this] {
         off(PointerEventType::Click, "onstageclick");
+        setAccessibleName("");
         fire = false;
         release(stone);
         topicparts.releaseAll();

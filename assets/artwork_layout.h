@@ -19,14 +19,19 @@
 //                                       20.8 x 18.4 shown, so a shrink of 20 in
 //                                       width and height leaves nothing to see
 // pbno            -0.4, 4.4, 24.8, 25.2 the pile for (3, 90) unscaled
-// testtube        0, -31, 38, 90        tube x 2..36, lip y -30, bottom y 58:
+// testtube        0, -31, 38, 82.5      tube x 2..36, lip y -30, bottom y 51.3:
 //                                       inside the 60 x 90 dark box of the colour
 //                                       panels; 55 x 30 liquid at (-7.25, 20.7)
 //                                       covers its lower body; at scale 2 the
 //                                       gas source (18, 27.5) is in the water.
-// whitewater      0, 0, 58, 81          opaque over 30 x 50 from the origin; fills
-//                                       the gas tube at scale 1 from (4.5, 15) of
-//                                       the tube's units x 2.
+// nose            -152, 0, 188, 43.2    picture x 1.2..36 with its caption card to
+//                                       the left: at (164.3, 54.2) it stays above
+//                                       and left of the gas panel's plume box
+//                                       (x 220.., y 100..) and clear of the title
+// whitewater      0, 0, 58, 69          opaque over 30 x 50 from the origin; its
+//                                       round bottom (centre (29, 37), radius 32)
+//                                       lies in the gas tube's at scale 1 from
+//                                       (4.5, 15) of the tube's units x 2.
 // whitecolor, green, blue, yellow
 //                 0, 0, 60, 36          opaque over 55 x 30 from the origin
 // dropper         16, -23, 19, 55       tip at (25.5, 31.5): drops start right

@@ -1,6 +1,6 @@
-// Symbols whose picture carries typeset chemistry on top (formulas need real
-// subscripts, which the pictures cannot draw): the picture named `symbol`
-// (if any) plus what `add` puts over it.
+// Symbols whose picture carries typeset text on top (formulas need real
+// subscripts, captions crisp type, which the pictures cannot draw): the
+// picture named `symbol` (if any) plus what `add` puts over it.
 #pragma once
 
 #include <functional>

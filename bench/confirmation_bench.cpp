@@ -4,20 +4,35 @@
 // test giving off its gas. Also the first frame after a panel opens.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
 #include "app/mobileapp.h"
-#include "bench/whole_frame.h"
+#include "bench/frame_window.h"
 #include "platform/random.h"
 #include "platform/testing/headless.h"
 #include "platform/testing/inert_services.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;
-using namespace saltlab::bench;
 
 namespace {
+
+using Window = benchmarks::FrameWindow;
+
+// Scale, and whether each frame is redrawn whole.
+void frames(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"scale", "whole"})->ArgsProduct({{1, 3, 6}, {0, 1}})->Unit(benchmark::kMillisecond);
+}
+
+// Times one step (manual time), so set-up and tidying stay outside.
+template <class F>
+double timed(F&& step) {
+  auto t0 = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 struct ConfirmationPage {
   Clock clock{24};
@@ -32,9 +47,9 @@ struct ConfirmationPage {
     tap(*app->types);
     tap(*app->types);
     tapCentre(*app->gobutton);
-    // The gas and ion pages are not in the lessons yet: leave the heating
-    // page as they would.
-    app->heatingparts.releaseAll();
+    tapCentre(*app->gobuttontwo);
+    // The ion page is not in the lessons yet: leave the gas page as it would.
+    app->gasparts.releaseAll();
     app->onnextbuttonfour();
   }
   void tap(const DisplayObject& b) {
@@ -102,6 +117,6 @@ void BM_FirstFrameChloridePanel(benchmark::State& state) {
     w.present(*c.app);
   }
 }
-BENCHMARK(BM_FirstFrameChloridePanel)->Apply(scales)->UseManualTime();
+BENCHMARK(BM_FirstFrameChloridePanel)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

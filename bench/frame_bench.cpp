@@ -1,7 +1,8 @@
 // Whole frames as the window makes them: input, one clock tick, the render
 // into the kept frame and the present into a window-sized image, for the
 // heaviest states at stage scales 1, 3 and 6. Also the first frame after a
-// heavy panel opens and the cost of a frame in which nothing changed.
+// heavy panel opens and the cost of a frame in which nothing changed. The
+// shooter is also played by keyboard, its playing area ringed.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -13,8 +14,8 @@
 #include <vector>
 
 #include "app/mobileapp.h"
+#include "bench/frame_window.h"
 #include "assets/artwork.h"
-#include "bench/whole_frame.h"
 #include "effects/gas.h"
 #include "effects/superfire.h"
 #include "platform/qt/paint_context.h"
@@ -26,12 +27,10 @@
 #include "widgets/litmus.h"
 
 using namespace saltlab;
-using saltlab::bench::frames;
-using saltlab::bench::scales;
-using saltlab::bench::timed;
-using saltlab::bench::Window;
 
 namespace {
+
+using Window = benchmarks::FrameWindow;
 
 struct Lessons {
   Clock clock{24};
@@ -97,6 +96,15 @@ struct Laboratory {
   }
 };
 
+void scales(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond); }
+// Scale, and whether each frame is redrawn whole.
+void frames(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"scale", "whole"});
+  for (int whole : {0, 1})
+    for (int s : {1, 3, 6}) b->Args({s, whole});
+  b->Unit(benchmark::kMillisecond);
+}
+
 // ---- ordinary frames ----
 
 void BM_FrameWhitePanel(benchmark::State& state) {
@@ -129,6 +137,24 @@ void BM_FrameShotInFlight(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameShotInFlight)->Apply(frames);
+
+// The same game by keyboard: the playing area ringed, the arrows sweeping
+// the aim (the pins and the shooter follow), Enter firing.
+void BM_FrameShotInFlightByKeyboard(benchmark::State& state) {
+  Lessons l;
+  l.tap(*l.app->swater);
+  l.app->focus().focus(l.app.get());
+  Window w(state.range(0), state.range(1));
+  w.present(*l.app);
+  int step = 0;
+  for (auto _ : state) {
+    l.driver.key(step++ % 60 < 30 ? Key::Right : Key::Left);
+    if (!l.app->fire) l.driver.key(Key::Enter);
+    l.driver.frames(1);
+    w.present(*l.app);
+  }
+}
+BENCHMARK(BM_FrameShotInFlightByKeyboard)->Apply(frames);
 
 void BM_FrameQuizDrag(benchmark::State& state) {
   Lessons l;
@@ -200,6 +226,14 @@ void BM_FrameStaticPage(benchmark::State& state) {
 BENCHMARK(BM_FrameStaticPage)->Apply(frames);
 
 // ---- the first frame after a panel opens ----
+
+// Times one step (manual time), so set-up and tidying stay outside.
+template <class F>
+double timed(F&& step) {
+  auto t0 = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 // Each iteration opens the panel (the click and everything it builds) and
 // makes the next frame; the close runs outside the timing.

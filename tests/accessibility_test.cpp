@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,4 +121,43 @@ TEST_F(AccessibleWindow, ALessonWrittenAndRewrittenIsAnnouncedAsChangedText) {
   ASSERT_TRUE(accessibleAction(w, "Effect of heart on salt", "Press"));
   events.sync();
   EXPECT_TRUE(has(events.lines(), "text-removed static text " + next + ": " + next));
+}
+
+TEST_F(AccessibleWindow, TheShootersPlayingAreaIsACanvasThatTellsTheRuleAHitWrites) {
+  enterByKeyboard();
+  const std::string area = "shooter: arrows aim, Enter fires";
+  auto find = [&](const std::string& name) {
+    auto items = accessibleChildren(w);
+    auto i = std::find_if(items.begin(), items.end(), [&](auto& c) { return c.name == name; });
+    return i == items.end() ? std::optional<AccessibleItem>() : std::optional<AccessibleItem>(*i);
+  };
+  EXPECT_FALSE(find(area));
+  ASSERT_TRUE(accessibleAction(w, "solubility of salts in water", "Press"));
+  ASSERT_EQ(rolesAndNames(w).front(), "canvas " + area);
+  auto canvas = find(area);
+  EXPECT_TRUE(canvas->focusable);
+  EXPECT_EQ(canvas->actions, (Items{"Press", "SetFocus"}));
+  EXPECT_EQ(canvas->description, "the arrow keys move the pointer (Shift: further), Enter or Space clicks where it is");
+
+  // Aimed under the chloride ball from the middle by keys, fired.
+  AccessibilityEvents events(w);
+  ASSERT_TRUE(accessibleAction(w, area, "SetFocus"));
+  EXPECT_EQ(app->focus().focused(), app.get());
+  for (int i = 0; i < 2; ++i) driver.key(Key::Left, true);
+  for (int i = 0; i < 4; ++i) driver.key(Key::Left);
+  driver.frames(1);
+  driver.key(Key::Enter);
+  for (int n = 0; n < 20 && app->stone; ++n) driver.frames(1);
+  events.sync();
+  std::string rule = app->cin->text();
+  ASSERT_EQ(rule.rfind("all chlorides are soluble", 0), 0u) << rule;
+  EXPECT_TRUE(has(events.lines(), "text-inserted static text " + rule + ": " + rule));
+  EXPECT_TRUE(has(events.lines(), "description-changed canvas " + area));
+  EXPECT_EQ(find(area)->description, rule);  // the focused area tells it
+
+  // Closed: the area goes, and is no stop any more.
+  ASSERT_TRUE(accessibleAction(w, "solubility of salts in water", "Press"));
+  events.sync();
+  EXPECT_TRUE(has(events.lines(), "destroyed canvas " + area));
+  EXPECT_FALSE(find(area));
 }

@@ -15,10 +15,10 @@ inline const TestButton kTestButtons[] = {&mobileapp::chlorideionone, &mobileapp
                                           &mobileapp::nitrateionone, &mobileapp::carbonateionone};
 
 struct Confirmation : Lessons {
-  Confirmation() : Lessons(Page::Heating) {
-    // The gas and ion pages are not in the lessons yet: leave the heating
-    // page as they would, with every page button released.
-    app->heatingparts.releaseAll();
+  Confirmation() : Lessons(Page::Gases) {
+    // The ion page is not in the lessons yet: leave the gas page as it
+    // would, with every page button released.
+    app->gasparts.releaseAll();
     app->onnextbuttonfour();
   }
 

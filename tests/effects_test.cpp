@@ -238,7 +238,9 @@ TEST(Superfire, ItsBaseStaysOnTheBurnerAndItsTipIsNeverCutOff) {
     // Where the flame reaches its box's left edge it goes on past it: no straight cut.
     for (int y = 2 * (90 - 72); y < 2 * (90 - 27); ++y) {
       uint32_t atEdge = img.getPixel(2 * 15, y), past = img.getPixel(2 * 15 - 1, y);
-      if (((atEdge >> 16) & 0xFF) > 120) EXPECT_GT((past >> 16) & 0xFF, 20u) << "frame " << n << " row " << y;
+      if (((atEdge >> 16) & 0xFF) > 120) {
+        EXPECT_GT((past >> 16) & 0xFF, 20u) << "frame " << n << " row " << y;
+      }
     }
   }
   f->clearfire();

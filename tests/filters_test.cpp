@@ -80,6 +80,17 @@ TEST(Displacement, LayerSamplesTheMapInObjectUnitsAndScalesTheShift) {
   for (int x = 0; x < 8; ++x) EXPECT_EQ(from(layer, x), expect[x]) << x;
 }
 
+TEST(Displacement, ReachesBeyondWhatIsDrawnOnlyWhereItsMapLies) {
+  auto map = std::make_shared<BitmapSurface>(20, 10, false, 0xFF808080);
+  const Rect drawn{0, 0, 20, 10};
+  // The map over the drawn area alone: nothing can move out of it.
+  EXPECT_EQ(DisplacementFilter(map, {0, 0}, Channel::Red, Channel::Green, 10, 60).reach(drawn), drawn);
+  // A map that starts left of it (the flame's): pixels may move there, as far
+  // as the shift can carry them.
+  EXPECT_EQ(DisplacementFilter(map, {-8, 0}, Channel::Red, Channel::Red, 20, 10).reach(drawn), (Rect{-8, 0, 28, 10}));
+  EXPECT_EQ(DisplacementFilter(map, {-15, 0}, Channel::Red, Channel::Red, 20, 10).reach(drawn), (Rect{-10, 0, 30, 10}));
+}
+
 TEST(Convolution, OnePixelAndAlphaKept) {
   // Centre of a 3 x 3 block: (0.5*10 + 20 + 0.5*30 + 40 + 0 + 60 + 0.5*70 + 80 + 0.5*90) / 3 = 100.
   BitmapSurface s(3, 3, true, 0);

@@ -8,6 +8,7 @@
 #include "platform/render/frame.h"
 #include "platform/render/render.h"
 #include "platform/surface/blur_filter.h"
+#include "platform/surface/displacement_filter.h"
 #include "platform/surface/drop_shadow_filter.h"
 #include "platform/text/text.h"
 
@@ -227,6 +228,52 @@ TEST(DamageRegions, AMovedSquareRedrawsOnlyWhereItWasAndIs) {
   EXPECT_LE(drawn, 2u * 32 * 32) << "two squares of 30 pixels and their edges";
   EXPECT_EQ(f.snapshot().getPixel(300 * 3 + 15, 200 * 3 + 15), 0xFF0000u);
   EXPECT_EQ(f.snapshot().getPixel(100 * 3 + 15, 100 * 3 + 15), 0x336699u);
+}
+
+// A plume's surface is clear but for a narrow band, and a displaced liquid
+// whose map covers only itself moves nothing beyond its box: each frame
+// redraws around what they show, and still matches a whole redraw.
+TEST(DamageRegions, MostlyClearSurfacesAndSelfMappedDisplacementRedrawOnlyWhatTheyShow) {
+  Clock clock;
+  Stage stage(clock, 640, 400);
+  auto board = make<Shape>();
+  board->graphics().beginFill(0xFFCCFF);
+  board->graphics().drawRect(0, 0, 640, 400);
+  stage.addChild(board);
+  auto liquid = make<Shape>();
+  liquid->graphics().beginFill(0xD3E6F1);
+  liquid->graphics().drawRect(0, 0, 58, 81);
+  liquid->setPosition(243, 230);
+  liquid->setBlendMode(BlendMode::Multiply);
+  stage.addChild(liquid);
+  auto map = std::make_shared<BitmapSurface>(58, 81, false, 0xFF808080);
+  auto shake = std::make_shared<DisplacementFilter>(map, Point{0, 0}, Channel::Red, Channel::Green, 10, 60);
+  liquid->setFilters({shake});
+  auto plume = std::make_shared<BitmapSurface>(160, 180, true, 0);
+  auto view = make<BitmapView>(plume, true);
+  view->setPosition(220, 100);
+  stage.addChild(view);
+
+  const double scale = 3;
+  StageFrame kept;
+  kept.update(stage, 1920, 1200, scale);
+  IntRect dot{50, 150, 10, 10};
+  for (int step = 0; step < 6; ++step) {
+    plume->fillRect(dot, 0);
+    dot.y -= 20;
+    plume->fillRect(dot, 0xFF66FF33);
+    map->fillRect({0, 0, 58, 40 + step}, 0xFF000000u | (0x10101u * (100 + 20 * step)));
+    liquid->setFilters({shake});
+    const auto& areas = kept.update(stage, 1920, 1200, scale);
+    uint64_t drawn = 0;
+    for (auto& r : areas) drawn += static_cast<uint64_t>(r.width) * r.height;
+    // The liquid's box and the dot's two places (smoothed: a unit of margin).
+    const double most = (58 * 81 + 2 * 12 * 32) * scale * scale + 4000;
+    EXPECT_LE(double(drawn), most) << "step " << step;
+    StageFrame whole;
+    whole.update(stage, 1920, 1200, scale);
+    ASSERT_TRUE(samePixels(kept.snapshot(), whole.snapshot())) << "step " << step;
+  }
 }
 
 // An opaque picture (a video display's) hides what lies beneath it, so the

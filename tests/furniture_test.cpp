@@ -125,8 +125,9 @@ void expectTopEdgeWhole(mobileapp& app) {
       const auto& above = app.childAt(i);
       auto* field = dynamic_cast<const TextField*>(above.get());
       bool drawsNothing = !above->visible() || (field && field->text().empty());
-      if (!drawsNothing && above.get() != app.zclass.get() && above.get() != app.output.get())
+      if (!drawsNothing && above.get() != app.zclass.get() && above.get() != app.output.get()) {
         EXPECT_FALSE(above->bounds(&app).intersects(box)) << above->name;
+      }
     }
   }
   EXPECT_LE(app.output->bounds(&app).right(), app.zclass->bounds(&app).x);

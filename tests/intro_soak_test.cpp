@@ -98,3 +98,31 @@ TEST(IntroMonkey, RandomInputOverTheIntroductionPage) {
     EXPECT_FALSE(a.man || a.fireball || a.chembuttonone || a.example || a.stone) << seed;
   }
 }
+
+TEST(IntroMonkey, RandomInputWhileTheShootersPlayingAreaHasFocus) {
+  for (uint64_t seed : {21u, 22u, 23u}) {
+    Intro t;
+    auto& a = *t.app;
+    t.app->gobutton->setResponsive(false);
+    // Shots seen in flight while the playing area had focus.
+    int shots = 0;
+    DisplayObject* last = nullptr;
+    FrameHandler watch(a.clock(), [&] {
+      if (a.stone && a.stone.get() != last && a.focus().focused() == &a) ++shots;
+      last = a.stone.get();
+    });
+    watch.start();
+    Monkey monkey(t.driver, seed);
+    for (int round = 0; round < 100; ++round) {
+      if (!a.man && a.qualityshow && a.showing && a.swater->visible()) t.tapTopic(&mobileapp::swater);
+      if (a.man && a.focus().focused() != &a) a.focus().focus(&a);  // as Tab would bring it there
+      monkey.run(20);
+      ASSERT_LT(treeSize(a), 300u) << seed;
+    }
+    EXPECT_GT(shots, 10) << seed;
+    watch.stop();
+    if (a.man) t.tapTopic(&mobileapp::swater);
+    EXPECT_FALSE(a.man || a.stone) << seed;
+    EXPECT_FALSE(a.listens(PointerEventType::Click, "onstageclick")) << seed;
+  }
+}

@@ -26,7 +26,9 @@ TEST(IntroPage, BuildsTheBoardFieldsAndButtonsInStackingOrder) {
   for (size_t i = 0; i < expected.size(); ++i) {
     auto at = a.indexOf(expected[i]);
     ASSERT_TRUE(at) << i;
-    if (i > 0) EXPECT_GT(*at, last) << i;
+    if (i > 0) {
+      EXPECT_GT(*at, last) << i;
+    }
     last = *at;
   }
 

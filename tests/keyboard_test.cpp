@@ -3,11 +3,13 @@
 // focus ring; then the same on the introduction's own controls.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "lessons_fixture.h"
 #include "platform/display/reading_order.h"
+#include "platform/render/frame.h"
 #include "platform/render/render.h"
 
 using namespace saltlab;
@@ -264,6 +266,127 @@ TEST_F(Board, FocusRingShowsOnDarkAndLightBackdropsAtDeviceResolution) {
   }
 }
 
+TEST_F(Board, AStageThatTakesClicksIsOnePlayingAreaFirstInOrderAndAWatcherMakesNone) {
+  auto a = button("a", 10, 10);
+  stage.watch(PointerEventType::Click, "trace", [](const PointerEvent&) {});
+  EXPECT_EQ(tabs(2), (Names{"a", "a"}));  // a diagnostic trace is no control
+
+  std::vector<std::string> heard;
+  stage.on(PointerEventType::Click, "play", [&](const PointerEvent& e) {
+    heard.push_back((e.target == &stage ? "stage " : accessibleNameOf(*e.target) + " ") +
+                    std::to_string(int(e.stagePosition.x)) + "," + std::to_string(int(e.stagePosition.y)));
+  });
+  stage.setAccessibleName("game");
+  driver.move(30, 20);  // over the button: a click there would be the button's
+  EXPECT_EQ(tabs(3), (Names{"game", "a", "game"}));
+  EXPECT_EQ(stage.focus().focused(), &stage);
+  EXPECT_EQ(stage.pointerPosition(), (Point{320, 200}));  // moved where a click counts for the stage
+  EXPECT_EQ(*stage.focus().ring(), (Rect{0, 0, 640, 400}));
+  EXPECT_EQ(*stage.focus().aim(), (Point{320, 200}));
+
+  driver.key(Key::Right);
+  driver.key(Key::Right, true);
+  driver.key(Key::Up);
+  EXPECT_TRUE(driver.key(Key::Enter));
+  EXPECT_TRUE(driver.key(Key::Space));
+  EXPECT_EQ(heard, (Names{"stage 350,195", "stage 350,195"}));
+  EXPECT_TRUE(events.empty());
+  // Whatever the pointer is over takes the click, as a pointer click there.
+  for (int i = 0; i < 20; ++i) driver.key(Key::Left, true);
+  for (int i = 0; i < 10; ++i) driver.key(Key::Up, true);
+  EXPECT_EQ(stage.pointerPosition(), (Point{0, 0}));  // held within the stage
+  driver.move(400, 300);  // an aim taken by the pointer stays when focus comes back
+  stage.focus().clear();
+  stage.focus().focus(&stage);
+  EXPECT_EQ(stage.pointerPosition(), (Point{400, 300}));
+  a->setPosition(390, 290);  // now over the aim: the button takes it, the stage hears it
+  heard.clear();
+  driver.key(Key::Enter);
+  EXPECT_EQ(events, (Names{"a press 400,300", "a release 400,300", "a click 400,300"}));
+  EXPECT_EQ(heard, (Names{"a 400,300"}));
+  EXPECT_FALSE(driver.key(Key::Escape));
+
+  // The stage stops taking clicks: the stop is gone, its keys do nothing.
+  stage.off(PointerEventType::Click, "play");
+  EXPECT_FALSE(stage.focus().ring());
+  EXPECT_FALSE(stage.focus().aim());
+  heard.clear();
+  events.clear();
+  EXPECT_FALSE(driver.key(Key::Enter));
+  EXPECT_FALSE(driver.key(Key::Left));
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(tabs(2), (Names{"a", "a"}));
+}
+
+TEST_F(Board, ThePlayingAreaIsRingedAtTheStagesEdgeWithPinsAtThePointer) {
+  for (uint32_t backdrop : {0x000000u, 0xFFFFFFu}) {
+    for (double scale : {1.0, 3.0}) {
+      SCOPED_TRACE(std::to_string(backdrop) + " at " + std::to_string(scale));
+      stage.setBackgroundColor(backdrop);
+      stage.on(PointerEventType::Click, "play", [](const PointerEvent&) {});
+      stage.focus().clear();
+      driver.move(100, 50);
+      BitmapSurface plain = driver.render(scale);
+      stage.focus().focus(&stage);
+      BitmapSurface ringed = driver.render(scale);
+      int w = std::max(2, int(std::lround(1.5 * scale)));
+      int cx = int(100 * scale), cy = int(50 * scale), y = int(200 * scale), right = ringed.width() - 1;
+      EXPECT_EQ(ringed.row(y)[0] & 0xFFFFFF, 0x101010u);
+      EXPECT_EQ(ringed.row(y)[w] & 0xFFFFFF, 0xFFFFFFu);
+      EXPECT_EQ(ringed.row(y)[right] & 0xFFFFFF, 0x101010u);
+      EXPECT_EQ(ringed.row(y)[2 * w + 1], plain.row(y)[2 * w + 1]);
+      // Pins from the ring at the pointer's column and row: light inside dark,
+      // reaching 6 bands into the stage.
+      for (auto [px, py] : {std::pair{cx, 3 * w}, std::pair{3 * w, cy}, std::pair{right - 3 * w, cy},
+                            std::pair{cx, ringed.height() - 1 - 3 * w}}) {
+        SCOPED_TRACE(std::to_string(px) + "," + std::to_string(py));
+        EXPECT_EQ(ringed.row(py)[px] & 0xFFFFFF, 0xFFFFFFu);
+      }
+      EXPECT_EQ(ringed.row(w)[cx - 3 * w] & 0xFFFFFF, 0x101010u);  // over the ring's light band
+      EXPECT_EQ(ringed.row(5 * w - 1)[cx] & 0xFFFFFF, 0x101010u);
+      EXPECT_EQ(ringed.row(6 * w + 1)[cx], plain.row(6 * w + 1)[cx]);
+      EXPECT_EQ(ringed.row(cy)[6 * w + 1], plain.row(cy)[6 * w + 1]);
+      // The pins follow the pointer, however it moves.
+      driver.move(300, 50);
+      EXPECT_EQ(driver.render(scale).row(3 * w)[int(300 * scale)] & 0xFFFFFF, 0xFFFFFFu);
+      stage.off(PointerEventType::Click, "play");
+    }
+  }
+}
+
+TEST_F(Board, TheKeptFrameRedrawsOnlyThePinsWhenTheAimMoves) {
+  box("backdrop", 0, 0, 640, 400);
+  stage.on(PointerEventType::Click, "play", [](const PointerEvent&) {});
+  for (double scale : {1.0, 3.0}) {
+    SCOPED_TRACE(scale);
+    int fw = int(640 * scale), fh = int(400 * scale);
+    stage.focus().clear();
+    StageFrame kept;
+    kept.update(stage, fw, fh, scale);
+    stage.focus().focus(&stage);
+    kept.update(stage, fw, fh, scale);
+    for (Key k : {Key::Left, Key::Up, Key::Right, Key::Down}) {
+      driver.key(k, true);
+      auto& areas = kept.update(stage, fw, fh, scale);
+      uint64_t drawn = 0;
+      for (auto& r : areas) drawn += uint64_t(r.width) * r.height;
+      EXPECT_LT(drawn, uint64_t(fw) * fh / 20) << "the pins, not the whole ring";
+      StageFrame whole;
+      whole.update(stage, fw, fh, scale);
+      BitmapSurface a = kept.snapshot(), b = whole.snapshot();
+      int differ = 0;
+      for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x) differ += a.getPixel(x, y) != b.getPixel(x, y);
+      EXPECT_EQ(differ, 0) << "the kept frame is what a whole redraw gives";
+    }
+    stage.focus().clear();
+    kept.update(stage, fw, fh, scale);
+    StageFrame whole;
+    whole.update(stage, fw, fh, scale);
+    EXPECT_EQ(kept.snapshot().getPixel(fw / 2, 3), whole.snapshot().getPixel(fw / 2, 3));  // the ring went
+  }
+}
+
 // ---- the introduction ----
 
 namespace {
@@ -313,6 +436,16 @@ TEST(IntroKeyboard, TabOrderFollowsTheTopicsOpeningAndClosing) {
   EXPECT_EQ(introOrder(t), idle);
   t.tapTopic(&mobileapp::effect);
   EXPECT_EQ(introOrder(t), (Names{"Effect of heart on salt", "ball of fire", "Video meeting"}));
+  t.tapTopic(&mobileapp::effect);
+
+  // The shooter's playing area is a stop while the shooter is open, and only
+  // then (the page's click tracer alone makes none: it listens all along).
+  ASSERT_TRUE(t.app->listens(PointerEventType::Click, "clicktracer"));
+  t.tapTopic(&mobileapp::swater);
+  EXPECT_EQ(introOrder(t),
+            (Names{"shooter: arrows aim, Enter fires", "solubility of salts in water", "Video meeting"}));
+  t.tapTopic(&mobileapp::swater);
+  EXPECT_EQ(introOrder(t), idle);
 }
 
 TEST(IntroKeyboard, EnterOrSpaceOnATopicButtonEqualsAClick) {
@@ -381,4 +514,84 @@ TEST_F(HeatDropKeys, EscapeDuringAKeyboardDragRestoresThePlace) {
   EXPECT_EQ(a.dragged(), nullptr);
   // Put down at its start, as a pointer letting go there: it falls onto the carbonates.
   EXPECT_NE(fallAndRead().find("carbonates"), std::string::npos);
+}
+
+namespace {
+
+// Tab (or Shift+Tab) until the control called `name` has focus.
+void tabTo(Intro& t, const std::string& name, bool shift = false) {
+  for (int i = 0; i < 20; ++i) {
+    DisplayObject* f = t.app->focus().focused();
+    if (f && accessibleNameOf(*f) == name) return;
+    t.driver.key(Key::Tab, shift);
+  }
+  FAIL() << "no " << name << " in the keyboard order";
+}
+
+// The arrow keys that bring the pointer to `x` on its row.
+void aimByKeys(Intro& t, double x) {
+  for (int i = 0; i < 200 && t.app->pointerPosition().x != x; ++i) {
+    double d = x - t.app->pointerPosition().x;
+    t.driver.key(d < 0 ? Key::Left : Key::Right, std::abs(d) >= 25);
+  }
+}
+
+struct ShotResult {
+  std::string rule;
+  double x, y;
+};
+
+ShotResult flyOut(Intro& t) {
+  for (int n = 0; n < 20 && t.app->stone; ++n) t.driver.frames(1);
+  return {t.app->cin->text(), t.app->cin->x(), t.app->cin->y()};
+}
+
+}  // namespace
+
+TEST(IntroKeyboard, AKeyboardOnlyGameOfTheShooterGetsTheRuleOfTheBallAimedUnder) {
+  using Pic = ContainerPtr mobileapp::*;
+  struct {
+    Pic ball;
+    double x;  // reached from the middle in steps of 5
+    const char* starts;
+  } cases[] = {{&mobileapp::ballcl, 250, "all chlorides are soluble"},
+               {&mobileapp::ballco, 375, "all carbonates are insoluble"},
+               {&mobileapp::ballmetal, 505, "all hydroxides are insoluble"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.starts);
+    // The pointer's game: aim at x, click, the shot flies.
+    Intro pointer;
+    pointer.tapTopic(&mobileapp::swater);
+    pointer.driver.move(c.x, 380);
+    pointer.driver.frames(1);
+    pointer.driver.click(c.x, 380);
+    ShotResult clicked = flyOut(pointer);
+    ASSERT_EQ(clicked.rule.rfind(c.starts, 0), 0u) << clicked.rule;
+
+    // The same by keyboard alone: Tab to the topic, Enter, back to the playing
+    // area, arrows to aim, Enter to fire.
+    Intro t;
+    mobileapp& a = *t.app;
+    tabTo(t, "solubility of salts in water");
+    t.driver.key(Key::Enter);
+    ASSERT_TRUE(a.man);
+    tabTo(t, "shooter: arrows aim, Enter fires", true);
+    ASSERT_EQ(a.focus().focused(), t.app.get());
+    EXPECT_EQ(a.pointerPosition(), (Point{320, 200}));  // off the topic's button, over the board
+    aimByKeys(t, c.x);
+    t.driver.frames(1);
+    EXPECT_DOUBLE_EQ(a.man->x(), c.x);
+    t.driver.key(Key::Enter);
+    ASSERT_TRUE(a.stone);
+    auto* shot = a.stone.get();
+    t.driver.frames(1);
+    t.driver.key(Key::Space);  // one shot at a time
+    EXPECT_EQ(a.stone.get(), shot);
+    ShotResult keyed = flyOut(t);
+    EXPECT_EQ(keyed.rule, clicked.rule);
+    EXPECT_EQ(keyed.x, clicked.x);
+    EXPECT_EQ(keyed.y, clicked.y);
+    EXPECT_TRUE(a.man);  // the topic stays open
+    EXPECT_FALSE(a.qualityshow);
+  }
 }

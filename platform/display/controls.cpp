@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "platform/display/media_display.h"
 #include "platform/display/stage.h"
@@ -15,7 +16,12 @@ bool isControl(const DisplayObject& o) {
   return o.draggable() || o.listensAny(PointerEventType::Click) || o.listensAny(PointerEventType::Press);
 }
 
+bool stageTakesPointer(const Stage& stage) {
+  return stage.listensAny(PointerEventType::Click) || stage.listensAny(PointerEventType::Press);
+}
+
 AccessibleRole controlRole(const DisplayObject& o) {
+  if (dynamic_cast<const Stage*>(&o)) return AccessibleRole::Area;
   return o.draggable() ? AccessibleRole::Draggable : AccessibleRole::Button;
 }
 
@@ -43,6 +49,7 @@ void captionsIn(const DisplayObject& o, std::string& out) {
 
 std::string accessibleNameOf(const DisplayObject& o) {
   if (!o.accessibleName().empty()) return o.accessibleName();
+  if (dynamic_cast<const Stage*>(&o)) return "playing area";
   std::string out;
   captionsIn(o, out);
   return out;
@@ -55,15 +62,25 @@ bool shownAndResponsive(const DisplayObject& o) {
   return dynamic_cast<const Stage*>(p) != nullptr;
 }
 
+bool reachesStageAlone(Stage& stage, Point p) {
+  for (DisplayObject* t = stage.targetAt(p); t && t != &stage; t = t->parent())
+    if (isControl(*t)) return false;
+  return true;
+}
+
 std::optional<Point> pressPoint(Stage& stage, const DisplayObject& o) {
   Rect box = o.bounds(&stage).intersected({0, 0, stage.stageWidth(), stage.stageHeight()});
-  if (box.empty()) return std::nullopt;
-  auto reaches = [&](Point p) {
+  std::function<bool(Point)> reaches = [&](Point p) {
     DisplayObject* t = stage.targetAt(p);
     for (; t; t = t->parent())
       if (t == &o) return true;
     return false;
   };
+  if (&o == &stage) {
+    box = {0, 0, stage.stageWidth(), stage.stageHeight()};
+    reaches = [&](Point p) { return reachesStageAlone(stage, p); };
+  }
+  if (box.empty()) return std::nullopt;
   Point middle{box.x + box.width / 2, box.y + box.height / 2};
   if (reaches(middle)) return middle;
   // A grid over the box, nearest the middle first.

@@ -103,6 +103,11 @@ void DisplayObject::on(PointerEventType type, const std::string& n, PointerHandl
   listeners_.push_back({type, n, std::make_shared<PointerHandler>(std::move(h))});
 }
 
+void DisplayObject::watch(PointerEventType type, const std::string& n, PointerHandler h) {
+  if (listens(type, n)) return;
+  listeners_.push_back({type, n, std::make_shared<PointerHandler>(std::move(h)), true});
+}
+
 void DisplayObject::off(PointerEventType type, const std::string& n) {
   std::erase_if(listeners_, [&](const Listener& l) { return l.type == type && l.name == n; });
 }
@@ -114,7 +119,7 @@ bool DisplayObject::listens(PointerEventType type, const std::string& n) const {
 
 bool DisplayObject::listensAny(PointerEventType type) const {
   return std::any_of(listeners_.begin(), listeners_.end(),
-                     [&](const Listener& l) { return l.type == type; });
+                     [&](const Listener& l) { return l.type == type && !l.watcher; });
 }
 
 void DisplayObject::deliver(PointerEvent& e) {

@@ -83,8 +83,12 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Named listeners: adding a name twice for one type keeps one; removing a
   // name ends it even during the dispatch under way.
   void on(PointerEventType type, const std::string& name, PointerHandler h);
+  // A watcher is a listener that only looks on (a diagnostic trace): it runs
+  // as any listener does, but does not make the object a control.
+  void watch(PointerEventType type, const std::string& name, PointerHandler h);
   void off(PointerEventType type, const std::string& name);
   bool listens(PointerEventType type, const std::string& name) const;
+  // Whether a listener other than a watcher takes events of `type`.
   bool listensAny(PointerEventType type) const;
   // Runs this object's listeners of the event's type (dispatch is the stage's).
   void deliver(PointerEvent& e);
@@ -144,6 +148,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     PointerEventType type;
     std::string name;
     std::shared_ptr<PointerHandler> fn;
+    bool watcher = false;
   };
   double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
   bool visible_ = true;

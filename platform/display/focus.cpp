@@ -63,13 +63,23 @@ std::vector<T> inReadingOrder(std::vector<T> items) {
   return out;
 }
 
+Rect stageArea(const Stage& stage) { return {0, 0, stage.stageWidth(), stage.stageHeight()}; }
+
 }  // namespace
+
+bool StageFocus::playingArea() const {
+  return stageTakesPointer(stage_) && stage_.visible() && stage_.responsive();
+}
 
 std::vector<StageFocus::Stop> StageFocus::order() const {
   std::vector<Stop> stops;
   collectControls(stage_, stage_, stops);
   for (auto& n : natives_) stops.push_back({nullptr, n.key, n.stop.area});
-  return inReadingOrder(std::move(stops));
+  stops = inReadingOrder(std::move(stops));
+  // The playing area spans the page: it leads, rather than take part in the
+  // columns and rows of what lies on it.
+  if (playingArea() && pressPoint(stage_, stage_)) stops.insert(stops.begin(), {&stage_, nullptr, stageArea(stage_)});
+  return stops;
 }
 
 std::vector<AccessibleNode> StageFocus::nodes() const {
@@ -77,6 +87,8 @@ std::vector<AccessibleNode> StageFocus::nodes() const {
   collectNodes(stage_, stage_, false, out);
   for (auto& n : natives_) out.push_back({AccessibleRole::Native, nullptr, n.key, n.stop.name, n.stop.area});
   out = inReadingOrder(std::move(out));
+  if (playingArea() && pressPoint(stage_, stage_))
+    out.insert(out.begin(), {AccessibleRole::Area, &stage_, nullptr, accessibleNameOf(stage_), stageArea(stage_)});
   DisplayObject* f = focused();
   DisplayObject* carried = this->carried();
   for (auto& n : out) {
@@ -86,7 +98,16 @@ std::vector<AccessibleNode> StageFocus::nodes() const {
   return out;
 }
 
+DisplayObject* StageFocus::focused() const {
+  if (onStage_) return const_cast<Stage*>(&stage_);
+  return object_.lock().get();
+}
+
 std::optional<StageFocus::Stop> StageFocus::current() const {
+  if (onStage_) {
+    if (!playingArea()) return std::nullopt;
+    return Stop{&stage_, nullptr, stageArea(stage_)};
+  }
   if (native_) {
     for (auto& n : natives_)
       if (n.key == native_) return Stop{nullptr, n.key, n.stop.area};
@@ -103,16 +124,30 @@ std::optional<Rect> StageFocus::ring() const {
   return c->box;
 }
 
+std::optional<Point> StageFocus::aim() const {
+  if (!onStage_ || !current()) return std::nullopt;
+  Point p = stage_.pointerPosition();
+  return Point{std::clamp(p.x, 0.0, stage_.stageWidth()), std::clamp(p.y, 0.0, stage_.stageHeight())};
+}
+
 DisplayObject* StageFocus::carried() const {
   auto c = carried_.lock();
   return c && stage_.dragged() == c.get() ? c.get() : nullptr;
 }
 
 void StageFocus::setFocus(DisplayObject* o, const void* native) {
-  auto was = object_.lock();
-  if (was.get() == o && native_ == native) return;
-  object_ = o ? o->weak_from_this() : std::weak_ptr<DisplayObject>();
+  if (focused() == o && native_ == native) return;
+  onStage_ = o == &stage_;
+  object_ = o && !onStage_ ? o->weak_from_this() : std::weak_ptr<DisplayObject>();
   native_ = native;
+  // Into the playing area: the pointer goes where a click counts for the
+  // stage, unless it is there already (an aim taken before stays).
+  if (onStage_ && playingArea()) {
+    Point p = stage_.pointerPosition();
+    bool onIt = p.x >= 0 && p.y >= 0 && p.x <= stage_.stageWidth() && p.y <= stage_.stageHeight();
+    if (!onIt || !reachesStageAlone(stage_, p))
+      if (auto q = pressPoint(stage_, stage_)) stage_.pointerMove(*q);
+  }
   stage_.changed();  // the ring moves
   if (onChange) onChange();
 }
@@ -156,15 +191,19 @@ void StageFocus::endCarry() {
   if (onChange) onChange();
 }
 
+void StageFocus::step(Point& p, Key k, bool shift) const {
+  double by = shift ? kLongStep : kStep;
+  p.x += k == Key::Left ? -by : k == Key::Right ? by : 0;
+  p.y += k == Key::Up ? -by : k == Key::Down ? by : 0;
+  p.x = std::clamp(p.x, 0.0, stage_.stageWidth());
+  p.y = std::clamp(p.y, 0.0, stage_.stageHeight());
+}
+
 bool StageFocus::key(Key k, bool shift) {
   if (carrying()) {
     switch (k) {
       case Key::Left: case Key::Right: case Key::Up: case Key::Down: {
-        double step = shift ? kLongStep : kStep;
-        at_.x += k == Key::Left ? -step : k == Key::Right ? step : 0;
-        at_.y += k == Key::Up ? -step : k == Key::Down ? step : 0;
-        at_.x = std::clamp(at_.x, 0.0, stage_.stageWidth());
-        at_.y = std::clamp(at_.y, 0.0, stage_.stageHeight());
+        step(at_, k, shift);
         stage_.pointerMove(at_);
         return true;
       }
@@ -185,11 +224,27 @@ bool StageFocus::key(Key k, bool shift) {
         return true;
     }
   }
+  if (auto p = aim()) {
+    switch (k) {
+      case Key::Left: case Key::Right: case Key::Up: case Key::Down:
+        step(*p, k, shift);
+        stage_.pointerMove(*p);  // the page sees the pointer move
+        return true;
+      case Key::Enter: case Key::Space:
+        stage_.pointerMove(*p);
+        stage_.pointerDown(*p);
+        stage_.pointerUp(*p);
+        return true;
+      default:
+        break;
+    }
+  }
   switch (k) {
     case Key::Tab:
       move(!shift);
       return true;
     case Key::Enter: case Key::Space: {
+      if (onStage_) return false;  // the playing area is gone
       if (native_) {
         for (auto& n : natives_)
           if (n.key == native_ && n.stop.enter) n.stop.enter(true);
@@ -236,6 +291,7 @@ void StageFocus::removeNativeStop(const void* key) {
 
 void StageFocus::leaveNative(const void* key, bool forward) {
   native_ = key;
+  onStage_ = false;
   object_.reset();
   move(forward);
 }

@@ -17,6 +17,15 @@
 //   where it was picked up and releases it there. Tab is ignored meanwhile.
 //   A press that starts no drag is completed at once by its release.
 // A pointer release ends a keyboard carry as it ends any drag.
+//
+// A stage that listens to clicks or presses itself (a game where a click
+// anywhere counts; see stageTakesPointer) is one more stop, its playing
+// area, first in the order and named by its page (the stage's accessible
+// name). Focus there keeps the pointer where a press reaches the stage
+// through no control, moving it to the point nearest the middle that does
+// if need be; the arrow keys move the pointer (5 units, 25 with Shift, held
+// within the stage), and Enter or Space is a press and a release at the
+// pointer, as a pointer click there would be, whatever it lands on.
 #pragma once
 
 #include <functional>
@@ -60,8 +69,9 @@ class StageFocus {
   // A key pressed on the stage. Returns whether it was used.
   bool key(Key k, bool shift = false);
 
-  // The focused control (nullptr: none, or a native stop has focus).
-  DisplayObject* focused() const { return object_.lock().get(); }
+  // The focused control (nullptr: none, or a native stop has focus); the
+  // stage itself while its playing area has focus.
+  DisplayObject* focused() const;
   const void* focusedNative() const { return native_; }
   void focus(DisplayObject* o);
   void clear();
@@ -78,6 +88,8 @@ class StageFocus {
 
   // The box to ring (stage units), while anything is focused and shown.
   std::optional<Rect> ring() const;
+  // Where Enter clicks (the pointer), while the playing area has focus.
+  std::optional<Point> aim() const;
 
   // Controls, named pictures, texts and native stops as they stand, in
   // reading order. A named object or a control speaks for what is inside it.
@@ -102,11 +114,14 @@ class StageFocus {
   void setFocus(DisplayObject* o, const void* native);
   bool carrying();
   void endCarry();
+  bool playingArea() const;  // the stage is a stop
+  void step(Point& p, Key k, bool shift) const;
   std::optional<Stop> current() const;
 
   Stage& stage_;
   std::weak_ptr<DisplayObject> object_;
   const void* native_ = nullptr;
+  bool onStage_ = false;  // the playing area has focus
   std::vector<Native> natives_;
   // The keyboard carry under way.
   std::weak_ptr<DisplayObject> carried_;

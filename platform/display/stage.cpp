@@ -123,6 +123,7 @@ void Stage::pointerMove(Point p) {
     if (button) button->setHovered(true);
     hover_ = button ? button->weak_from_this() : std::weak_ptr<DisplayObject>();
   }
+  if (focus_.aim()) changed();  // the aim mark follows the pointer
   dispatch(PointerEventType::Move, t, p);
 }
 

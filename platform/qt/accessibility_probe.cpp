@@ -17,6 +17,7 @@ std::string roleName(QAccessible::Role r) {
     case QAccessible::Client: return "client";
     case QAccessible::Window: return "window";
     case QAccessible::Grip: return "grip";
+    case QAccessible::Canvas: return "canvas";
     default: return "role " + std::to_string(static_cast<int>(r));
   }
 }

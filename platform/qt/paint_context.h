@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -19,6 +21,14 @@ QColor toQColor(uint32_t rgb, double alpha = 1);
 // (or, for a bitmap, scaled by the frame's own loop). Every step gives each
 // pixel the same value however the frame is cut into pieces, so a piece can
 // be drawn again on its own.
+// Folds `v` into a step's signature `h`; a double's bits, to fold.
+inline uint64_t mixed(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
+inline uint64_t bitsOf(double d) {
+  uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+
 struct FrameItem {
   enum Kind { Blit, Scaled, Subtract };
   Kind kind = Blit;
@@ -65,7 +75,10 @@ class PaintContext {
                  const Drawing* drawing = nullptr);
 
  private:
-  void drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version);
+  // `drawn`, where given, holds every pixel of `img` that is not clear: a
+  // recorded step covers only the frame pixels that can show one of them.
+  void drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version,
+                   const IntRect* drawn = nullptr);
 };
 
 // Renders `o` (not its placement) with `toTarget` mapping its space to the
@@ -95,6 +108,8 @@ namespace saltlab {
 // unit, offset by `offset` pixels; fills the target with the stage's
 // background first.
 void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF offset = {});
-// Draws the keyboard focus ring over what is already drawn (focus_ring.cpp).
-void paintFocusRing(QPainter& p, const Stage& stage, double scale, Point offset);
+// The keyboard focus ring as steps of the frame, over everything else
+// (focus_ring.cpp): its four sides and, while the playing area has focus,
+// the pins at the pointer.
+void recordFocusRing(const Stage& stage, double scale, Point offset, std::vector<FrameItem>& out);
 }  // namespace saltlab

@@ -31,6 +31,11 @@ constexpr QAccessible::Role kDraggableRole = QAccessible::Graphic;
 
 const char* kDraggableHelp = "draggable: Space picks it up, the arrow keys move it (Shift: further), "
                              "Space or Enter puts it down, Escape puts it back";
+const char* kAreaHelp = "the arrow keys move the pointer (Shift: further), Enter or Space clicks where it is";
+
+bool isControlRole(AccessibleRole r) {
+  return r == AccessibleRole::Button || r == AccessibleRole::Draggable || r == AccessibleRole::Area;
+}
 
 }  // namespace
 
@@ -44,7 +49,8 @@ class StageNodeAccessible : public QAccessibleInterface,
 
   AccessibleNode node;
 
-  bool isValid() const override { return owner_ && !object_.expired(); }
+  // The playing area is the stage itself, which lives as long as its window.
+  bool isValid() const override { return owner_ && (node.role == AccessibleRole::Area || !object_.expired()); }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return owner_->window(); }
   QAccessibleInterface* parent() const override { return owner_; }
@@ -57,6 +63,11 @@ class StageNodeAccessible : public QAccessibleInterface,
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name) return qs(node.name);
+    if (t == QAccessible::Description && node.role == AccessibleRole::Area) {
+      // What the page wrote while the pupil played here, else how to play.
+      const std::string& heard = owner_->heardInPlay();
+      return heard.empty() ? QString::fromUtf8(kAreaHelp) : qs(heard);
+    }
     if (t == QAccessible::Description && node.role == AccessibleRole::Draggable)
       return node.carried ? QStringLiteral("carried: the arrow keys move it, Space or Enter puts it down, "
                                            "Escape puts it back")
@@ -71,13 +82,14 @@ class StageNodeAccessible : public QAccessibleInterface,
       case AccessibleRole::Picture: return QAccessible::Graphic;
       case AccessibleRole::Text: return QAccessible::StaticText;
       case AccessibleRole::Native: return QAccessible::Client;
+      case AccessibleRole::Area: return QAccessible::Canvas;
     }
     return QAccessible::NoRole;
   }
 
   QAccessible::State state() const override {
     QAccessible::State s;
-    bool control = node.role == AccessibleRole::Button || node.role == AccessibleRole::Draggable;
+    bool control = isControlRole(node.role);
     s.focusable = control;
     s.focused = control && node.focused && owner_->stageWindow()->hasFocus();
     s.movable = node.role == AccessibleRole::Draggable;
@@ -88,7 +100,7 @@ class StageNodeAccessible : public QAccessibleInterface,
   }
 
   void* interface_cast(QAccessible::InterfaceType t) override {
-    bool control = node.role == AccessibleRole::Button || node.role == AccessibleRole::Draggable;
+    bool control = isControlRole(node.role);
     if (t == QAccessible::ActionInterface && control) return static_cast<QAccessibleActionInterface*>(this);
     if (t == QAccessible::TextInterface && node.role == AccessibleRole::Text)
       return static_cast<QAccessibleTextInterface*>(this);
@@ -98,10 +110,10 @@ class StageNodeAccessible : public QAccessibleInterface,
   // ---- actions: what its keys do ----
   QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
   void doAction(const QString& name) override {
-    auto o = object_.lock();
-    if (!o || !owner_) return;
+    if (!isValid()) return;
     Stage& stage = owner_->stageWindow()->stage();
-    stage.focus().focus(o.get());
+    auto o = object_.lock();
+    stage.focus().focus(node.role == AccessibleRole::Area ? &stage : o.get());
     if (name == pressAction()) {
       bool drags = node.role == AccessibleRole::Draggable;
       stage.keyDown(drags ? Key::Space : Key::Enter);
@@ -116,6 +128,7 @@ class StageNodeAccessible : public QAccessibleInterface,
   QString localizedActionDescription(const QString& name) const override {
     if (name == pressAction() && node.role == AccessibleRole::Draggable)
       return node.carried ? QStringLiteral("puts it down here") : QStringLiteral("picks it up");
+    if (name == pressAction() && node.role == AccessibleRole::Area) return QStringLiteral("clicks at the pointer");
     return QAccessibleActionInterface::localizedActionDescription(name);
   }
 
@@ -233,15 +246,18 @@ int StageWindowAccessible::indexOfChild(const QAccessibleInterface* child) const
 QAccessibleInterface* StageWindowAccessible::childAt(int x, int y) const {
   syncIfStale();
   // The topmost: the last in stacking order is not known here; prefer controls.
-  QAccessibleInterface* found = nullptr;
+  // The playing area lies under everything: it is found where nothing else is.
+  QAccessibleInterface *found = nullptr, *area = nullptr;
   for (auto& e : entries_) {
     QAccessibleInterface* i = interfaceOf(e);
     if (!i || !i->rect().contains(x, y)) continue;
-    if (!found || e.node.role == AccessibleRole::Button || e.node.role == AccessibleRole::Draggable ||
-        e.node.role == AccessibleRole::Native)
+    if (e.node.role == AccessibleRole::Area)
+      area = i;
+    else if (!found || e.node.role == AccessibleRole::Button || e.node.role == AccessibleRole::Draggable ||
+             e.node.role == AccessibleRole::Native)
       found = i;
   }
-  return found;
+  return found ? found : area;
 }
 
 QAccessibleInterface* StageWindowAccessible::focusChild() const {
@@ -269,13 +285,26 @@ void StageWindowAccessible::sync() {
   next.reserve(nodes.size());
   std::vector<bool> kept(entries_.size(), false);
   std::vector<std::unique_ptr<QAccessibleEvent>> events;  // sent once the children are in place
+  // While the playing area has focus, what the page writes is told through
+  // it too: a screen reader speaks a change to the focused object, where it
+  // may pass over text appearing elsewhere.
+  bool playing = std::any_of(nodes.begin(), nodes.end(),
+                             [](auto& n) { return n.role == AccessibleRole::Area && n.focused; });
+  std::string heard;
+  auto hear = [&](const std::string& text) {
+    if (!playing || text.empty()) return;
+    if (!heard.empty()) heard += '\n';
+    heard += text;
+  };
   for (auto& n : nodes) {
     std::shared_ptr<DisplayObject> obj = n.object ? n.object->weak_from_this().lock() : nullptr;
     size_t found = entries_.size();
     for (size_t i = 0; i < entries_.size(); ++i) {
       if (kept[i]) continue;
       const Entry& e = entries_[i];
-      bool same = n.native ? e.native == n.native : (obj && e.object.lock() == obj);
+      bool same = n.native                          ? e.native == n.native
+                  : n.role == AccessibleRole::Area ? e.node.role == n.role
+                                                   : (obj && e.object.lock() == obj);
       if (same && e.node.role == n.role) {
         found = i;
         break;
@@ -292,6 +321,7 @@ void StageWindowAccessible::sync() {
       if (auto* iface = static_cast<StageNodeAccessible*>(old.id ? QAccessible::accessibleInterface(old.id) : nullptr)) {
         AccessibleNode before = iface->node;
         iface->node = n;
+        if (n.role == AccessibleRole::Text && before.name != n.name) hear(n.name);
         if (n.role == AccessibleRole::Text && before.name != n.name)
           events.push_back(std::make_unique<QAccessibleTextUpdateEvent>(iface, 0, qs(before.name), qs(n.name)));
         else if (before.name != n.name)
@@ -308,7 +338,10 @@ void StageWindowAccessible::sync() {
       auto* iface = new StageNodeAccessible(this, n, obj);
       entry.id = QAccessible::registerAccessibleInterface(iface);
       events.push_back(std::make_unique<QAccessibleEvent>(iface, QAccessible::ObjectCreated));
-      if (n.role == AccessibleRole::Text) events.push_back(std::make_unique<QAccessibleTextInsertEvent>(iface, 0, qs(n.name)));
+      if (n.role == AccessibleRole::Text) {
+        hear(n.name);
+        events.push_back(std::make_unique<QAccessibleTextInsertEvent>(iface, 0, qs(n.name)));
+      }
     }
     next.push_back(std::move(entry));
   }
@@ -326,6 +359,15 @@ void StageWindowAccessible::sync() {
     QAccessible::deleteAccessibleInterface(entries_[i].id);
   }
   entries_ = std::move(next);
+  if (!playing) {
+    heard_.clear();
+  } else if (!heard.empty()) {  // written anew, if the same as before too
+    heard_ = heard;
+    for (auto& e : entries_)
+      if (e.node.role == AccessibleRole::Area && e.id)
+        events.push_back(std::make_unique<QAccessibleEvent>(QAccessible::accessibleInterface(e.id),
+                                                            QAccessible::DescriptionChanged));
+  }
   for (auto& e : events) announce(e.get());
   syncing_ = false;
 }

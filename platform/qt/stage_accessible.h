@@ -8,6 +8,7 @@
 #include <QAccessibleWidget>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/display/focus.h"
@@ -35,6 +36,9 @@ class StageWindowAccessible : public QAccessibleWidget {
   void focusMoved();
 
   StageWindow* stageWindow() const;
+  // The texts the page wrote last while its playing area had focus (empty:
+  // none since focus came there).
+  const std::string& heardInPlay() const { return heard_; }
   // Stage units to screen pixels.
   QRect screenRect(const Rect& stageBox) const;
 
@@ -50,6 +54,7 @@ class StageWindowAccessible : public QAccessibleWidget {
   QWidget* nativeWidget(const void* key) const;
 
   std::vector<Entry> entries_;
+  std::string heard_;
   uint64_t syncedScene_ = 0;
   bool syncing_ = false;
 };

@@ -122,14 +122,6 @@ struct LayerCache {
   BitmapSurface layer;
 };
 
-uint64_t mixed(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
-
-uint64_t bitsOf(double d) {
-  uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
-
 uint64_t matrixSignature(uint64_t h, const Matrix& m) {
   for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) h = mixed(h, bitsOf(v));
   return h;
@@ -172,10 +164,14 @@ uint64_t stillSignature(const DisplayObject& o, bool layerRoot) {
 
 void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, double op) {
   double pad = 0;
-  for (auto& f : o.filters()) pad += f ? f->padding() : 0;
   Rect local = o.bounds(nullptr);
   if (local.empty()) return;
-  local = local.adjusted(pad + 1);
+  for (auto& f : o.filters())
+    if (f) {
+      pad += f->padding();
+      local = f->reach(local);
+    }
+  local = local.adjusted(1);
   // Only what can reach the target (plus the filters' reach) is drawn.
   Rect visible = m.inverted().mapRect({0, 0, double(ctx.image.width()), double(ctx.image.height())});
   if (ctx.record) visible = m.inverted().mapRect({0, 0, double(ctx.frameSize.width()), double(ctx.frameSize.height())});
@@ -215,6 +211,7 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
       Matrix toLayer = Matrix::translation(-lr.x, -lr.y).then(Matrix::scaling(s, s));
       paintSelfAndChildren(o, lctx, toLayer, 1.0);
     }
+    pixels.touch();  // painted through the toolkit: what it holds is new
     if (!o.colorTransform().identity()) applyColorTransform(pixels, o.colorTransform());
     FilterSpace space{s, {lr.x, lr.y}};
     for (auto& f : o.filters())
@@ -265,8 +262,13 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
     FrameItem item;
     item.key = o.serial();
     QPoint at(static_cast<int>(std::lround(layerToTarget.tx)), static_cast<int>(std::lround(layerToTarget.ty)));
-    item.rect = {at.x(), at.y(), li.width(), li.height()};
-    item.image = li;
+    // Only the layer's drawn part: its margin for the filters' reach is
+    // mostly clear, and a clear pixel changes nothing in any blend.
+    const IntRect drawn = layer.drawnRect();
+    if (drawn.empty()) return;
+    item.rect = {at.x() + drawn.x, at.y() + drawn.y, drawn.width, drawn.height};
+    item.image = QImage(li.constBits() + drawn.y * li.bytesPerLine() + drawn.x * 4, drawn.width, drawn.height,
+                        li.bytesPerLine(), li.format());
     item.keep = cache;
     item.mode = compositionFor(o.blendMode());
     item.opacity = op;
@@ -324,7 +326,10 @@ void PaintContext::drawImage(const QImage& img, const Rect& localRect, bool smoo
 }
 
 void PaintContext::drawSurface(const BitmapSurface& surface, const Rect& localRect, bool smooth) {
-  drawImageAs(wrapConst(surface), localRect, smooth, surface.version());
+  // Effects' surfaces are mostly clear: a step of the plume is its band only.
+  const IntRect drawn = surface.drawnRect();
+  if (drawn.empty()) return;
+  drawImageAs(wrapConst(surface), localRect, smooth, surface.version(), &drawn);
 }
 
 namespace {
@@ -370,7 +375,8 @@ IntRect solidInside(const Drawing& d, double sx, double sy, int dx, int dy, uint
 
 }  // namespace
 
-void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version) {
+void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version,
+                               const IntRect* drawn) {
   if (img.isNull()) return;
   Matrix m = Matrix::scaling(localRect.width / img.width(), localRect.height / img.height())
                  .then(Matrix::translation(localRect.x, localRect.y))
@@ -384,6 +390,12 @@ void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool sm
       QPoint at(static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty)));
       item.rect = {at.x(), at.y(), img.width(), img.height()};
       item.image = img;
+      if (drawn && !(*drawn == IntRect{0, 0, img.width(), img.height()})) {
+        // The drawn part only, in place: the image shares the pixels.
+        item.rect = {at.x() + drawn->x, at.y() + drawn->y, drawn->width, drawn->height};
+        item.image = QImage(img.constBits() + drawn->y * img.bytesPerLine() + drawn->x * 4, drawn->width,
+                            drawn->height, img.bytesPerLine(), img.format());
+      }
     } else if (blittable(m)) {
       item.kind = FrameItem::Scaled;
       item.image = img;
@@ -396,6 +408,15 @@ void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool sm
       int x0 = static_cast<int>(std::ceil(m.tx - 0.5)), x1 = static_cast<int>(std::ceil(m.tx + m.a * img.width() - 0.5));
       int y0 = static_cast<int>(std::ceil(m.ty - 0.5)), y1 = static_cast<int>(std::ceil(m.ty + m.d * img.height() - 0.5));
       item.rect = {x0, y0, x1 - x0, y1 - y0};
+      if (drawn) {
+        // Pixels whose sample (or, smoothed, its neighbour) falls in the drawn part.
+        const int reach = smooth ? 1 : 0;
+        int dx0 = static_cast<int>(std::ceil(m.tx + m.a * (drawn->x - reach) - 0.5));
+        int dx1 = static_cast<int>(std::ceil(m.tx + m.a * (drawn->right() + reach) - 0.5));
+        int dy0 = static_cast<int>(std::ceil(m.ty + m.d * (drawn->y - reach) - 0.5));
+        int dy1 = static_cast<int>(std::ceil(m.ty + m.d * (drawn->bottom() + reach) - 0.5));
+        item.rect = item.rect.intersected({dx0, dy0, dx1 - dx0, dy1 - dy0});
+      }
     } else {
       QPoint at;
       item.image = transformedPicture({0, 0, double(img.width()), double(img.height())},
@@ -521,22 +542,8 @@ void recordStage(const Stage& stage, QSize size, double scale, QPointF offset, s
     renderLayered(stage, ctx, root, stage.alpha());
   else
     paintSelfAndChildren(stage, ctx, root, stage.alpha());
-  // The keyboard focus ring lies over everything, as a step of its own.
-  if (auto box = focusRingBox(stage, scale, {offset.x(), offset.y()})) {
-    FrameItem ring;
-    ring.key = 1;  // no object has this serial
-    ring.rect = *box;
-    ring.image = QImage(box->width, box->height, QImage::Format_ARGB32_Premultiplied);
-    ring.image.fill(0);
-    {
-      QPainter p(&ring.image);
-      paintFocusRing(p, stage, scale, {offset.x() - box->x, offset.y() - box->y});
-    }
-    ring.signature = mixed(mixed(mixed(mixed(mixed(2, uint64_t(box->x)), uint64_t(box->y)), uint64_t(box->width)),
-                               uint64_t(box->height)),
-                         bitsOf(scale));
-    out.push_back(std::move(ring));
-  }
+  // The keyboard focus ring lies over everything, in steps of its own.
+  recordFocusRing(stage, scale, {offset.x(), offset.y()}, out);
 }
 
 void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF offset) {

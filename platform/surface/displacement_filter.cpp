@@ -135,22 +135,39 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
   const auto tx = taps(w, space.origin.x, origin_.x, map.width());
   const auto ty = taps(h, space.origin.y, origin_.y, map.height());
   const double kx = scaleX_ * s / 256.0, ky = scaleY_ * s / 256.0;
+  // Each channel's value between two map columns, along the two map rows an
+  // output row lies between. Many output rows share a pair of map rows, so
+  // these are worked out once per pair; the sums are those of a plain
+  // bilinear sample, in the same order.
+  thread_local std::vector<double> topX, bottomX, topY, bottomY;
+  for (auto* v : {&topX, &bottomX, &topY, &bottomY}) v->resize(w);
+  int pairTop = -1, pairBottom = -1;
   for (int y = 0; y < h; ++y) {
     if (my[y] < 0) continue;
-    const uint32_t* r0 = map.row(ty[y].i0);
-    const uint32_t* r1 = map.row(ty[y].i1);
+    if (ty[y].i0 != pairTop || ty[y].i1 != pairBottom) {
+      pairTop = ty[y].i0;
+      pairBottom = ty[y].i1;
+      const uint32_t* r0 = map.row(pairTop);
+      const uint32_t* r1 = map.row(pairBottom);
+      for (int x = 0; x < w; ++x) {
+        const Tap& t = tx[x];
+        auto along = [&](const uint32_t* r, int sh) {
+          return channel(r[t.i0], sh) * (1 - t.f) + channel(r[t.i1], sh) * t.f;
+        };
+        topX[x] = along(r0, xs);
+        bottomX[x] = along(r1, xs);
+        topY[x] = along(r0, ys);
+        bottomY[x] = along(r1, ys);
+      }
+    }
     const double fy = ty[y].f;
     uint32_t* out = block.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
       if (mx[x] < 0) continue;
-      const Tap& t = tx[x];
-      auto lerp = [&](int sh) {
-        double top = channel(r0[t.i0], sh) * (1 - t.f) + channel(r0[t.i1], sh) * t.f;
-        double bottom = channel(r1[t.i0], sh) * (1 - t.f) + channel(r1[t.i1], sh) * t.f;
-        return top * (1 - fy) + bottom * fy;
-      };
-      int sx = x + static_cast<int>(std::floor((lerp(xs) - 128) * kx + 0.5));
-      int sy = y + static_cast<int>(std::floor((lerp(ys) - 128) * ky + 0.5));
+      double vx = topX[x] * (1 - fy) + bottomX[x] * fy;
+      double vy = topY[x] * (1 - fy) + bottomY[x] * fy;
+      int sx = x + static_cast<int>(std::floor((vx - 128) * kx + 0.5));
+      int sy = y + static_cast<int>(std::floor((vy - 128) * ky + 0.5));
       place(x, y, sx, sy, out);
     }
   }
@@ -174,6 +191,13 @@ void DisplacementFilter::applyToLayer(BitmapSurface& layer, const FilterSpace& s
 }
 
 double DisplacementFilter::padding() const { return std::max(std::abs(scaleX_), std::abs(scaleY_)) / 2; }
+
+Rect DisplacementFilter::reach(const Rect& drawn) const {
+  if (!map_ || drawn.empty()) return drawn;
+  Rect onMap = Rect{origin_.x, origin_.y, double(map_->width()), double(map_->height())}.intersected(
+      drawn.adjusted(padding()));
+  return drawn.united(onMap);
+}
 
 }  // namespace saltlab
 

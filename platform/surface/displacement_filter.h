@@ -43,6 +43,9 @@ class DisplacementFilter : public SurfaceFilter {
   void applyToLayer(BitmapSurface& layer, const FilterSpace& space) const override;
   // Pixels may move by up to half the scale: the layer keeps room for them.
   double padding() const override;
+  // Outside the map nothing moves: beyond what is drawn, only the map's part
+  // within the padding can receive a moved pixel.
+  Rect reach(const Rect& drawn) const override;
   // The map is redrawn in place: its version counts too.
   uint64_t fingerprint() const override;
 

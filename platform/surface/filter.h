@@ -26,6 +26,9 @@ class Filter {
   virtual void applyToLayer(BitmapSurface& layer, const FilterSpace& space) const = 0;
   // How far beyond the drawn area (in the object's units) the filter may paint.
   virtual double padding() const { return 0; }
+  // Where, in the object's units, the filtered layer can hold anything when
+  // what goes in lies within `drawn`: by default `drawn` and the padding.
+  virtual Rect reach(const Rect& drawn) const { return drawn.adjusted(padding()); }
   // Equal fingerprints give equal results on equal layers, so a layer need
   // not be filtered again. Changes to the filter's settings renew it.
   virtual uint64_t fingerprint() const { return revision_; }

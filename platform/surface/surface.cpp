@@ -74,6 +74,27 @@ void BitmapSurface::dispose() {
   touch();
 }
 
+IntRect BitmapSurface::drawnRect() const {
+  if (!transparent_ || width_ == 0 || height_ == 0) return rect();
+  if (drawnVersion_ == version_) return drawn_;
+  int left = width_, right = 0, top = height_, bottom = 0;
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t* r = row(y);
+    int l = 0;
+    while (l < width_ && !r[l]) ++l;
+    if (l == width_) continue;
+    int rr = width_;
+    while (!r[rr - 1]) --rr;
+    left = std::min(left, l);
+    right = std::max(right, rr);
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  drawn_ = right > left ? IntRect{left, top, right - left, bottom - top} : IntRect{};
+  drawnVersion_ = version_;
+  return drawn_;
+}
+
 uint32_t BitmapSurface::getPixel32(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   return unpremultiply(pixels_[static_cast<size_t>(y) * width_ + x]);

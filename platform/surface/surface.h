@@ -92,6 +92,11 @@ class BitmapSurface {
   void copyPixels(const BitmapSurface& source, const IntRect& sourceRect, int destX, int destY,
                   bool mergeAlpha = false);
 
+  // The smallest rectangle holding every pixel that is not fully clear (the
+  // whole surface when it is opaque; empty when nothing is drawn), worked
+  // out again only after a change. Renderers need not draw beyond it.
+  IntRect drawnRect() const;
+
   // Bumped by every change, so that whoever caches a picture of the surface
   // knows when to refresh it. Writers through data() call touch() themselves.
   uint64_t version() const { return version_; }
@@ -106,6 +111,8 @@ class BitmapSurface {
   bool disposed_ = false;
   uint64_t version_ = nextSerial();
   std::vector<uint32_t> pixels_;
+  mutable uint64_t drawnVersion_ = 0;
+  mutable IntRect drawn_;
 };
 
 using SurfacePtr = std::shared_ptr<BitmapSurface>;
