@@ -113,7 +113,7 @@ TEST(IntroMonkey, RandomInputWhileTheShootersPlayingAreaHasFocus) {
     });
     watch.start();
     Monkey monkey(t.driver, seed);
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 150; ++round) {
       if (!a.man && a.qualityshow && a.showing && a.swater->visible()) t.tapTopic(&mobileapp::swater);
       if (a.man && a.focus().focused() != &a) a.focus().focus(&a);  // as Tab would bring it there
       monkey.run(20);

@@ -67,7 +67,13 @@ struct Lessons {
   void next() {
     switch (at_) {
       case Page::Start:
-        app->init();  // as the first report of availability does, without the web panel
+        // The enter button, the monitor finding the address, the continue button.
+        ASSERT_TRUE(app->lesson);
+        tapCentre(*app->lesson);
+        ASSERT_FALSE(services.monitors.empty());
+        services.monitors.back()->report(true);
+        ASSERT_TRUE(app->continued) << "the lessons did not open";
+        tapCentre(*app->continued);
         break;
       case Page::Introduction:
         // The next button shows once a topic has been opened and closed.
