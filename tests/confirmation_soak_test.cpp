@@ -61,10 +61,8 @@ TEST(ConfirmationMonkey, RandomInputOverTheConfirmationPage) {
   for (uint64_t seed : {21u, 22u, 23u}) {
     Confirmation t;
     auto& a = *t.app;
-    // Keep the monkey on this page (the fixture entered the lessons without
-    // a press on the start screen's enter button, which is still there below).
+    // Keep the monkey on this page.
     a.nextvideobutton->setResponsive(false);
-    if (a.lesson) a.lesson->setResponsive(false);
     const size_t atRest = treeSize(a);
     Monkey monkey(t.driver, seed);
     monkey.setAim(0.8);
