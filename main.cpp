@@ -69,8 +69,16 @@ int main(int argc, char** argv) {
   saltlab::Services services;
   services.browser = &browser;
   services.files = &files;
-  // The classroom's transport: serverless, by multicast on the local network.
-  auto media = saltlab::makeMediaService({.transport = saltlab::MediaSettings::Transport::Serverless});
+  // The classroom's transport: serverless, by multicast on the local
+  // network, unless a classroom server is set and acceptable.
+  saltlab::TransportChoice transport = saltlab::classroomTransport(SALTLAB_CLASSROOM_SERVER, line.options.classroomServer);
+  if (!transport.refusal.empty()) {
+    std::cerr << program << ": " << transport.refusal << "\n";
+    saltlab::diag("media: " + transport.refusal);
+  } else if (transport.transport == saltlab::MediaSettings::Transport::Server) {
+    saltlab::diag("media: classroom server " + transport.serverUrl);
+  }
+  auto media = saltlab::makeMediaService({.transport = transport.transport, .serverUrl = transport.serverUrl});
   services.media = media.get();
   services.makeMonitor = [](const std::string& url) { return saltlab::makeHttpMonitor(url); };
   services.makeWebPanel = [&window]() -> std::unique_ptr<saltlab::WebPanel> {

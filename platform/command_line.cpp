@@ -23,6 +23,10 @@ const OptionRow optionTable[] = {
     {.name = "--windowed",
      .help = "start in a window instead of full screen",
      .apply = [](CommandLine& c, const std::string&) { c.options.windowed = true; }},
+    {.name = "--classroom-server",
+     .value = "URL",
+     .help = "meet the classroom through the media server at URL (wss://, or ws:// on loopback; \"\" for none)",
+     .apply = [](CommandLine& c, const std::string& v) { c.options.classroomServer = v; }},
 };
 
 // The toolkit's own options, as its application object reads them: with one

@@ -12,6 +12,7 @@
 // Anything else (an unknown option, a stray word) is an error.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ namespace saltlab {
 // What the options ask of the run.
 struct LaunchOptions {
   bool windowed = false;  // a window instead of full screen
+  // The classroom server given on the command line (over the build's); ""
+  // asks for the serverless classroom. Checked where the media service is made.
+  std::optional<std::string> classroomServer;
 };
 
 struct CommandLine {

@@ -105,6 +105,20 @@ TEST(CommandLine, AnOptionWithAValueIsOneRow) {
   EXPECT_NE(help.find("  --server URL  where the server is\n"), std::string::npos) << help;
 }
 
+TEST(CommandLine, TheClassroomServerIsTakenAsGivenAndEmptyMeansServerless) {
+  const std::pair<Args, std::optional<std::string>> cases[] = {
+      {{}, std::nullopt},
+      {{"--classroom-server", "wss://class.example.org/"}, "wss://class.example.org/"},
+      {{"--classroom-server=ws://127.0.0.1:8188/", "--windowed"}, "ws://127.0.0.1:8188/"},
+      {{"--classroom-server="}, ""},
+  };
+  for (auto& [args, server] : cases) {
+    CommandLine line = parseCommandLine(args);
+    EXPECT_EQ(line.action, Action::run);
+    EXPECT_EQ(line.options.classroomServer, server);
+  }
+}
+
 TEST(CommandLine, OursNeverShadowTheToolkitsOrTheEnginesAndAllAreInTheHelp) {
   auto toolkit = toolkitOptionNames();
   std::string help = helpText("saltlab");

@@ -15,15 +15,17 @@ inline std::string currentTestFilter() {
 
 // First statement of such a test. Outside the namespace: runs the test again
 // inside one and passes on its result (or skips where no namespace may be
-// made). Inside: readies loopback multicast and goes on with the test.
-#define RUN_IN_PRIVATE_NETWORK()                                                                  \
+// made). Inside: readies the network with `prepare` (loopback multicast by
+// default) and goes on with the test.
+#define RUN_IN_PRIVATE_NETWORK_WITH(prepare)                                                      \
   do {                                                                                           \
     if (!saltlab::startedInPrivateNetwork()) {                                                   \
       auto run = saltlab::runInPrivateNetwork({currentTestFilter()});                            \
-      if (!run.allowed) GTEST_SKIP() << "multicast test skipped: " << run.why;                   \
+      if (!run.allowed) GTEST_SKIP() << "network test skipped: " << run.why;                     \
       ASSERT_EQ(run.exitCode, 0) << "the run inside the private network failed (output above)"; \
       return;                                                                                    \
     }                                                                                            \
     std::string why;                                                                             \
-    ASSERT_TRUE(saltlab::prepareLoopbackMulticast(&why)) << why;                                 \
+    ASSERT_TRUE(prepare(&why)) << why;                                                           \
   } while (0)
+#define RUN_IN_PRIVATE_NETWORK() RUN_IN_PRIVATE_NETWORK_WITH(saltlab::prepareLoopbackMulticast)

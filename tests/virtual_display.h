@@ -2,7 +2,12 @@
 // the window's place on it (through xdotool).
 #pragma once
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,18 +25,27 @@ class VirtualDisplay {
   // Starts `xvfb` with one screen of `width` by `height`; name() is empty if
   // it did not come up.
   VirtualDisplay(const std::string& xvfb, int width, int height) {
-    // Xvfb writes its display number once it is ready.
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    server_ = spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                     std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
-                    environmentWith({}));
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (server_ > 0 && !number.empty()) name_ = ":" + number;
+    // Xvfb writes its display number once it listens; on a busy machine one
+    // of several servers starting at once can still lose its display after
+    // that, so the display is checked and another started until one answers.
+    for (int attempt = 0; attempt < 6 && name_.empty(); ++attempt) {
+      int fds[2];
+      if (pipe(fds) != 0) return;
+      server_ = spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                       std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+                      environmentWith({}));
+      close(fds[1]);
+      std::string number;
+      char c;
+      while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+      close(fds[0]);
+      if (server_ > 0 && !number.empty() && answers(number)) {
+        name_ = ":" + number;
+      } else {
+        stop(server_);
+        server_ = -1;
+      }
+    }
   }
   ~VirtualDisplay() { stop(server_); }
   VirtualDisplay(const VirtualDisplay&) = delete;
@@ -39,6 +53,22 @@ class VirtualDisplay {
   const std::string& name() const { return name_; }
 
  private:
+  // Whether the server still runs and takes connections on display `number`.
+  bool answers(const std::string& number) {
+    for (int i = 0; i < 40; ++i) {
+      int st;
+      if (waitpid(server_, &st, WNOHANG) == server_) return false;
+      int s = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::snprintf(addr.sun_path, sizeof addr.sun_path, "/tmp/.X11-unix/X%s", number.c_str());
+      bool ok = s >= 0 && connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+      if (s >= 0) close(s);
+      if (ok) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
   pid_t server_ = -1;
   std::string name_;
 };

@@ -2,10 +2,13 @@
 // monitor, or test sources standing in for them, each captured by one
 // pipeline that makes 160 x 120 pictures and VP8 (or Opus) RTP packets.
 #include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/diagnostics.h"
+#include "platform/display/media_display.h"
 #include "platform/services/gst_media.h"
 
 namespace saltlab::media {
@@ -127,7 +130,9 @@ void DeviceCore::addView(std::shared_ptr<FrameMailbox> view) {
 void DeviceCore::addSender(const std::shared_ptr<PacketSink>& sink) {
   {
     std::lock_guard lock(mutex_);
-    senders_.push_back(sink);
+    // Once each: a sink added twice would send every packet twice.
+    bool known = std::any_of(senders_.begin(), senders_.end(), [&](auto& s) { return s.lock() == sink; });
+    if (!known) senders_.push_back(sink);
   }
   start();
   openValve(true);
@@ -144,6 +149,16 @@ void DeviceCore::removeSender(const PacketSink* sink) {
     any = !senders_.empty();
   }
   if (!any) openValve(false);
+}
+
+void DeviceCore::requestKeyFrame() {
+  double now = steadyMs(), last = lastKeyFrameRequest_;
+  if (kind_ != Kind::Video || now - last < 300 || !lastKeyFrameRequest_.compare_exchange_strong(last, now)) return;
+  // The pipeline is in place while anyone sends (that is who asks).
+  if (!pipeline_) return;
+  // Upstream from the packets' end, through the payloader, to the encoder.
+  if (GstElement* rtp = element(pipeline_.get(), "rtp"))
+    gst_element_send_event(rtp, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
 }
 
 void DeviceCore::openValve(bool open) {
@@ -189,6 +204,58 @@ GstFlowReturn DeviceCore::onRtp(GstElement* sink, gpointer data) {
   }
   gst_sample_unref(sample);
   return GST_FLOW_OK;
+}
+
+void sendDevices(Camera* camera, Microphone* microphone, const std::shared_ptr<PacketSink>& sink, bool on) {
+  DeviceCore* cores[2] = {nullptr, nullptr};
+  if (auto* c = dynamic_cast<GstCamera*>(camera)) cores[0] = &c->core();
+  if (auto* m = dynamic_cast<GstMicrophone*>(microphone)) cores[1] = &m->core();
+  for (DeviceCore* core : cores) {
+    if (!core) continue;
+    if (on) core->addSender(sink);
+    else core->removeSender(sink.get());
+  }
+}
+
+std::shared_ptr<Camera> DeviceMedia::defaultCamera() {
+  if (auto c = camera_.lock()) return c;
+  auto core = openDefaultDevice(Kind::Video, settings_);
+  if (!core) return nullptr;
+  auto c = std::make_shared<GstCamera>(std::move(core));
+  camera_ = c;
+  return c;
+}
+
+std::shared_ptr<Microphone> DeviceMedia::defaultMicrophone() {
+  if (auto m = microphone_.lock()) return m;
+  auto core = openDefaultDevice(Kind::Audio, settings_);
+  if (!core) return nullptr;
+  auto m = std::make_shared<GstMicrophone>(std::move(core));
+  microphone_ = m;
+  return m;
+}
+
+namespace {
+
+// A camera shown in a display: kept open, and its pictures delivered, for
+// as long as the display holds this.
+struct ShownCamera {
+  std::shared_ptr<Camera> camera;
+  std::shared_ptr<FrameMailbox> mailbox;
+};
+
+}  // namespace
+
+void DeviceMedia::show(const std::shared_ptr<Camera>& camera, const std::shared_ptr<VideoDisplay>& view) {
+  if (!view) return;
+  auto* c = dynamic_cast<GstCamera*>(camera.get());
+  if (!c) {
+    view->setSource(nullptr);
+    return;
+  }
+  auto shown = std::make_shared<ShownCamera>(ShownCamera{camera, std::make_shared<FrameMailbox>(view)});
+  c->core().addView(shown->mailbox);
+  view->setSource(shown);
 }
 
 std::shared_ptr<DeviceCore> openDefaultDevice(Kind kind, const MediaSettings& settings) {

@@ -35,6 +35,10 @@ bool gstStarted(std::string* why);
 // The first of these elements this machine lacks ("" when none).
 std::string firstMissingElement(std::initializer_list<const char*> names);
 
+// The end of a pipeline that plays received sound: the speakers where there
+// are any (and `play` asks for them); else the sound is decoded and dropped.
+std::string soundSink(bool play);
+
 // A pipeline, set to NULL (which joins its streaming threads) and released
 // when the pointer goes.
 struct PipelineRelease {
@@ -95,6 +99,9 @@ class DeviceCore {
   void addSender(const std::shared_ptr<PacketSink>& sink);
   void removeSender(const PacketSink* sink);
   bool running() const { return pipeline_ != nullptr; }
+  // Asks the encoder for a key frame now (a receiver that just joined, or
+  // lost pictures, needs one); at most one every 300 ms. Any thread.
+  void requestKeyFrame();
 
  private:
   void start();
@@ -104,6 +111,7 @@ class DeviceCore {
 
   Kind kind_;
   std::string name_;
+  std::atomic<double> lastKeyFrameRequest_{-1e9};
   GstElement* source_;  // owned until the pipeline takes it
   Pipeline pipeline_;
   bool failed_ = false;
@@ -131,6 +139,38 @@ class GstMicrophone : public Microphone {
  private:
   std::shared_ptr<DeviceCore> core_;
 };
+
+// The devices side of a GStreamer media service: the default camera and
+// microphone (one object each while anyone holds it, so a device opens
+// once), and a camera shown in a video display.
+class DeviceMedia : public MediaService {
+ public:
+  explicit DeviceMedia(const MediaSettings& settings) : settings_(settings) {}
+  std::shared_ptr<Camera> defaultCamera() override;
+  std::shared_ptr<Microphone> defaultMicrophone() override;
+  void show(const std::shared_ptr<Camera>& camera, const std::shared_ptr<VideoDisplay>& view) override;
+  using MediaService::show;
+
+ protected:
+  MediaSettings settings_;
+
+ private:
+  std::weak_ptr<Camera> camera_;
+  std::weak_ptr<Microphone> microphone_;
+};
+
+// A stream of one of our transports, which counts what it does.
+class StatsStream : public MediaStream {
+ public:
+  virtual MediaStreamStats stats() = 0;
+};
+
+// Sends the devices attached to a stream with `sink` while `on`; how it
+// registers with each device's pipeline.
+void sendDevices(Camera* camera, Microphone* microphone, const std::shared_ptr<PacketSink>& sink, bool on);
+
+std::unique_ptr<MediaService> makeServerlessMedia(const MediaSettings& settings);
+std::unique_ptr<MediaService> makeServerMedia(const MediaSettings& settings);
 
 // The default device of a kind as the settings ask: the system's (through
 // the device monitor), a test source, or none.

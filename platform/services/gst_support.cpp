@@ -45,6 +45,17 @@ std::string firstMissingElement(std::initializer_list<const char*> names) {
   return {};
 }
 
+std::string soundSink(bool play) {
+  const std::string silent = "fakesink sync=false async=false";
+  if (!play) return silent;
+  GstElement* probe = gst_element_factory_make("autoaudiosink", nullptr);
+  if (!probe) return silent;
+  bool works = gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+  gst_element_set_state(probe, GST_STATE_NULL);
+  gst_object_unref(probe);
+  return works ? "autoaudiosink sync=false" : silent;
+}
+
 void PipelineRelease::operator()(GstElement* pipeline) const {
   gst_element_set_state(pipeline, GST_STATE_NULL);
   gst_object_unref(pipeline);

@@ -35,8 +35,18 @@ std::string GroupAddress::text() const {
          std::to_string((address >> 8) & 255) + "." + std::to_string(address & 255);
 }
 
+bool FollowedPeer::follows(uint64_t peer, double nowMs, bool* tookOver) {
+  if (tookOver) *tookOver = false;
+  if (peer_ == peer) return true;
+  if (peer_ && nowMs - lastHeard_ < silenceMs_) return false;
+  peer_ = peer;
+  lastHeard_ = nowMs;
+  if (tookOver) *tookOver = true;
+  return true;
+}
+
 IncomingFilter::IncomingFilter(std::string group, uint64_t self, double silenceMs)
-    : group_(std::move(group)), self_(self), silenceMs_(silenceMs) {}
+    : group_(std::move(group)), self_(self), peer_(silenceMs) {}
 
 Verdict IncomingFilter::admit(std::span<const uint8_t> datagram, Kind port, double nowMs,
                               std::span<const uint8_t>* payload) {
@@ -46,9 +56,9 @@ Verdict IncomingFilter::admit(std::span<const uint8_t> datagram, Kind port, doub
   if (p->group != group_) return Verdict::ForeignGroup;
   if (stream_.empty() || p->stream != stream_) return Verdict::ForeignStream;
   if (p->sender == self_) return Verdict::Own;
-  if (peer_ != p->sender) {
-    if (peer_ && nowMs - lastHeard_ < silenceMs_) return Verdict::OtherPeer;
-    peer_ = p->sender;
+  bool tookOver = false;
+  if (!peer_.follows(p->sender, nowMs, &tookOver)) return Verdict::OtherPeer;
+  if (tookOver) {
     lastSequence_[0].reset();
     lastSequence_[1].reset();
   }
@@ -56,7 +66,7 @@ Verdict IncomingFilter::admit(std::span<const uint8_t> datagram, Kind port, doub
   // Serial number arithmetic: newer when ahead by less than half the range.
   if (last && int32_t(p->sequence - *last) <= 0) return Verdict::Late;
   last = p->sequence;
-  lastHeard_ = nowMs;
+  peer_.heard(nowMs);
   if (payload) *payload = p->rtp;
   return Verdict::Accepted;
 }

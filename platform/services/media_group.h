@@ -37,10 +37,32 @@ enum class Verdict {
   Late,           // not newer than the last accepted of its sender and kind
 };
 
+// The remote view's rule with several publishers: it follows one peer at a
+// time, the first heard, until nothing of it has been heard for `silenceMs`;
+// then the next one heard takes its place. A peer known to have gone gives
+// way at once. Not thread-safe; the caller locks.
+class FollowedPeer {
+ public:
+  explicit FollowedPeer(double silenceMs) : silenceMs_(silenceMs) {}
+  // Whether something of `peer` heard at `nowMs` belongs to the one
+  // followed; `tookOver` tells when the peer has just become that one.
+  bool follows(uint64_t peer, double nowMs, bool* tookOver = nullptr);
+  // Something of the followed peer was let through at `nowMs`.
+  void heard(double nowMs) { lastHeard_ = nowMs; }
+  void gone(uint64_t peer) {
+    if (peer_ == peer) peer_.reset();
+  }
+  std::optional<uint64_t> followed() const { return peer_; }
+
+ private:
+  double silenceMs_;
+  std::optional<uint64_t> peer_;
+  double lastHeard_ = 0;
+};
+
 // Decides for one playing stream which datagrams reach its decoders. With
-// several publishers it follows one peer at a time: the first heard, until
-// nothing of it (video or audio) has been heard for `silenceMs`; then the
-// next one heard takes its place. Within the followed peer, a datagram must
+// several publishers it follows one peer at a time (FollowedPeer above).
+// Within the followed peer, a datagram must
 // be newer (by its sequence, modulo 2^32) than the last accepted of its kind:
 // duplicates and late ones are dropped. Not thread-safe; the caller locks.
 class IncomingFilter {
@@ -50,14 +72,12 @@ class IncomingFilter {
   void play(std::string stream) { stream_ = std::move(stream); }
   // `payload` gets the RTP packet of an accepted datagram.
   Verdict admit(std::span<const uint8_t> datagram, Kind port, double nowMs, std::span<const uint8_t>* payload);
-  std::optional<uint64_t> followed() const { return peer_; }
+  std::optional<uint64_t> followed() const { return peer_.followed(); }
 
  private:
   std::string group_, stream_;
   uint64_t self_;
-  double silenceMs_;
-  std::optional<uint64_t> peer_;
-  double lastHeard_ = 0;
+  FollowedPeer peer_;
   std::optional<uint32_t> lastSequence_[2];
 };
 

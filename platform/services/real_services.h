@@ -128,8 +128,11 @@ double webPanelZoom(WebPanel& panel);
 struct MediaSettings {
   // How participants meet. Serverless: by IP multicast on the local
   // network, at an address and ports derived from the group name.
-  enum class Transport { Serverless };
+  // Server: through a media server's video rooms (the classroom server),
+  // reached over a WebSocket at `serverUrl`, one room per group name.
+  enum class Transport { Serverless, Server };
   Transport transport = Transport::Serverless;
+  std::string serverUrl;  // for Server: an address classroomTransport accepted
   // Where the default camera and microphone come from: the system's
   // devices, test sources standing in for them (a moving ball on a colour,
   // a tone), or nowhere.
@@ -141,7 +144,24 @@ struct MediaSettings {
   bool playSound = true;
   // A followed peer silent this long gives way to the next one heard.
   double silenceMs = 2000;
+  // Server: the first wait before connecting again after the server is lost
+  // or cannot be reached, doubled at each failure up to the longest.
+  double reconnectFirstMs = 500;
+  double reconnectLongestMs = 30000;
 };
+
+// The classroom's transport from the build's server address and the one on
+// the command line (which wins when given; "" there asks for serverless).
+// An address is taken only as wss:// (the server's certificate is checked),
+// or as ws:// to a loopback address (127.0.0.0/8, ::1, localhost), without a
+// user name or password in it. Any other address is refused: the classroom
+// stays serverless and `refusal` says why, for the user.
+struct TransportChoice {
+  MediaSettings::Transport transport = MediaSettings::Transport::Serverless;
+  std::string serverUrl;
+  std::string refusal;
+};
+TransportChoice classroomTransport(const std::string& buildServer, const std::optional<std::string>& commandLine);
 std::unique_ptr<MediaService> makeMediaService(const MediaSettings& settings = {});
 
 // What a stream of the media service has done so far, for tests and measurements.

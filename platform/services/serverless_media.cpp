@@ -120,18 +120,6 @@ std::string receivePipeline(const GroupAddress& at, const std::string& soundSink
          "rtpopusdepay ! opusdec name=opus max-errors=-1 plc=true ! audioconvert ! audioresample ! " + soundSink;
 }
 
-// The speakers where there are any; else the sound is decoded and dropped.
-std::string soundSink(bool play) {
-  const std::string silent = "fakesink sync=false async=false";
-  if (!play) return silent;
-  GstElement* probe = gst_element_factory_make("autoaudiosink", nullptr);
-  if (!probe) return silent;
-  bool works = gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
-  gst_element_set_state(probe, GST_STATE_NULL);
-  gst_object_unref(probe);
-  return works ? "autoaudiosink sync=false" : silent;
-}
-
 class GroupReceiver {
  public:
   GroupReceiver(std::string group, uint64_t self, GroupAddress at, const MediaSettings& settings)
@@ -294,7 +282,7 @@ class GroupReceiver {
 
 // ---- streams, connections, the service ----
 
-class ServerlessStream : public MediaStream {
+class ServerlessStream : public StatsStream {
  public:
   ServerlessStream(GroupSpec spec, uint64_t self, bool connectionUp, const MediaSettings& settings)
       : spec_(std::move(spec)), self_(self), settings_(settings), at_(groupAddress(spec_.name)) {
@@ -354,7 +342,7 @@ class ServerlessStream : public MediaStream {
     if (receiver_) receiver_->showIn(mailbox_);
   }
 
-  MediaStreamStats stats() {
+  MediaStreamStats stats() override {
     MediaStreamStats s = receiver_ ? receiver_->stats() : MediaStreamStats{};
     s.sent = sender_ ? sender_->sent() : 0;
     return s;
@@ -367,15 +355,11 @@ class ServerlessStream : public MediaStream {
   }
 
   void startSending() {
-    if (!published_ || !sender_) return;
-    if (auto* c = dynamic_cast<GstCamera*>(camera_.get())) c->core().addSender(sender_);
-    if (auto* m = dynamic_cast<GstMicrophone*>(microphone_.get())) m->core().addSender(sender_);
+    if (published_ && sender_) sendDevices(camera_.get(), microphone_.get(), sender_, true);
   }
 
   void stopSending() {
-    if (!sender_) return;
-    if (auto* c = dynamic_cast<GstCamera*>(camera_.get())) c->core().removeSender(sender_.get());
-    if (auto* m = dynamic_cast<GstMicrophone*>(microphone_.get())) m->core().removeSender(sender_.get());
+    if (sender_) sendDevices(camera_.get(), microphone_.get(), sender_, false);
   }
 
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
@@ -432,81 +416,24 @@ class ServerlessConnection : public MediaConnection {
   State state_ = State::Idle;
 };
 
-// A camera shown in a display: kept open, and its pictures delivered, for
-// as long as the display holds this.
-struct ShownCamera {
-  std::shared_ptr<Camera> camera;
-  std::shared_ptr<FrameMailbox> mailbox;
-};
-
-class ServerlessMedia : public MediaService {
+class ServerlessMedia : public DeviceMedia {
  public:
-  explicit ServerlessMedia(const MediaSettings& settings) : settings_(settings) {}
+  explicit ServerlessMedia(const MediaSettings& settings) : DeviceMedia(settings) {}
 
   std::unique_ptr<MediaConnection> makeConnection() override {
     return std::make_unique<ServerlessConnection>(settings_);
   }
 
-  // One object per device while anyone holds it: a device opens once.
-  std::shared_ptr<Camera> defaultCamera() override {
-    if (auto c = camera_.lock()) return c;
-    auto core = openDefaultDevice(Kind::Video, settings_);
-    if (!core) return nullptr;
-    auto c = std::make_shared<GstCamera>(std::move(core));
-    camera_ = c;
-    return c;
-  }
-
-  std::shared_ptr<Microphone> defaultMicrophone() override {
-    if (auto m = microphone_.lock()) return m;
-    auto core = openDefaultDevice(Kind::Audio, settings_);
-    if (!core) return nullptr;
-    auto m = std::make_shared<GstMicrophone>(std::move(core));
-    microphone_ = m;
-    return m;
-  }
-
-  void show(const std::shared_ptr<Camera>& camera, const std::shared_ptr<VideoDisplay>& view) override {
-    if (!view) return;
-    auto* c = dynamic_cast<GstCamera*>(camera.get());
-    if (!c) {
-      view->setSource(nullptr);
-      return;
-    }
-    auto shown = std::make_shared<ShownCamera>(ShownCamera{camera, std::make_shared<FrameMailbox>(view)});
-    c->core().addView(shown->mailbox);
-    view->setSource(shown);
-  }
-
   void show(MediaStream& stream, const std::shared_ptr<VideoDisplay>& view) override {
     if (auto* s = dynamic_cast<ServerlessStream*>(&stream)) s->showIn(view);
   }
-
- private:
-  MediaSettings settings_;
-  std::weak_ptr<Camera> camera_;
-  std::weak_ptr<Microphone> microphone_;
+  using DeviceMedia::show;
 };
 
 }  // namespace
 
-MediaStreamStats streamStats(MediaStream& stream) {
-  auto* s = dynamic_cast<ServerlessStream*>(&stream);
-  return s ? s->stats() : MediaStreamStats{};
+std::unique_ptr<MediaService> makeServerlessMedia(const MediaSettings& settings) {
+  return std::make_unique<ServerlessMedia>(settings);
 }
 
 }  // namespace saltlab::media
-
-namespace saltlab {
-
-std::unique_ptr<MediaService> makeMediaService(const MediaSettings& settings) {
-  switch (settings.transport) {
-    case MediaSettings::Transport::Serverless:
-      return std::make_unique<media::ServerlessMedia>(settings);
-  }
-  return nullptr;
-}
-
-MediaStreamStats mediaStreamStats(MediaStream& stream) { return media::streamStats(stream); }
-
-}  // namespace saltlab

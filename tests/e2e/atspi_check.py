@@ -28,6 +28,44 @@ def fail(why):
     sys.exit(1)
 
 
+def display_answers(number):
+    """Whether an X server accepts connections on display `number`."""
+    import socket
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as c:
+        try:
+            c.connect("/tmp/.X11-unix/X" + number)
+            return True
+        except OSError:
+            return False
+
+
+def start_display(start, env, attempts=6):
+    """A private display. Xvfb writes its number once it listens, but when
+    several servers start at once on a busy machine one of them can lose its
+    display after writing the number: so the display is checked, and another
+    one started until one answers. Returns its number, or "" when none does."""
+    for _ in range(attempts):
+        r, w = os.pipe()
+        xvfb = start(["Xvfb", "-displayfd", str(w), "-screen", "0", "640x400x24", "-nolisten", "tcp"], env,
+                     pass_fds=(w,))
+        os.close(w)
+        number = os.read(r, 16).decode().strip()
+        os.close(r)
+        if number:
+            for _ in range(20):
+                if xvfb.poll() is not None:
+                    break
+                if display_answers(number):
+                    time.sleep(0.2)
+                    if xvfb.poll() is None and display_answers(number):
+                        return number
+                time.sleep(0.05)
+        if xvfb.poll() is None:
+            xvfb.kill()
+        xvfb.wait()
+    return ""
+
+
 def main():
     if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
         fail("usage: atspi_check.py SALTLAB_BINARY")
@@ -57,12 +95,7 @@ def main():
         env.update(HOME=work, XDG_RUNTIME_DIR=work, XDG_CACHE_HOME=os.path.join(work, "cache"))
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
-        # A private display; Xvfb writes its number once it is ready.
-        r, w = os.pipe()
-        start(["Xvfb", "-displayfd", str(w), "-screen", "0", "640x400x24", "-nolisten", "tcp"], env, pass_fds=(w,))
-        os.close(w)
-        number = os.read(r, 16).decode().strip()
-        os.close(r)
+        number = start_display(start, env)
         if not number:
             skip("Xvfb did not start")
         env["DISPLAY"] = ":" + number
