@@ -1,5 +1,8 @@
 #include "app/stage_helpers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/display/stage.h"
 
 namespace saltlab {
@@ -34,6 +37,12 @@ void writeText(const TextFieldPtr& field, const std::string& text, std::optional
   if (!field) return;
   field->setText(text);
   if (at) field->setPosition(at->x, at->y);
+}
+
+void growBy(DisplayObject& o, double dw, double dh) {
+  const Rect own = o.bounds();
+  if (own.width > 0) o.setScaleX(std::max(0.0, own.width * std::abs(o.scaleX()) + dw) / own.width);
+  if (own.height > 0) o.setScaleY(std::max(0.0, own.height * std::abs(o.scaleY()) + dh) / own.height);
 }
 
 }  // namespace saltlab

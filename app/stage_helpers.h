@@ -1,5 +1,5 @@
 // Small mechanisms that every page uses: the siblings a panel hides, a
-// drag-and-drop pair of named listeners, and writing an observation.
+// drag-and-drop pair of named listeners, writing an observation, resizing.
 #pragma once
 
 #include <initializer_list>
@@ -36,5 +36,9 @@ void undrag(DisplayObject& o, const DragNames& names);
 // Replaces the text of `field` by `text` and moves it to `at`; without a
 // place the field stays where it last was. An empty field does nothing.
 void writeText(const TextFieldPtr& field, const std::string& text, std::optional<Point> at = std::nullopt);
+
+// Makes `o` `dw` units wider and `dh` units higher as it shows (through its
+// scale, about its origin), none below 0. What draws nothing keeps its scale.
+void growBy(DisplayObject& o, double dw, double dh);
 
 }  // namespace saltlab

@@ -97,6 +97,7 @@ constexpr HumanName kNames[] = {
     {"ironiioxidation", "equation: iron(II) hydroxide is oxidised in air to iron(III) hydroxide"},
     {"ironiiieqn", "equation: iron(III) ions and hydroxide ions give iron(III) hydroxide"},
     {"leadohion", "equation: lead(II) ions and hydroxide ions give lead(II) hydroxide"},
+    {"leadcomplexion", "equation: lead(II) hydroxide dissolves in excess hydroxide"},
     {"copperiioh", "equation: copper(II) ions and hydroxide ions give copper(II) hydroxide"},
     {"copperamine", "equation: copper(II) hydroxide dissolves in excess ammonia to a deep blue solution"},
     {"copperioncarbonate", "equation: copper(II) ions and carbonate ions give copper(II) carbonate"},

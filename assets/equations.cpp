@@ -38,6 +38,7 @@ constexpr EquationArt kEquations[] = {
     {"ironiioxidation", "4Fe(OH)2(s) + O2(g) + 2H2O(l) -> 4Fe(OH)3(s)", false, "turns brown on standing in air"},
     {"ironiiieqn", "Fe^3+(aq) + 3OH^-(aq) -> Fe(OH)3(s)", false, "red-brown precipitate"},
     {"leadohion", "Pb^2+(aq) + 2OH^-(aq) -> Pb(OH)2(s)", false, "white precipitate"},
+    {"leadcomplexion", "Pb(OH)2(s) + 2OH^-(aq) -> [Pb(OH)4]^2-(aq)", false, "dissolves in excess: colourless solution"},
     {"copperiioh", "Cu^2+(aq) + 2OH^-(aq) -> Cu(OH)2(s)", false, "pale blue precipitate"},
     {"copperamine", "Cu(OH)2(s) + 4NH3(aq) -> [Cu(NH3)4]^2+(aq) + 2OH^-(aq)", false,
      "dissolves in excess ammonia: deep blue solution"},

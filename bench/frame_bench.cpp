@@ -1,8 +1,9 @@
 // Whole frames as the window makes them: input, one clock tick, the render
 // into the kept frame and the present into a window-sized image, for the
-// heaviest states at stage scales 1, 3 and 6. Also the first frame after a
-// heavy panel opens and the cost of a frame in which nothing changed. The
-// shooter is also played by keyboard, its playing area ringed.
+// heaviest states at stage scales 1, 3 and 6 (the ion page's copper(II)
+// panel among them). Also the first frame after a heavy panel opens and the
+// cost of a frame in which nothing changed. The shooter is also played by
+// keyboard, its playing area ringed.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/mobileapp.h"
@@ -213,6 +215,48 @@ void BM_FrameClassroomPictures(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameClassroomPictures)->Apply(frames);
 
+// The ion page, through the next buttons of the pages before it.
+void toIonPage(Lessons& l) {
+  l.tap(*l.app->types);
+  l.tap(*l.app->types);
+  l.driver.click(30, 360);   // the introduction's: the heating page
+  l.driver.click(290, 342);  // the heating page's: the gas page
+  l.driver.click(305, 346);  // the gas page's: the ion page
+}
+
+// The copper(II) panel with a drop always falling from each of its three
+// droppers and a finger moving over each liquid in turn, so that all three
+// surfaces carry waves.
+void BM_FrameIonCopperPanel(benchmark::State& state) {
+  Lessons l;
+  toIonPage(l);
+  l.tap(*l.app->cup);
+  auto& a = *l.app;
+  const std::pair<ContainerPtr*, std::shared_ptr<ReagentDrop>*> droppers[] = {
+      {&a.dropperone, &a.dropfallone}, {&a.droppertwo, &a.dropfalltwo}, {&a.dropperthree, &a.dropfallthree}};
+  const Point liquids[] = {{131, 300}, {211, 300}, {333, 300}};
+  int step = 0;
+  auto play = [&] {
+    for (auto& [dropper, fall] : droppers)
+      if (!(*fall)->falling()) {
+        Rect r = (*dropper)->bounds(&a);
+        l.driver.click(r.x + r.width / 2, r.y + r.height / 2);
+      }
+    const Point p = liquids[step / 8 % 3];
+    l.driver.move(p.x + step % 5, p.y);
+    ++step;
+    l.driver.frames(1);
+  };
+  for (int i = 0; i < 48; ++i) play();  // waves running on all three
+  Window w(state.range(0), state.range(1));
+  w.present(a);
+  for (auto _ : state) {
+    play();
+    w.present(a);
+  }
+}
+BENCHMARK(BM_FrameIonCopperPanel)->Apply(frames);
+
 // Nothing changes: what a frame of a still page costs.
 void BM_FrameStaticPage(benchmark::State& state) {
   Lessons l;
@@ -273,6 +317,13 @@ void BM_FirstFrameQuiz(benchmark::State& state) {
   firstFrame(state, [](Lessons&) {}, [](Lessons& l) { l.tap(*l.app->effect); });
 }
 BENCHMARK(BM_FirstFrameQuiz)->Apply(manualScales);
+
+// Opening the copper(II) panel: three beakers, droppers, drops, surfaces and
+// precipitates, three equation cards and a timer.
+void BM_FirstFrameIonCopperPanel(benchmark::State& state) {
+  firstFrame(state, [](Lessons& l) { toIonPage(l); }, [](Lessons& l) { l.tap(*l.app->cup); });
+}
+BENCHMARK(BM_FirstFrameIonCopperPanel)->Apply(manualScales);
 
 // A shot that hits a ball: the frame that shows its solubility rule.
 void BM_FirstFrameSolubilityRule(benchmark::State& state) {

@@ -43,8 +43,24 @@ void Rippler::drawRipple(int x, int y, int size, double alpha) {
   _buffer1->fillRect(_drawRect, value & 0xFFFFFF);
 }
 
+namespace {
+
+bool flat(const BitmapSurface& heights) {
+  for (int y = 0; y < heights.height(); ++y) {
+    const uint32_t* row = heights.row(y);
+    for (int x = 0; x < heights.width(); ++x)
+      if (row[x] & 0xFFFFFF) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void Rippler::handleEnterFrame() {
   if (!_buffer1 || _buffer1->disposed()) return;
+  // A still surface: the step would leave the heights at 0 and the map as it
+  // is, so it costs nothing (and the picture need not be drawn again).
+  if (_buffer1->version() == flat1_ && _buffer2->version() == flat2_) return;
   kept_->copyPixels(*_buffer2, _fullRect, 0, 0);
   _buffer2->applyFilter(*_buffer1, _fullRect, 0, 0, *_expandFilter);
   // New height = twice the neighbours' mean minus the previous height, held at 0.
@@ -53,6 +69,10 @@ void Rippler::handleEnterFrame() {
   _filter->setMap(_defData);
   _source->setFilters({_filter});
   switchBuffers();
+  if (flat(*_buffer1) && flat(*_buffer2)) {
+    flat1_ = _buffer1->version();
+    flat2_ = _buffer2->version();
+  }
 }
 
 void Rippler::switchBuffers() { std::swap(_buffer1, _buffer2); }

@@ -48,6 +48,9 @@ class Rippler : public Effect {
   Point _origin;
   FrameHandler frame_;
   SurfacePtr kept_;  // the previous generation, kept while the next is made
+  // The generations' versions when both were last found flat (every height
+  // 0): while neither is written, a step would change nothing at all.
+  uint64_t flat1_ = 0, flat2_ = 0;
 };
 
 }  // namespace saltlab

@@ -37,8 +37,8 @@ const std::vector<std::string> kSymbols = {
     "zincheateqn", "copperheateqn", "ammheateqn", "coppernitrateeqn", "leadnitrateheateqn", "zincnitrateheateqn",
     "coppersulphateheateqn", "zincsulphateheateqn", "ironheateqn", "ammeqn", "mgionequation",
     "mgcarbonateequation", "caliciumion", "aluminiumion", "alcomplexion", "zincion", "zinccomplex",
-    "zincaminecomplex", "ironionii", "ironiioxidation", "ironiiieqn", "leadohion", "copperiioh", "copperamine",
-    "copperioncarbonate", "leadso", "bariumatom", "pbclion", "agion",
+    "zincaminecomplex", "ironionii", "ironiioxidation", "ironiiieqn", "leadohion", "leadcomplexion", "copperiioh",
+    "copperamine", "copperioncarbonate", "leadso", "bariumatom", "pbclion", "agion",
     "brownring", "acidh", "brownsurface"};
 
 Rect box(const ContainerPtr& a) { return a->bounds(a.get()); }
@@ -275,7 +275,7 @@ TEST(Equations, EveryEquationSymbolHasARow) {
                            "zincnitrateheateqn", "coppersulphateheateqn", "zincsulphateheateqn", "ironheateqn",
                            "ammeqn", "mgionequation", "mgcarbonateequation", "caliciumion", "aluminiumion",
                            "alcomplexion", "zincion", "zinccomplex", "zincaminecomplex", "ironionii",
-                           "ironiioxidation", "ironiiieqn", "leadohion", "copperiioh", "copperamine",
+                           "ironiioxidation", "ironiiieqn", "leadohion", "leadcomplexion", "copperiioh", "copperamine",
                            "copperioncarbonate", "leadso", "bariumatom", "pbclion", "agion"})
     EXPECT_TRUE(rows.count(name)) << name;
 }

@@ -99,6 +99,29 @@ TEST(Rippler, StillSurfaceKeepsAFlatMidGreyMap) {
     for (int x = 0; x < 25; ++x) ASSERT_EQ(after.getPixel32(x, y), before.getPixel32(x, y));
 }
 
+TEST(Rippler, AStillSurfaceIsNotSteppedUntilSomethingRaisesIt) {
+  Clock clock;
+  auto src = square(25);
+  Rippler r(clock, src, 20, 5, 5);
+  frame(clock);
+  const uint64_t map = r.getRippleImage()->version(), look = src->version();
+  for (int i = 0; i < 5; ++i) frame(clock);
+  EXPECT_EQ(r.getRippleImage()->version(), map) << "flat heights: the map is not redrawn";
+  EXPECT_EQ(src->version(), look);
+  r.drawRipple(600, 400, 15, 5);  // wholly outside: still still
+  frame(clock);
+  EXPECT_EQ(r.getRippleImage()->version(), map);
+  r.drawRipple(12, 12, 5, 1);
+  frame(clock);
+  EXPECT_NE(r.getRippleImage()->version(), map);
+  EXPECT_EQ(r.getRippleImage()->getPixel(12, 7) & 0xFF, 0x80u + 85) << "the wave step as ever";
+  for (int i = 0; i < 200; ++i) frame(clock);  // the waves die away
+  const uint64_t settled = r.getRippleImage()->version();
+  frame(clock);
+  EXPECT_EQ(r.getRippleImage()->version(), settled);
+  for (int y = 0; y < 25; ++y) ASSERT_EQ(r.getRippleImage()->getPixel(3, y), 0x808080u);
+}
+
 TEST(Ripple, SnapshotGeometryAndGrid) {
   Clock clock;
   auto picture = make<Container>();

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <utility>
+
 #include "platform/surface/blur_filter.h"
 #include "platform/surface/color_matrix_filter.h"
 #include "platform/surface/convolution_filter.h"
@@ -78,6 +83,46 @@ TEST(Displacement, LayerSamplesTheMapInObjectUnitsAndScalesTheShift) {
   // none at unit 1's centre (pixel 4 is a quarter of the way: 0.5 px, rounded up).
   int expect[8] = {0, 1, 4, 5, 5, 5, 6, 7};
   for (int x = 0; x < 8; ++x) EXPECT_EQ(from(layer, x), expect[x]) << x;
+}
+
+// A layer finer than its map, read pixel by pixel the plain way: the map's
+// two channels interpolated between its four nearest pixels at each layer
+// pixel's centre, then the shift, held to the layer.
+TEST(Displacement, AFinerLayerMovesEachPixelByTheMapInterpolatedAtItsCentre) {
+  std::mt19937 rng(3);
+  auto map = std::make_shared<BitmapSurface>(7, 5, false, 0xFF000000);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) map->setPixel32(x, y, 0xFF000000u | (rng() & 0xFFFFFF));
+  for (double s : {2.5, 3.0, 6.0})
+    for (auto [cx, cy] : {std::pair{Channel::Red, Channel::Green}, {Channel::Blue, Channel::Blue}}) {
+      SCOPED_TRACE(s);
+      const int w = int(7 * s) - 1, h = int(5 * s) - 1;  // inside the map: the area is the layer
+      BitmapSurface layer(w, h, true, 0);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) layer.setPixel32(x, y, 0xFF000000u | uint32_t(y * w + x));
+      DisplacementFilter f(map, {0, 0}, cx, cy, 9, 14, DisplacementMode::Clamp);
+      f.applyToLayer(layer, FilterSpace{s, {0, 0}});
+      auto value = [&](Channel c, double u, double v) {
+        const int sh = c == Channel::Red ? 16 : c == Channel::Green ? 8 : 0;
+        u = std::clamp(u - 0.5, 0.0, 6.0);
+        v = std::clamp(v - 0.5, 0.0, 4.0);
+        const int i0 = int(u), j0 = int(v), i1 = std::min(i0 + 1, 6), j1 = std::min(j0 + 1, 4);
+        const double f = u - i0, g = v - j0;
+        auto at = [&](int i, int j) { return int((map->getPixel32(i, j) >> sh) & 0xFF); };
+        return (at(i0, j0) * (1 - f) + at(i1, j0) * f) * (1 - g) + (at(i0, j1) * (1 - f) + at(i1, j1) * f) * g;
+      };
+      int wrong = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const double u = (x + 0.5) / s, v = (y + 0.5) / s;
+          int sx = x + int(std::floor((value(cx, u, v) - 128) * 9 * s / 256 + 0.5));
+          int sy = y + int(std::floor((value(cy, u, v) - 128) * 14 * s / 256 + 0.5));
+          sx = std::clamp(sx, 0, w - 1);
+          sy = std::clamp(sy, 0, h - 1);
+          wrong += layer.getPixel(x, y) != uint32_t(sy * w + sx);
+        }
+      EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(Displacement, ReachesBeyondWhatIsDrawnOnlyWhereItsMapLies) {

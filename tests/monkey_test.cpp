@@ -31,7 +31,9 @@ TEST(StartMonkey, RandomInputLeavesTheStageSound) {
       seen.insert(app->startState());
     });
     monkey.run(2000);
-    EXPECT_LT(treeSize(*app), 200u) << seed;
+    // It may click on through the pages: an open ion panel holds about 420
+    // objects (three precipitates of a hundred particles each).
+    EXPECT_LT(treeSize(*app), 600u) << seed;
   }
   // The reports took the start screen through all its states.
   for (auto state : {mobileapp::StartState::Offline, mobileapp::StartState::WebPanel,

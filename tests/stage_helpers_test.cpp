@@ -63,3 +63,19 @@ TEST(StageHelpers, WriteTextMovesTheFieldOnlyWhenGivenAPlace) {
   EXPECT_EQ(field->autoSize(), AutoSize::Left);
   writeText(nullptr, "nothing happens");
 }
+
+TEST(StageHelpers, GrowByChangesTheShownSizeThroughTheScaleAndStopsAtZero) {
+  Clock clock;
+  Stage stage(clock);
+  auto b = box(stage, 0, 0);  // 20 x 20
+  b->setScaleX(0.5);          // shows 10 wide
+  growBy(*b, -0.2, 0.1);
+  EXPECT_NEAR(b->bounds(&stage).width, 9.8, 1e-9);
+  EXPECT_NEAR(b->bounds(&stage).height, 20.1, 1e-9);
+  growBy(*b, -50, -50);
+  EXPECT_EQ(b->scaleX(), 0);
+  EXPECT_EQ(b->scaleY(), 0);
+  Container empty;
+  growBy(empty, 5, 5);  // draws nothing: nothing to size
+  EXPECT_EQ(empty.scaleX(), 1);
+}
