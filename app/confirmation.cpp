@@ -4,8 +4,6 @@
 // app/confirmation_panels.cpp: it builds a panel's pieces in stacking order,
 // lets a clicked dropper's drop fall, runs a landing's steps, and releases
 // everything when the panel closes.
-#include <algorithm>
-#include <cmath>
 #include <type_traits>
 
 #include "app/confirmation_panels.h"
@@ -82,14 +80,6 @@ void makePiece(mobileapp& app, const Piece& p) {
         parent.addChild(slot);
       },
       p.field);
-}
-
-// Makes `o` as wide and high as it shows by `dw` and `dh` more (through its
-// scale), none below 0.
-void growBy(DisplayObject& o, double dw, double dh) {
-  const Rect own = o.bounds();
-  if (own.width > 0) o.setScaleX(std::max(0.0, own.width * std::abs(o.scaleX()) + dw) / own.width);
-  if (own.height > 0) o.setScaleY(std::max(0.0, own.height * std::abs(o.scaleY()) + dh) / own.height);
 }
 
 // Makes `o` show `w` by `h` units (through its scale).
@@ -195,9 +185,9 @@ void openPanel(mobileapp& app, const Panel& p) {
     auto& dropper = app.*d.dropper;
     dropper->setHandCursor(true);
     dropper->on(PointerEventType::Click, d.click, [&app, &p, &d](const PointerEvent&) { clickDropper(app, p, d); });
-    app.*d.fall = std::make_shared<Fall>(app.clock(), d.motion, app.*d.drop, app.*d.liquid,
-                                         FallPath{.step = d.step, .rest = d.rest},
-                                         [&app, &p, &d] { runSteps(app, p, d.landing); });
+    app.*d.fall = std::make_shared<ReagentDrop>(app.clock(), d.motion, app.*d.drop, app.*d.liquid,
+                                                DropPath{.step = d.step, .rest = d.rest},
+                                                [&app, &p, &d] { runSteps(app, p, d.landing); });
   }
   if (p.groupMove) {
     const GroupMove& m = *p.groupMove;

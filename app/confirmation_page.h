@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/panel.h"
+#include "app/reagent_drop.h"
 #include "effects/rect.h"
 #include "effects/ripple.h"
 #include "effects/superfire.h"
@@ -15,10 +16,6 @@
 #include "widgets/whiteppt.h"
 
 namespace saltlab {
-
-namespace confirmation {
-class Fall;
-}
 
 struct ConfirmationPage {
   std::shared_ptr<videobutton> chlorideionone, sulphateionone, nitrateionone, carbonateionone;
@@ -47,7 +44,7 @@ struct ConfirmationPage {
 
   // The falls of the first, second and third dropper's drops (each named
   // after the panel's motion handler).
-  std::shared_ptr<confirmation::Fall> firstfall, secondfall, thirdfall;
+  std::shared_ptr<ReagentDrop> firstfall, secondfall, thirdfall;
   // The one-step move of a tube group after the first landing: the shift
   // under the acid dropper, or the nitrate tube carried right and tilted.
   std::unique_ptr<FrameHandler> groupmove;

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/confirmation_fall.h"
+#include "app/reagent_drop.h"
 #include "app/mobileapp.h"
 #include "effects/gas.h"
 #include "platform/geometry.h"
@@ -57,7 +57,7 @@ struct Dropper {
   const char* click;  // the dropper's click listener
   std::shared_ptr<rect> mobileapp::*drop;
   std::shared_ptr<Ripple> mobileapp::*liquid;  // where the drop lands
-  std::shared_ptr<Fall> mobileapp::*fall;
+  std::shared_ptr<ReagentDrop> mobileapp::*fall;
   const char* motion;        // the fall's handler name
   Point step = {0, 1};       // per tick
   double tilt = 0;           // the drop's rotation once it runs (degrees)

@@ -48,9 +48,8 @@ struct ConfirmationPage {
     tap(*app->types);
     tapCentre(*app->gobutton);
     tapCentre(*app->gobuttontwo);
-    // The ion page is not in the lessons yet: leave the gas page as it would.
-    app->gasparts.releaseAll();
-    app->onnextbuttonfour();
+    tapCentre(*app->nextbuttonthree);
+    tapCentre(*app->nextbuttonfour);
   }
   void tap(const DisplayObject& b) {
     Rect r = b.bounds(app.get());

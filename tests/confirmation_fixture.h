@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/confirmation_fall.h"
+#include "app/reagent_drop.h"
 #include "lessons_fixture.h"
 
 namespace saltlab::testing_lessons {
@@ -15,21 +15,15 @@ inline const TestButton kTestButtons[] = {&mobileapp::chlorideionone, &mobileapp
                                           &mobileapp::nitrateionone, &mobileapp::carbonateionone};
 
 struct Confirmation : Lessons {
-  Confirmation() : Lessons(Page::Gases) {
-    // The ion page is not in the lessons yet: leave the gas page as it
-    // would, with every page button released.
-    app->gasparts.releaseAll();
-    app->onnextbuttonfour();
-  }
+  Confirmation() : Lessons(Page::Confirmation) {}
 
   // Exactly `n` frame ticks, with the timers that fall due on the way.
   void ticks(int n) {
     const auto end = clock.frames() + static_cast<uint64_t>(n);
     while (clock.frames() < end) clock.advanceTo(clock.nextEventTime());
   }
-  // Ticks until `fall` has ended, by a landing or below the stage (or
-  // `most` ticks); how many it took.
-  int ticksToLand(const std::shared_ptr<confirmation::Fall>& fall, int most = 400) {
+  // Ticks until `fall` has landed; -1 if it still falls after `most` ticks.
+  int ticksToLand(const std::shared_ptr<ReagentDrop>& fall, int most = 400) {
     for (int n = 1; n <= most; ++n) {
       ticks(1);
       if (!fall->falling()) return n;

@@ -24,7 +24,10 @@ TEST(ConfirmationPage, ReplacesTheIonPageWithFourTestsAndANextButton) {
   Confirmation t;
   auto& a = *t.app;
   EXPECT_EQ(a.output->text(), "comfirmation tests of some anions");
-  EXPECT_FALSE(a.blackboard || a.nextbuttonfour);
+  // Nothing of the ion page stays.
+  EXPECT_FALSE(a.blackboard || a.nextbuttonfour || a.cation || a.anion || a.mag || a.cup || a.sulphateion ||
+               a.carbonateion);
+  EXPECT_TRUE(a.ionparts.empty());
   struct Expected {
     TestButton button;
     const char* caption;
@@ -220,7 +223,7 @@ TEST(ConfirmationDrops, ADropFallsAUnitATickAndWaitsUnderItsDropperAfterLanding)
   // Clicked again, the drop misses the shifted liquid and falls off the
   // page; a later click does not bring it back.
   t.tapCentre(*a.droppertestone);
-  t.ticksToLand(a.firstfall);
+  EXPECT_EQ(t.ticksToLand(a.firstfall), -1);
   EXPECT_GT(t.box(*a.leadnosone).top(), a.stageHeight());
   t.tapCentre(*a.droppertestone);
   t.ticks(20);
@@ -231,7 +234,7 @@ TEST(ConfirmationDrops, EveryDropMeetsTheLiquidItIsMeantFor) {
   struct Case {
     TestButton button;
     ContainerPtr mobileapp::*dropper;
-    std::shared_ptr<confirmation::Fall> mobileapp::*fall;
+    std::shared_ptr<ReagentDrop> mobileapp::*fall;
     const char* motion;
     int ticks;  // from the click
   };
@@ -274,7 +277,7 @@ TEST(ConfirmationDrops, AcidClickedBeforeTheShiftLandsOnlyIfTheShiftMeetsIt) {
       t.ticks(c.acidFirst);
       t.tapCentre(*a.droppertestone);
       t.ticks(300);
-      EXPECT_FALSE(a.thirdfall->falling());
+      EXPECT_EQ(a.thirdfall->falling(), !c.lands);
       EXPECT_EQ(t.sent().find("insoluble in") != std::string::npos, c.lands) << t.sent();
       if (c.lands) continue;
       // Gone for this opening: a later click lets it fall on off the page.
@@ -479,7 +482,7 @@ TEST(NitrateTest, TheTubeIsCarriedRightAndTiltedAndTheAcidMakesTheBrownRing) {
   EXPECT_TRUE(a.brownringforming->visible());
   // The first dropper's drop now falls where the tube stood, off the page.
   t.tapCentre(*a.droppertestone);
-  t.ticksToLand(a.firstfall);
+  EXPECT_EQ(t.ticksToLand(a.firstfall), -1);
   EXPECT_GT(t.box(*a.leadnos).top(), a.stageHeight());
   EXPECT_EQ(t.at(*a.holdernitratesoln), (Point{400, 0}));
 }
@@ -500,7 +503,7 @@ TEST(NitrateTest, AcidClickedBeforeTheTiltMakesTheRingOnlyIfTheTiltMeetsIt) {
     t.tapCentre(*a.droppertesttwo);
     t.ticks(300);
     EXPECT_EQ(a.brownringforming->visible(), c.ring) << c.acidAfter;
-    EXPECT_FALSE(a.secondfall->falling());
+    EXPECT_EQ(a.secondfall->falling(), !c.ring);
     if (!c.ring) {
       EXPECT_GT(t.box(*a.sulphuricaciddrop).top(), a.stageHeight());
     }
