@@ -59,8 +59,11 @@
 // blackcontainer  10, 10, 80, 108       shown at 0.5
 // exampleone      0, 0, 440, 200        shown at 0.6 from (295, 200) on the board
 // equations       0, 0, 260..455, 53..59  card; at 0.6 the widest 0.6-row (iron(II)
-//                                       oxidation, 392) ends before x 640 from 393;
-//                                       heating ones (<= 387) fit from x 207 unsqueezed
+//                                       oxidation, 392) ends before x 640 from 393
+// heating eqns    0, 0, 287..413, 42.3  low card, "heat" in a tab over the arrow:
+//                                       the widest (413) ends before x 640 from 214
+//                                       unsqueezed; at the heating page's places all
+//                                       end above the frame's inner edge (y 365)
 // lessonbutton    0, 0, 307, 47;  zoomclass 0, 0, 171, 33 (push button + shadow)
 #pragma once
 

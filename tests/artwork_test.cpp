@@ -297,6 +297,10 @@ TEST(Equations, HeatingEquationsSayHeatAndIonicOnesDoNot) {
     bool heating = e.symbol.find("heat") != std::string_view::npos || e.symbol == "coppernitrateeqn" ||
                    e.symbol == "ammeqn";
     EXPECT_EQ(e.heat, heating) << e.symbol;
+    // The heating cards are set in the sans face, where an l reads as a capital I.
+    if (e.heat) {
+      EXPECT_EQ(e.notation.find('l'), std::string_view::npos) << e.symbol;
+    }
   }
 }
 
