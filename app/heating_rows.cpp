@@ -19,7 +19,8 @@ constexpr uint32_t kWhiteGas = 0xFFFFFF;
 constexpr uint32_t kBrownGas = 0xFF9966;
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kBlack = 0x000000, kYellow = 0xFFFF00;
 constexpr uint32_t kWhiteGrey = 0xCCCCCC;  // a white residue, cooled
-constexpr uint32_t kOrangeBrown = 0xFF9933;
+// Iron(III) oxide, the residue of iron(II) sulphate: red-brown.
+constexpr uint32_t kRedBrown = 0x9A3A12;
 constexpr Point kCarbonateGas{-40, -100}, kOtherGas{-40, -60};
 
 constexpr TubePlace kTestone{&A::testone, {230, 125}};
@@ -239,7 +240,7 @@ const TubeRow kIronSulphate{
               .complete = "onironiisulphatetimerend"},
     .plume = {.field = &A::ironiisulphategas, .colour = kWhiteGas, .offset = kOtherGas},
     .tick = {.tests = {{.paper = Paper::Blue, .tint = kRed}}},
-    .completion = {.tint = kOrangeBrown},
+    .completion = {.tint = kRedBrown},
     .after = {.pair = {.press = "dragsulphatetubethreeagain", .release = "dropsulphatetubethreeagain"}},
 };
 

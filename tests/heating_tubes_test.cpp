@@ -144,7 +144,7 @@ const Tube kTubes[] = {
                     "gas\n and their respective metal oxides when heated",
      .describedAt = Point{148, 255}, .equation = &A::irons, .scaleBeforeDrop = 0.6, .scaleAfterDrop = 0.6,
      .red = &A::redpaper2, .blue = &A::bluepaper2, .timer = &A::ironiisulphatetimer, .seconds = 10,
-     .plume = &A::ironiisulphategas, .gasColour = kWhite, .gasOffset = kOtherGas, .residue = 0xFF9933,
+     .plume = &A::ironiisulphategas, .gasColour = kWhite, .gasOffset = kOtherGas, .residue = 0x9A3A12,
      .first = {"dragsulphatetubethree", "dropsulphatetubethree"},
      .after = {"dragsulphatetubethreeagain", "dropsulphatetubethreeagain"}},
     {.name = "ammonium sulphate", .group = &A::sulphatef, .tube = &A::testfour, .salt = &A::ammoniumsulphate,
