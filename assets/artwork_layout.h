@@ -38,16 +38,19 @@
 //                                       under it at every scale the pages use
 // bunsen          -7, 0, 55, 101        barrel top centre (18.5, 1): at (489, 262)
 //                                       it meets the flame base (507.5, 263)
-// bunsenburner    -10, 2, 55, 101       barrel top centre (15.5, 3): at (465, 280)
-//                                       it meets the flame base (480.5, 283)
+// bunsenburner    -10, 2, 55, 81        barrel top centre (15.5, 3): at (465, 280)
+//                                       it meets the flame base (480.5, 283), and its
+//                                       foot (y 362) stays inside the page's frame
 // shooter         0, 0, 40, 60          muzzle centre x 20
 // bullet          17, 0, 6, 12          centred on the muzzle when placed at the
 //                                       shooter's x; y 260 is above the shooter
 // balls           0, 0, 56, 56          at x 184..504.5 (65 apart): gaps of 6..9
 // *salth groups   0, 0, 80, 48          at y 316: x 202.. covers the fireball's
 //                                       x 199..239 (carbonates first)
-// brownring       -13, 4, 28, 26        a band across the tube of the nitrate test
-//                                       after its 45 degree tilt, placed (305, 217)
+// brownring       -30, 17, 30, 32       a band across the tube of the nitrate test
+//                                       after its 45 degree tilt, placed (305, 217):
+//                                       23 units below the liquid's top, where the
+//                                       acid layer meets the solution
 // brownsurface    0, 0, 30, 7           over the top 7 of a 30-wide liquid surface
 // bgstart         0, 0, 640, 400        the whole stage
 // nextbutton      0, 0, 84, 40;  contine 0, 0, 140, 40;  zpng 0, 0, 80, 80
@@ -56,8 +59,11 @@
 // blackcontainer  10, 10, 80, 108       shown at 0.5
 // exampleone      0, 0, 440, 200        shown at 0.6 from (295, 200) on the board
 // equations       0, 0, 260..455, 53..59  card; at 0.6 the widest 0.6-row (iron(II)
-//                                       oxidation, 392) ends before x 640 from 393;
-//                                       heating ones (<= 387) fit from x 207 unsqueezed
+//                                       oxidation, 392) ends before x 640 from 393
+// heating eqns    0, 0, 287..413, 42.3  low card, "heat" in a tab over the arrow:
+//                                       the widest (413) ends before x 640 from 214
+//                                       unsqueezed; at the heating page's places all
+//                                       end above the frame's inner edge (y 365)
 // lessonbutton    0, 0, 307, 47;  zoomclass 0, 0, 171, 33 (push button + shadow)
 #pragma once
 

@@ -37,6 +37,7 @@ constexpr HumanName kNames[] = {
     {"blue", "blue solution"},
     {"yellow", "yellow solution"},
     {"whitewater", "water"},
+    {"tubewater", "colourless solution"},
     // substances of the coloured solutions
     {"magnesium", "magnesium salt"},
     {"ammonium", "ammonium salt"},

@@ -59,44 +59,70 @@ constexpr double kAscent = 0.891;  // of the formula face, per unit of size
 // "(l)" never reads as a capital I.
 constexpr const char* kFormulaFace = "Liberation Serif";
 
+// How a card is set. The heating cards are shown squeezed to half their
+// width or a little more: a serif's hairlines vanish when narrowed, so they
+// are set in the sans face (none of their formulas has an l to mistake),
+// with upright state symbols and subscripts larger and bold, in the
+// formula's ink, with a little room around them.
+struct Look {
+  const char* face = kFormulaFace;
+  double ascent = kAscent;  // of that face, per unit of size
+  double subscript = 0.64, state = 0.74;
+  bool smallBold = false, stateItalic = true;
+  uint32_t stateInk = 0x4A5A70;
+  double gap = 0;  // extra room after a subscript or charge and before a state symbol
+};
+constexpr Look kPlain{};
+constexpr Look kSqueezable{.face = "arial", .ascent = 0.905, .subscript = 0.68, .state = 0.8, .smallBold = true, .stateItalic = false,
+                           .stateInk = kInk, .gap = 1.5};
+
 struct Typesetter {
   Container& card;
   double x = kPad;
   double baseline;
   double size = kSize;
   uint32_t ink = kInk;
+  const Look& look = kPlain;
 
   void text(const std::string& s, double size, double shift, std::optional<uint32_t> color = {}, bool italic = false,
-            const char* font = kFormulaFace) {
-    auto f = makeTextField({.font = font, .size = size, .color = color.value_or(ink), .bold = false, .italic = italic});
+            const char* font = nullptr, bool bold = false) {
+    auto f = makeTextField(
+        {.font = font ? font : look.face, .size = size, .color = color.value_or(ink), .bold = bold, .italic = italic});
     f->setText(s);
     f->setX(x - TextField::gutter);
-    f->setY(baseline + shift - kAscent * size - TextField::gutter);
+    f->setY(baseline + shift - look.ascent * size - TextField::gutter);
     x += f->textWidth();
     card.addChild(f);
   }
 
   void term(const chem::Term& t) {
     double subStart = -1;  // where a subscript began, for a charge stacked over it
+    const double sub = size * look.subscript;
+    auto small = [&](const std::string& s, double shift) { text(s, sub, shift, {}, false, nullptr, look.smallBold); };
     for (auto& r : chem::runsOf(t)) {
       switch (r.kind) {
         case chem::RunKind::Normal: text(r.text, size, 0); subStart = -1; break;
-        case chem::RunKind::Subscript: subStart = x; text(r.text, size * 0.64, size * 0.26); break;
+        case chem::RunKind::Subscript:
+          subStart = x;
+          small(r.text, size * 0.26);
+          x += look.gap;
+          break;
         case chem::RunKind::Superscript: {
           if (subStart >= 0) {
             double subEnd = x;
             x = subStart;
-            text(r.text, size * 0.64, -size * 0.42);
+            small(r.text, -size * 0.42);
             x = std::max(x, subEnd);
           } else {
-            text(r.text, size * 0.64, -size * 0.42);
+            small(r.text, -size * 0.42);
+            x += look.gap;
           }
           subStart = -1;
           break;
         }
         case chem::RunKind::State:
-          x += 1;
-          text(r.text, size * 0.74, 0, 0x4A5A70, true);
+          x += 1 + look.gap / 2;
+          text(r.text, size * look.state, 0, look.stateInk, look.stateItalic, nullptr, look.smallBold);
           subStart = -1;
           break;
       }
@@ -110,7 +136,8 @@ struct Typesetter {
     }
   }
 
-  void arrow(bool heat) {
+  // The arrow; returns its middle, where a "heat" label over it goes.
+  double arrow(bool heat) {
     double len = heat ? 46 : 34;
     x += 8;
     double y = baseline - kSize * 0.3;
@@ -127,18 +154,93 @@ struct Typesetter {
     g.lineTo(x + len, y);
     g.endFill();
     card.addChild(shape);
-    if (heat) {
-      double keep = x;
-      auto f = makeTextField({.font = "arial", .size = 12, .color = kHeat, .bold = true, .italic = true});
-      f->setText("heat");
-      f->setX(x + (len - f->textWidth()) / 2 - TextField::gutter);
-      f->setY(y - 5 - kAscent * 12 - TextField::gutter - 3);
-      card.addChild(f);
-      x = keep;
-    }
+    double middle = x + len / 2;
     x += len + 8;
+    return middle;
   }
 };
+
+TextFieldPtr heatLabel() {
+  auto f = makeTextField({.font = "arial", .size = 12, .color = kHeat, .bold = true, .italic = true});
+  f->setText("heat");
+  return f;
+}
+
+// A card with a plain or ionic equation and its note: the text on a rounded panel.
+ContainerPtr plainCard(const EquationArt& e, const chem::Equation& eq) {
+  auto card = make<Container>();
+  Typesetter ts{*card, kPad, 8 + kAscent * kSize + 4};
+  ts.side(eq.left);
+  ts.arrow(false);
+  ts.side(eq.right);
+  double width = ts.x + kPad;
+  double height = ts.baseline + kSize * 0.45 + kPad;
+  if (!e.note.empty()) {
+    auto n = makeTextField({.font = "arial", .size = 12, .color = 0x3C5A78, .bold = false, .italic = true});
+    n->setText(std::string(e.note));
+    n->setX(kPad - TextField::gutter);
+    n->setY(height - 4);
+    card->addChild(n);
+    height += 14;
+    width = std::max(width, n->textWidth() + 2 * kPad);
+  }
+  // The card sits beneath the text so the equation reads on any backdrop.
+  auto back = make<Shape>();
+  back->graphics().lineStyle(1, 0x8FA9C0);
+  back->graphics().beginFill(0xFFFFFF, 0.94);
+  back->graphics().drawRoundRect(0.5, 0.5, width - 1, height - 1, 10);
+  back->graphics().endFill();
+  card->addChildAt(back, 0);
+  return card;
+}
+
+// A heating card: a low panel with "heat" in a tab over the arrow, so that
+// the card stays clear of the lines of text just above its left part.
+ContainerPtr heatingCard(const chem::Equation& eq) {
+  constexpr double kTab = 15;  // height of the tab above the panel
+  constexpr double kTop = 3, kBottom = 3, kR = 6;
+  auto card = make<Container>();
+  Typesetter ts{*card, kPad, kTab + kTop + 0.72 * kSize, kSize, kInk, kSqueezable};
+  ts.side(eq.left);
+  double arrowMid = ts.arrow(true);
+  ts.side(eq.right);
+  double width = ts.x + kPad;
+  double height = ts.baseline + kSize * 0.4 + kBottom;
+
+  auto label = heatLabel();
+  double lw = label->textWidth();
+  label->setX(arrowMid - lw / 2 - TextField::gutter);
+  label->setY(0);
+  card->addChild(label);
+
+  // The panel and its tab as one outline.
+  double l = 0.5, r = width - 0.5, t = kTab, b = height - 0.5;
+  double tl = arrowMid - lw / 2 - 4, tr = arrowMid + lw / 2 + 4, tt = 0.5;
+  auto back = make<Shape>();
+  auto& g = back->graphics();
+  g.lineStyle(1, 0x8FA9C0);
+  g.beginFill(0xFFFFFF, 0.94);
+  g.moveTo(l + kR, t);
+  g.lineTo(tl - 3, t);
+  g.curveTo(tl, t, tl, t - 3);
+  g.lineTo(tl, tt + 3);
+  g.curveTo(tl, tt, tl + 3, tt);
+  g.lineTo(tr - 3, tt);
+  g.curveTo(tr, tt, tr, tt + 3);
+  g.lineTo(tr, t - 3);
+  g.curveTo(tr, t, tr + 3, t);
+  g.lineTo(r - kR, t);
+  g.curveTo(r, t, r, t + kR);
+  g.lineTo(r, b - kR);
+  g.curveTo(r, b, r - kR, b);
+  g.lineTo(l + kR, b);
+  g.curveTo(l, b, l, b - kR);
+  g.lineTo(l, t + kR);
+  g.curveTo(l, t, l + kR, t);
+  g.endFill();
+  card->addChildAt(back, 0);
+  return card;
+}
 
 }  // namespace
 
@@ -179,33 +281,9 @@ double addFormula(Container& c, std::string_view formula, double x, double basel
 }
 
 ContainerPtr typesetEquation(const EquationArt& e) {
-  auto card = make<Container>();
   auto eq = chem::parseEquation(e.notation);
-  if (!eq) return card;
-  double top = e.heat ? 16 : 8;
-  Typesetter ts{*card, kPad, top + kAscent * kSize + 4};
-  ts.side(eq->left);
-  ts.arrow(e.heat);
-  ts.side(eq->right);
-  double width = ts.x + kPad;
-  double height = ts.baseline + kSize * 0.45 + kPad;
-  if (!e.note.empty()) {
-    auto n = makeTextField({.font = "arial", .size = 12, .color = 0x3C5A78, .bold = false, .italic = true});
-    n->setText(std::string(e.note));
-    n->setX(kPad - TextField::gutter);
-    n->setY(height - 4);
-    card->addChild(n);
-    height += 14;
-    width = std::max(width, n->textWidth() + 2 * kPad);
-  }
-  // The card sits beneath the text so the equation reads on any backdrop.
-  auto back = make<Shape>();
-  back->graphics().lineStyle(1, 0x8FA9C0);
-  back->graphics().beginFill(0xFFFFFF, 0.94);
-  back->graphics().drawRoundRect(0.5, 0.5, width - 1, height - 1, 10);
-  back->graphics().endFill();
-  card->addChildAt(back, 0);
-  return card;
+  if (!eq) return make<Container>();
+  return e.heat ? heatingCard(*eq) : plainCard(e, *eq);
 }
 
 }  // namespace saltlab

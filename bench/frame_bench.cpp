@@ -198,9 +198,9 @@ void BM_FrameClassroomPictures(benchmark::State& state) {
   Lessons l;
   l.tap(*l.app->types);
   l.tap(*l.app->types);
-  l.driver.click(30, 360);  // the introduction's next button: the heating page
-  l.app->heatingparts.releaseAll();
-  l.app->onnextvideobutton();
+  // The next buttons of the introduction, heating, gas, ion and confirmation pages.
+  for (Point next : {Point{30, 360}, Point{290, 342}, Point{303, 346}, Point{401, 342}, Point{258, 339}})
+    l.driver.click(next.x, next.y);
   l.tap(*l.app->join);
   l.services.media.connections.at(0)->report(MediaStatus::ConnectSucceeded);
   for (auto* s : l.services.media.streams) s->report(MediaStatus::StreamConnected);

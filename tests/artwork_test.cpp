@@ -28,7 +28,7 @@ namespace {
 const std::vector<std::string> kSymbols = {
     "bgstart", "lessonbutton", "zoomclass", "contine", "nextbutton", "exampleone", "zpng",
     "testtube", "beaker", "dropper", "bunsen", "bunsenburner", "smellingeye", "nose",
-    "whitecolor", "green", "blue", "yellow", "whitewater",
+    "whitecolor", "green", "blue", "yellow", "whitewater", "tubewater",
     "magnesium", "ammonium", "calicium", "barium", "aluminium", "leadii", "coppercarbonate", "copperchloride",
     "ironii", "copper", "bariumchromate", "leadchromate", "leadiodide", "leadoxide", "ironiii", "blackcontainer",
     "shooter", "bullet", "nitratesalt", "chloridesalt", "sulphatesalt", "carbonatesalt", "metalo", "metalh",
@@ -153,7 +153,7 @@ TEST(Artwork, TintedSaltKeepsItsOutlineAndTransparency) {
 TEST(Artwork, LiquidPicturesCoverTheirSurfacesAndLeaveTheRestBlack) {
   struct Case { const char* name; int w, h; };
   for (Case c : {Case{"whitecolor", 55, 30}, Case{"green", 55, 30}, Case{"blue", 55, 30}, Case{"yellow", 55, 30},
-                 Case{"whitewater", 30, 50}}) {
+                 Case{"whitewater", 30, 50}, Case{"tubewater", 30, 50}}) {
     SCOPED_TRACE(c.name);
     auto liquid = artwork(c.name);
     // The part of the picture from its origin, drawn into a surface larger
@@ -297,6 +297,10 @@ TEST(Equations, HeatingEquationsSayHeatAndIonicOnesDoNot) {
     bool heating = e.symbol.find("heat") != std::string_view::npos || e.symbol == "coppernitrateeqn" ||
                    e.symbol == "ammeqn";
     EXPECT_EQ(e.heat, heating) << e.symbol;
+    // The heating cards are set in the sans face, where an l reads as a capital I.
+    if (e.heat) {
+      EXPECT_EQ(e.notation.find('l'), std::string_view::npos) << e.symbol;
+    }
   }
 }
 

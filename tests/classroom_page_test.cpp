@@ -12,23 +12,16 @@ using namespace saltlab::testing_lessons;
 
 namespace {
 
-// The classroom as the confirmation page's next button builds it, after
-// the pages before it as far as they exist. The confirmation page is still
-// to come: its four test buttons and its next button are stood in for here,
-// kept in its release list as that page keeps them.
+// The classroom as the confirmation page's next button builds it, with the
+// confirmation page's objects watched as they go.
 struct Classroom : Lessons {
-  explicit Classroom(Services with = {}) : Lessons(Page::Heating) {
+  explicit Classroom(Services with = {}) : Lessons(Page::Confirmation) {
     if (with.media) app->services.media = with.media;
-    // The pages between release what they were left, as their builders will.
-    app->heatingparts.releaseAll();
-    app->gasparts.releaseAll();
-    app->ionparts.releaseAll();
     for (auto field : {&mobileapp::chlorideionone, &mobileapp::sulphateionone, &mobileapp::nitrateionone,
                        &mobileapp::carbonateionone})
-      confirmation.push_back(app->confirmparts.keep(app.get()->*field) =
-                                 app->addButton("a test", 300, 60, "ontest", [] {}));
-    confirmation.push_back(app->nextvideobutton = app->makeNextButton(16, 345, [] {}));
-    app->onnextvideobutton();
+      confirmation.push_back(app.get()->*field);
+    confirmation.push_back(app->nextvideobutton);
+    reach(Page::Classroom);
   }
   InertMedia& media() { return services.media; }
   void joinClass() { tap(*app->join); }

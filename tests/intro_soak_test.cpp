@@ -71,7 +71,7 @@ TEST(IntroSoak, ThousandOpeningsOfEveryTopicAndPanelLeaveNothingBehind) {
 TEST(IntroMonkey, RandomInputOverTheIntroductionPage) {
   for (uint64_t seed : {11u, 12u, 13u}) {
     Intro t;
-    // The heating page is not there yet: keep the monkey on this page.
+    // Keep the monkey on this page (the heating page has a monkey of its own).
     t.app->gobutton->setResponsive(false);
     Monkey monkey(t.driver, seed);
     monkey.setAim(0.8);

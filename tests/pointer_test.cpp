@@ -90,6 +90,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, Targeting,
                                          TargetCase{"hidden_unresponsive", false, false, "back"}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+TEST(Pointer, AnObjectScaledToNothingTakesNoPointer) {
+  // A precipitate shrunk away: its dots, drawn round their origins, cover
+  // nothing, however the scale went to nothing.
+  for (Point scale : {Point{0, 0}, Point{0, 1}, Point{1, 0}}) {
+    Fixture f;
+    f.stage->name = "stage";
+    auto back = box(0, 0, 100, 100, "back");
+    auto cloud = make<Container>();
+    cloud->name = "cloud";
+    auto dot = make<Container>();
+    dot->graphics().beginFill(0xFFFFFF);
+    dot->graphics().drawCircle(0, 0, 2);
+    cloud->addChild(dot);
+    cloud->setPosition(50, 50);
+    cloud->setScaleX(scale.x);
+    cloud->setScaleY(scale.y);
+    f.stage->addChild(back);
+    f.stage->addChild(cloud);
+    EXPECT_EQ(f.stage->targetAt({75, 75})->name, "back");
+    EXPECT_EQ(f.stage->targetAt({50, 50})->name, "back");
+    EXPECT_EQ(f.stage->targetAt({300, 300})->name, "stage");
+  }
+}
+
 TEST(Pointer, ClickFollowsReleaseEvenAfterADrag) {
   Fixture f;
   auto tube = box(100, 100, 20, 60, "tube");

@@ -41,10 +41,10 @@ int main(int argc, char** argv) {
   student.click(5, 130);                    // "Types of ions", open and closed
   student.click(5, 130);
   student.click(30, 360);                   // next: the heating page
-  stage->heatingparts.releaseAll();
-  stage->gasparts.releaseAll();
-  stage->ionparts.releaseAll();
-  stage->onnextvideobutton();
+  student.click(290, 342);                  // next: the gas page
+  student.click(303, 346);                  // next: the ion page
+  student.click(401, 342);                  // next: the confirmation page
+  student.click(258, 339);                  // next: the classroom
 
   StageWindow window(*stage);
   window.resize(640, 400);

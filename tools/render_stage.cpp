@@ -10,8 +10,6 @@
 // "media connected" / "media stream-connected" (every media connection, or
 // every stream, reports it), "media feed" / "media feed-camera" (stand-in
 // pictures in every video display, or only in those of the own camera),
-// "build classroom" (the classroom page's builder, run directly from the
-// heating page while the pages between are still to come),
 // "png PATH [SCALE]".
 #include <algorithm>
 #include <fstream>
@@ -73,18 +71,6 @@ static bool step(const std::string& line, mobileapp& app, Driver& d, InertServic
       std::cerr << "unknown media step: " << line << "\n";
       return false;
     }
-  } else if (verb == "build") {
-    std::string page;
-    in >> page;
-    if (page != "classroom") {
-      std::cerr << "unknown page: " << line << "\n";
-      return false;
-    }
-    // The pages between release what they were left, as their builders will.
-    app.heatingparts.releaseAll();
-    app.gasparts.releaseAll();
-    app.ionparts.releaseAll();
-    app.onnextvideobutton();
   } else if (verb == "png") {
     std::string path;
     double scale = 1;

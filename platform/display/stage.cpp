@@ -13,6 +13,8 @@ Stage::Stage(Clock& clock, double width, double height) : clock_(&clock), width_
 Stage::~Stage() = default;
 
 DisplayObject* Stage::hitIn(DisplayObject& o, const Matrix& toStage, Point p) {
+  // Scaled to nothing, it covers nothing (and has no way back to its own space).
+  if (!toStage.invertible()) return nullptr;
   if (auto* c = dynamic_cast<Container*>(&o)) {
     const auto& kids = c->children();
     for (size_t i = kids.size(); i-- > 0;) {
