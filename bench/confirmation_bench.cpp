@@ -73,6 +73,7 @@ void BM_FrameChlorideHeating(benchmark::State& state) {
   c.driver.drag(b.x + b.width / 2, b.bottom() - 6, b.x + b.width / 2 - 240, b.bottom() - 6);
   Window w(state.range(0), state.range(1));
   w.present(a);
+  w.idle();
   int step = 0;
   for (auto _ : state) {
     // The acid drop falling again and again, the pointer sweeping over both liquids.
@@ -92,6 +93,7 @@ void BM_FrameCarbonateGas(benchmark::State& state) {
   c.driver.frames(120);  // landed, the plume risen
   Window w(state.range(0), state.range(1));
   w.present(a);
+  w.idle();
   for (auto _ : state) {
     // Every frame as one of the eight seconds the gas comes off.
     a.coppergas->setVisible(true);
@@ -105,6 +107,7 @@ void BM_FirstFrameChloridePanel(benchmark::State& state) {
   ConfirmationPage c;
   Window w(state.range(0));
   w.present(*c.app);
+  w.idle();
   for (auto _ : state) {
     state.SetIterationTime(timed([&] {
       c.tap(*c.app->chlorideionone);

@@ -1,5 +1,5 @@
-// Whole frames as the window makes them: input, one clock tick, the render
-// into the kept frame and the present into a window-sized image, for the
+// Whole frames as the window makes them: input, one clock tick, the frame's
+// steps and what changed drawn into a window-sized image, for the
 // heaviest states at stage scales 1, 3 and 6 (the ion page's copper(II)
 // panel among them). Also the first frame after a heavy panel opens and the
 // cost of a frame in which nothing changed. The shooter is also played by
@@ -115,6 +115,7 @@ void BM_FrameWhitePanel(benchmark::State& state) {
   l.tap(*l.app->chembuttonone);
   Window w(state.range(0), state.range(1));
   w.present(*l.app);
+  w.idle();
   for (auto _ : state) {
     l.driver.frames(1);
     w.present(*l.app);
@@ -127,6 +128,7 @@ void BM_FrameShotInFlight(benchmark::State& state) {
   l.tap(*l.app->swater);
   Window w(state.range(0), state.range(1));
   w.present(*l.app);
+  w.idle();
   int step = 0;
   for (auto _ : state) {
     // The pointer sweeps to and fro (the shooter follows it); a new shot
@@ -148,6 +150,7 @@ void BM_FrameShotInFlightByKeyboard(benchmark::State& state) {
   l.app->focus().focus(l.app.get());
   Window w(state.range(0), state.range(1));
   w.present(*l.app);
+  w.idle();
   int step = 0;
   for (auto _ : state) {
     l.driver.key(step++ % 60 < 30 ? Key::Right : Key::Left);
@@ -166,6 +169,7 @@ void BM_FrameQuizDrag(benchmark::State& state) {
   l.driver.press(x, y);
   Window w(state.range(0), state.range(1));
   w.present(*l.app);
+  w.idle();
   int step = 0;
   for (auto _ : state) {
     double t = std::abs(step++ % 40 - 20);
@@ -180,6 +184,7 @@ void BM_FramePlumesAndFlame(benchmark::State& state) {
   Laboratory lab;
   Window w(state.range(0), state.range(1));
   w.present(*lab.stage);
+  w.idle();
   for (auto _ : state) {
     lab.clock.advance(lab.clock.frameInterval());
     w.present(*lab.stage);
@@ -204,6 +209,7 @@ void BM_FrameClassroomPictures(benchmark::State& state) {
   SurfacePtr remote[2] = {l.app->remoteview->frame(), l.app->remoteview->frame()->clone()};
   Window w(state.range(0), state.range(1));
   w.present(*l.app);
+  w.idle();
   int n = 0;
   for (auto _ : state) {
     ++n;
@@ -250,6 +256,7 @@ void BM_FrameIonCopperPanel(benchmark::State& state) {
   for (int i = 0; i < 48; ++i) play();  // waves running on all three
   Window w(state.range(0), state.range(1));
   w.present(a);
+  w.idle();
   for (auto _ : state) {
     play();
     w.present(a);
@@ -262,6 +269,7 @@ void BM_FrameStaticPage(benchmark::State& state) {
   Lessons l;
   Window w(state.range(0), state.range(1));
   w.present(*l.app);
+  w.idle();
   for (auto _ : state) {
     l.driver.frames(1);
     w.present(*l.app);
@@ -287,6 +295,7 @@ void firstFrame(benchmark::State& state, const std::function<void(Lessons&)>& be
   before(l);
   Window w(state.range(0));
   w.present(*l.app);
+  w.idle();
   for (auto _ : state) {
     state.SetIterationTime(timed([&] {
       toggle(l);
@@ -296,6 +305,7 @@ void firstFrame(benchmark::State& state, const std::function<void(Lessons&)>& be
     toggle(l);
     l.driver.frames(1);
     w.present(*l.app);
+    w.idle();
   }
 }
 
@@ -331,6 +341,7 @@ void BM_FirstFrameSolubilityRule(benchmark::State& state) {
   l.tap(*l.app->swater);
   Window w(state.range(0));
   w.present(*l.app);
+  w.idle();
   int ball = 0;
   const double xs[] = {249, 314, 376, 440, 504.5};
   for (auto _ : state) {
@@ -346,6 +357,7 @@ void BM_FirstFrameSolubilityRule(benchmark::State& state) {
         l.driver.frames(1);
         w.present(*l.app);
       });
+      w.idle();
       if (l.app->cin->text() != before && !l.app->cin->text().empty()) t = f;
     }
     state.SetIterationTime(t);

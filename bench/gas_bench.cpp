@@ -56,6 +56,7 @@ void BM_FrameChlorinePanel(benchmark::State& state) {
   ChlorinePanel p;
   benchmarks::FrameWindow w(state.range(0), state.range(1));
   w.present(*p.app);
+  w.idle();
   for (auto _ : state) {
     p.driver.frames(1);
     w.present(*p.app);

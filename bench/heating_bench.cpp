@@ -72,6 +72,7 @@ void BM_HeatingSulphatesAllHeatingFrame(benchmark::State& state) {
   heatAllSulphates(p);
   Window w(state.range(0), state.range(1));
   w.present(*p.app);
+  w.idle();
   for (auto _ : state) {
     p.driver.frames(1);
     w.present(*p.app);
@@ -109,6 +110,7 @@ void BM_HeatingFirstFrameSulphates(benchmark::State& state) {
   Page p;
   Window w(state.range(0));
   w.present(*p.app);
+  w.idle();
   auto toggle = [&] { p.tapCentre(*p.app->sulphatef); };
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 // change, drawn both ways at several scales, must give the same pixels.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "platform/display/media_display.h"
@@ -17,6 +18,7 @@ using namespace saltlab;
 namespace {
 
 constexpr double kW = 160, kH = 100;
+constexpr int kKinds = 8;
 
 // A small stage with one of everything the renderer draws differently.
 struct World {
@@ -26,9 +28,10 @@ struct World {
   std::vector<ObjectPtr> objects;
   std::vector<SurfacePtr> surfaces;
 
-  explicit World(uint32_t seed) : rng(seed) {
-    for (int i = 0; i < 14; ++i) {
-      objects.push_back(makeObject(i % 7));
+  double scale;  // the frame's, for bitmaps shown a pixel a pixel
+  explicit World(uint32_t seed, double outputScale = 1) : rng(seed), scale(outputScale) {
+    for (int i = 0; i < 16; ++i) {
+      objects.push_back(makeObject(i % kKinds));
       objects.back()->setPosition(uniform(-20, kW), uniform(-20, kH));
     }
     for (auto& o : objects) holderFor(*o).addChild(o);
@@ -36,6 +39,12 @@ struct World {
   double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
   int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
   uint32_t colour() { return static_cast<uint32_t>(rng()) & 0xFFFFFF; }
+  double out() const { return scale; }
+  static std::string hex(uint32_t rgb) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%06x", rgb & 0xFFFFFF);
+    return b;
+  }
 
   void draw(Drawing& g) {
     g.clear();
@@ -74,6 +83,7 @@ struct World {
         draw(c->graphics());
         auto inner = make<Shape>();
         draw(inner->graphics());
+        if (below(2)) inner->setBlendMode(BlendMode::Multiply);  // multiplied inside the group's layer
         c->addChild(inner);
         const BlendMode modes[] = {BlendMode::Multiply, BlendMode::Add, BlendMode::Subtract, BlendMode::Screen};
         c->setBlendMode(modes[below(4)]);
@@ -86,10 +96,18 @@ struct World {
         t->setText("salt " + std::to_string(below(100)));
         return t;
       }
-      case 3: {  // a bitmap, drawn scaled at output scale
-        auto surface = std::make_shared<BitmapSurface>(20 + below(20), 10 + below(20), below(2) == 0, 0x80FF8040);
+      case 3: {  // a bitmap, drawn scaled at output scale: half clear or mostly clear, or opaque
+        bool clearMostly = below(2) == 0;
+        auto surface = std::make_shared<BitmapSurface>(20 + below(20), 10 + below(20), below(3) != 0,
+                                                       clearMostly ? 0 : 0x80FF8040);
+        if (clearMostly)
+          for (int i = 0; i < 3; ++i)
+            surface->fillRect({below(surface->width()), below(surface->height()), 1 + below(4), 1 + below(4)},
+                              0xC0000000 | colour());
         surfaces.push_back(surface);
-        return make<BitmapView>(surface, below(2) == 0);
+        auto view = make<BitmapView>(surface, below(2) == 0);
+        if (below(3) == 0) view->setScale(1 / out());  // one bitmap pixel a frame pixel
+        return view;
       }
       case 4: {  // tinted
         auto c = make<Container>();
@@ -100,18 +118,33 @@ struct World {
       case 5: {  // filtered
         auto c = make<Container>();
         draw(c->graphics());
-        if (below(2))
-          c->setFilters({std::make_shared<DropShadowFilter>(DropShadow{.distance = 3, .blurX = 4, .blurY = 4})});
-        else
-          c->setFilters({std::make_shared<BlurFilter>(3, 3, 1)});
+        switch (below(3)) {
+          case 0:
+            c->setFilters({std::make_shared<DropShadowFilter>(DropShadow{.distance = 3, .blurX = 4, .blurY = 4})});
+            break;
+          case 1: c->setFilters({std::make_shared<BlurFilter>(3, 3, 1)}); break;
+          default: {  // waves over part of it
+            auto map = std::make_shared<BitmapSurface>(12, 10, false, 0xFF808080);
+            map->fillRect({below(12), below(10), 4, 4}, 0xFF000000 | colour());
+            c->setFilters({std::make_shared<DisplacementFilter>(map, Point{uniform(-5, 10), uniform(-5, 10)},
+                                                                Channel::Red, Channel::Green, 8, 6,
+                                                                DisplacementMode::Clamp)});
+          }
+        }
         return c;
       }
-      default: {  // turned and half transparent
+      case 6: {  // turned and half transparent
         auto s = make<Shape>();
         draw(s->graphics());
         s->setRotation(uniform(0, 360));
         s->setAlpha(uniform(0.3, 1));
         return s;
+      }
+      default: {  // an opaque picture that hides what lies beneath it
+        auto p = SvgPicture::fromText(
+            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 40 30'><rect width='40' height='30' fill='#" +
+            hex(colour()) + "'/><circle cx='20' cy='15' r='9' fill='#" + hex(colour()) + "'/></svg>");
+        return p;
       }
     }
   }
@@ -160,7 +193,7 @@ struct World {
       case 10: o->setBlendMode(below(2) ? BlendMode::Normal : BlendMode::Multiply); break;
       default:
         if (below(6) == 0) stage->setBackgroundColor(colour());
-        else objects[below(static_cast<int>(objects.size()))] = makeObject(below(7)), stage->addChild(objects.back());
+        else objects[below(static_cast<int>(objects.size()))] = makeObject(below(kKinds)), stage->addChild(objects.back());
     }
   }
 };
@@ -186,7 +219,7 @@ struct Output {
 TEST(DamageRegions, RandomChangesMatchAWholeRedraw) {
   for (Output out : {Output{1, {}}, Output{3, {}}, Output{2.5, {7, 3}}}) {
     for (uint32_t seed : {1u, 2u, 3u}) {
-      World w(seed);
+      World w(seed, out.scale);
       const int fw = static_cast<int>(std::ceil(kW * out.scale + 2 * out.offset.x));
       const int fh = static_cast<int>(std::ceil(kH * out.scale + 2 * out.offset.y));
       StageFrame kept;
@@ -201,6 +234,31 @@ TEST(DamageRegions, RandomChangesMatchAWholeRedraw) {
         ASSERT_TRUE(samePixels(kept.snapshot(), whole.snapshot()))
             << "scale " << out.scale << ", seed " << seed << ", step " << step << ", changes" << w.log;
       }
+    }
+  }
+}
+
+// The frame's fast ways (pieces drawn from the topmost step that hides them,
+// clear runs of scaled bitmaps skipped, steps cut to a surface's painted
+// part, the frame's own loops) against every step drawn plainly, pixel for
+// pixel.
+TEST(DamageRegions, FastWaysMatchEveryStepDrawnPlainly) {
+  for (Output out : {Output{1, {}}, Output{3, {}}, Output{6, {}}, Output{2.5, {7, 3}}})
+  for (uint32_t seed : {11u, 12u, 13u}) {
+    World w(seed, out.scale);
+    const int fw = static_cast<int>(std::ceil(kW * out.scale + 2 * out.offset.x));
+    const int fh = static_cast<int>(std::ceil(kH * out.scale + 2 * out.offset.y));
+    StageFrame kept;
+    for (int step = 0; step < 16; ++step) {
+      w.log.clear();
+      for (int i = 0; i < 3; ++i) w.change();
+      kept.update(*w.stage, fw, fh, out.scale, out.offset);
+      setPlainRendering(true);
+      StageFrame plain;
+      plain.update(*w.stage, fw, fh, out.scale, out.offset);
+      setPlainRendering(false);
+      ASSERT_TRUE(samePixels(kept.snapshot(), plain.snapshot()))
+          << "scale " << out.scale << ", seed " << seed << ", step " << step << ", changes" << w.log;
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/display/media_display.h"
 #include "platform/render/render.h"
+#include "platform/surface/blur_filter.h"
 #include "platform/display/stage.h"
 
 using namespace saltlab;
@@ -88,6 +89,28 @@ TEST(Render, MultiplyOfAHalfTransparentObjectMixesWithWhatIsBeneath) {
   s.square(0xFFFFFF);
   s.square(0x000000, 0.5)->setBlendMode(BlendMode::Multiply);
   EXPECT_TRUE(near(s.at(4, 4), 0xFF808080, 3));
+}
+
+// Inside a group drawn as a layer of its own (here for a filter), a
+// multiplied child darkens what the group drew beneath it and, where the
+// group drew nothing, shows as it is.
+TEST(Render, MultiplyInsideALayerMixesWithTheLayerAlone) {
+  Scene s;
+  s.square(0x0000FF);
+  auto group = make<Container>();
+  group->graphics().beginFill(0x808080);
+  group->graphics().drawRect(0, 0, 4, 8);
+  auto child = make<Shape>();
+  child->graphics().beginFill(0xFF0000);
+  child->graphics().drawRect(2, 0, 4, 8);
+  child->setBlendMode(BlendMode::Multiply);
+  group->addChild(child);
+  group->setFilters({std::make_shared<BlurFilter>(0, 0, 1)});  // no change, but a layer
+  s.stage->addChild(group);
+  EXPECT_TRUE(near(s.at(1, 4), 0xFF808080));  // the group's grey
+  EXPECT_TRUE(near(s.at(3, 4), 0xFF800000));  // red times grey
+  EXPECT_TRUE(near(s.at(5, 4), 0xFFFF0000));  // red over the blue beneath the group
+  EXPECT_TRUE(near(s.at(7, 4), 0xFF0000FF));
 }
 
 TEST(Render, AlphaOfAContainerAppliesToItsChildren) {

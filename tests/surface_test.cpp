@@ -86,3 +86,15 @@ TEST(SurfaceOps, CloneIsIndependentAndDisposedSurfaceIgnoresOperations) {
   EXPECT_EQ(c->width(), 0);
   EXPECT_EQ(c->getPixel32(0, 0), 0u);
 }
+
+TEST(SurfaceOps, DrawnRectFollowsWhatIsDrawn) {
+  BitmapSurface clear(10, 8, true, 0);
+  EXPECT_TRUE(clear.drawnRect().empty());
+  clear.setPixel32(3, 2, 0x10FFFFFF);
+  clear.fillRect({6, 5, 2, 2}, 0xFF000000);
+  EXPECT_EQ(clear.drawnRect(), (IntRect{3, 2, 5, 5}));
+  clear.fillRect({0, 0, 10, 8}, 0);  // cleared again: the next look sees it
+  EXPECT_TRUE(clear.drawnRect().empty());
+  BitmapSurface opaque(4, 3, false, 0xFF000000);
+  EXPECT_EQ(opaque.drawnRect(), opaque.rect());
+}

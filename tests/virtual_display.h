@@ -2,15 +2,16 @@
 // the window's place on it (through xdotool).
 #pragma once
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,28 +24,19 @@ namespace testproc {
 class VirtualDisplay {
  public:
   // Starts `xvfb` with one screen of `width` by `height`; name() is empty if
-  // it did not come up.
+  // it did not come up. Under a heavy load a server can fail to start, two
+  // starting at once can want the same display, and one can lose its display
+  // after saying it is ready: each try takes a display that no server holds,
+  // the display is checked to answer, and a failed try is followed by
+  // another.
   VirtualDisplay(const std::string& xvfb, int width, int height) {
-    // Xvfb writes its display number once it listens; on a busy machine one
-    // of several servers starting at once can still lose its display after
-    // that, so the display is checked and another started until one answers.
-    for (int attempt = 0; attempt < 6 && name_.empty(); ++attempt) {
-      int fds[2];
-      if (pipe(fds) != 0) return;
-      server_ = spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                       std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
-                      environmentWith({}));
-      close(fds[1]);
-      std::string number;
-      char c;
-      while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-      close(fds[0]);
-      if (server_ > 0 && !number.empty() && answers(number)) {
-        name_ = ":" + number;
-      } else {
-        stop(server_);
-        server_ = -1;
-      }
+    std::mt19937 pick(static_cast<uint32_t>(getpid()) * 7919u ^
+                      static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < kAttempts && name_.empty(); ++attempt) {
+      int number = freeDisplay(pick);
+      if (number < 0) break;
+      if (start(xvfb, number, width, height)) name_ = ":" + std::to_string(number);
+      else std::this_thread::sleep_for(std::chrono::milliseconds(100 * (attempt + 1)));
     }
   }
   ~VirtualDisplay() { stop(server_); }
@@ -53,15 +45,56 @@ class VirtualDisplay {
   const std::string& name() const { return name_; }
 
  private:
+  static constexpr int kAttempts = 8;
+
+  // A display number that no server's lock or socket holds.
+  static int freeDisplay(std::mt19937& pick) {
+    for (int i = 0; i < 200; ++i) {
+      int n = 100 + static_cast<int>(pick() % 800);
+      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock", socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0) return n;
+    }
+    return -1;
+  }
+
+  // Starts the server on `number`; true once it says it is ready (it writes
+  // the number on the pipe then), within 30 s.
+  bool start(const std::string& xvfb, int number, int width, int height) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_t pid = spawn({xvfb, ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                       std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+                      environmentWith({}));
+    close(fds[1]);
+    std::string said;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pid > 0 && said.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 200) <= 0) continue;
+      char buf[32];
+      ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;  // it closed the pipe: it failed
+      said.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (pid > 0 && std::atoi(said.c_str()) == number && said.find('\n') != std::string::npos &&
+        answers(pid, number)) {
+      server_ = pid;
+      return true;
+    }
+    stop(pid);
+    return false;
+  }
+
   // Whether the server still runs and takes connections on display `number`.
-  bool answers(const std::string& number) {
+  static bool answers(pid_t server, int number) {
     for (int i = 0; i < 40; ++i) {
       int st;
-      if (waitpid(server_, &st, WNOHANG) == server_) return false;
+      if (waitpid(server, &st, WNOHANG) == server) return false;
       int s = socket(AF_UNIX, SOCK_STREAM, 0);
       sockaddr_un addr{};
       addr.sun_family = AF_UNIX;
-      std::snprintf(addr.sun_path, sizeof addr.sun_path, "/tmp/.X11-unix/X%s", number.c_str());
+      std::snprintf(addr.sun_path, sizeof addr.sun_path, "/tmp/.X11-unix/X%d", number);
       bool ok = s >= 0 && connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
       if (s >= 0) close(s);
       if (ok) return true;
@@ -69,6 +102,7 @@ class VirtualDisplay {
     }
     return false;
   }
+
   pid_t server_ = -1;
   std::string name_;
 };

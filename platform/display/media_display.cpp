@@ -32,6 +32,7 @@ struct SvgPicture::Doc {
   std::shared_ptr<const std::string> text;
   std::unique_ptr<QSvgRenderer> renderer;
   Rect box;
+  std::shared_ptr<void> picture;  // the renderer's, shared by every instance
 };
 
 namespace {
@@ -68,9 +69,9 @@ Rect SvgPicture::contentBounds() const { return valid() ? doc_->box : Rect{}; }
 void SvgPicture::paintContent(PaintContext& ctx) const {
   if (!valid()) return;
   Rect b = doc_->box;
-  ctx.paintLeaf(*this, b, [&](QPainter& p) {
-    doc_->renderer->render(&p, QRectF(b.x, b.y, b.width, b.height));
-  });
+  ctx.paintLeaf(
+      *this, b, [&](QPainter& p) { doc_->renderer->render(&p, QRectF(b.x, b.y, b.width, b.height)); }, nullptr,
+      &doc_->picture);
 }
 
 // ---- PushButton ----

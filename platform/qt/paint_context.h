@@ -17,6 +17,19 @@ namespace saltlab {
 QTransform toQt(const Matrix& m);
 QColor toQColor(uint32_t rgb, double alpha = 1);
 
+// Which parts of a picture are clear, all opaque or one opaque colour, in
+// runs of kRun pixels along each row: a frame skips the clear runs (a text's
+// picture is mostly clear), copies the opaque ones and fills the plain ones
+// (a backdrop picture is mostly plain).
+struct Coverage {
+  static constexpr int kRun = 32;
+  enum Kind : uint8_t { Clear, Mixed, Opaque, Plain };
+  int runs = 0;                  // a row's runs
+  std::vector<uint8_t> kind;     // rows x runs
+  std::vector<uint32_t> colour;  // rows x runs: a plain run's pixel
+  static std::shared_ptr<const Coverage> of(const QImage& premultiplied);
+};
+
 // One drawing step of a frame: a picture laid on the frame at whole pixels
 // (or, for a bitmap, scaled by the frame's own loop). Every step gives each
 // pixel the same value however the frame is cut into pieces, so a piece can
@@ -37,6 +50,7 @@ struct FrameItem {
   IntRect rect;            // frame pixels it may change
   QImage image;            // premultiplied; for a blit its top left is at rect's corner
   std::shared_ptr<const void> keep;  // owns the pixels `image` shows, where nothing else does
+  std::shared_ptr<const Coverage> coverage;  // of `image`, where known
   QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
   double opacity = 1;
   // Scaled: frame pixel (x, y) shows image point ((x + 0.5 - tx) / a, (y + 0.5 - ty) / d).
@@ -45,6 +59,17 @@ struct FrameItem {
   // Where it is one opaque colour: filled directly, and hides what lies beneath.
   IntRect solid;
   uint32_t solidColour = 0;
+  // Where its pixels are all opaque (a blit at full opacity): it hides what
+  // lies beneath there too.
+  IntRect opaque;
+};
+
+// Pixels that a frame is drawn into: rows `stride` bytes apart, 0xFFRRGGBB,
+// holding the frame pixels of `area` (its top left at `base`).
+struct FrameTarget {
+  uchar* base = nullptr;
+  qsizetype stride = 0;
+  IntRect area;
 };
 
 class PaintContext {
@@ -71,8 +96,10 @@ class PaintContext {
   // within `local`). Unrotated, it is rasterised once per scale and content
   // version and blitted after that. `drawing`, where given, lets a plain
   // opaque rectangle be filled directly.
+  // `shared`, where given, is a picture slot that every object showing the
+  // same content shares (it never changes).
   void paintLeaf(const DisplayObject& o, const Rect& local, const std::function<void(QPainter&)>& paintLocal,
-                 const Drawing* drawing = nullptr);
+                 const Drawing* drawing = nullptr, std::shared_ptr<void>* shared = nullptr);
 
  private:
   // `drawn`, where given, holds every pixel of `img` that is not clear: a
@@ -80,6 +107,12 @@ class PaintContext {
   void drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version,
                    const IntRect* drawn = nullptr);
 };
+
+// Lays `picture` (premultiplied or opaque) on the context's image with its
+// top left at pixel `at`, as the painter would with `mode` at `opacity`, in
+// the renderer's own loops; false where those do not serve (other modes,
+// clipping, other formats), and the caller paints it.
+bool layOnto(PaintContext& ctx, const QImage& picture, QPoint at, QPainter::CompositionMode mode, double opacity);
 
 // Renders `o` (not its placement) with `toTarget` mapping its space to the
 // painter's pixels.
@@ -96,6 +129,12 @@ void recordStage(const Stage& stage, QSize size, double scale, QPointF offset, s
 // background up: there, the same pixels as drawing everything.
 void drawRegion(QImage& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
                 uint32_t background);
+void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
+                uint32_t background);
+
+// See setPlainRendering (frame.h).
+void setPlainComposition(bool on);
+bool plainComposition();
 
 class StageFrame;
 // The kept frame's pixels as an image (no copy).

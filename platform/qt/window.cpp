@@ -1,6 +1,7 @@
 #include "platform/qt/window.h"
 
 #include <QAccessible>
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -31,6 +32,8 @@ StageWindow::StageWindow(Stage& stage, QWidget* parent) : QWidget(parent), stage
   connect(&timer_, &QTimer::timeout, this, &StageWindow::tick);
   soon_.setSingleShot(true);
   connect(&soon_, &QTimer::timeout, this, &StageWindow::renderNow);
+  ahead_.setSingleShot(true);
+  connect(&ahead_, &QTimer::timeout, this, &StageWindow::workAhead);
   sleepUntilDue();
 }
 
@@ -39,7 +42,20 @@ StageWindow::~StageWindow() { stage_.focus().onChange = nullptr; }
 void StageWindow::tick() {
   stage_.clock().advanceTo(static_cast<double>(elapsed_.nsecsElapsed()) / 1e6);
   renderNow();
+  workAhead();
   sleepUntilDue();
+}
+
+void StageWindow::workAhead() {
+  // Only in the time left before the next frame is due; what remains goes
+  // on at the next idle moment, and then nothing more is done.
+  double now = static_cast<double>(elapsed_.nsecsElapsed()) / 1e6;
+  double gap = stage_.clock().nextEventTime() - now;
+  if (gap < 6) {
+    if (!ahead_.isActive()) ahead_.start(10);
+    return;
+  }
+  if (renderAhead(std::min(4.0, gap - 4)) && !ahead_.isActive()) ahead_.start(10);
 }
 
 void StageWindow::sleepUntilDue() {
@@ -54,21 +70,41 @@ void StageWindow::renderSoon() {
   if (!soon_.isActive()) soon_.start(0);
 }
 
-void StageWindow::renderNow() {
+QRect StageWindow::frameSize(double dpr) const {
+  return QRect(0, 0, std::max(1, static_cast<int>(std::ceil(width() * dpr))),
+               std::max(1, static_cast<int>(std::ceil(height() * dpr))));
+}
+
+const std::vector<IntRect>& StageWindow::prepareFrame() {
   double dpr = devicePixelRatioF();
-  int w = std::max(1, static_cast<int>(std::ceil(width() * dpr)));
-  int h = std::max(1, static_cast<int>(std::ceil(height() * dpr)));
-  const auto& areas = frame_.update(stage_, w, h, scale_ * dpr, {offset_.x() * dpr, offset_.y() * dpr});
+  QRect size = frameSize(dpr);
+  return frame_.prepare(stage_, size.width(), size.height(), scale_ * dpr, {offset_.x() * dpr, offset_.y() * dpr});
+}
+
+namespace {
+
+// Frame pixels to widget units, rounded outwards.
+QRect toWidget(const IntRect& r, double dpr) {
+  int l = static_cast<int>(std::floor(r.x / dpr)), t = static_cast<int>(std::floor(r.y / dpr));
+  return QRect(l, t, static_cast<int>(std::ceil(r.right() / dpr)) - l, static_cast<int>(std::ceil(r.bottom() / dpr)) - t);
+}
+
+// Widget units to frame pixels, rounded outwards.
+IntRect toFrame(const QRect& r, double dpr) {
+  int l = static_cast<int>(std::floor(r.x() * dpr)), t = static_cast<int>(std::floor(r.y() * dpr));
+  return {l, t, static_cast<int>(std::ceil((r.x() + r.width()) * dpr)) - l,
+          static_cast<int>(std::ceil((r.y() + r.height()) * dpr)) - t};
+}
+
+}  // namespace
+
+void StageWindow::renderNow() {
+  const auto& areas = prepareFrame();
   if (areas.empty()) return;
   ++painted_;
   syncAccessibility();
-  for (const IntRect& r : areas) {
-    // Widget units, rounded outwards.
-    QRect wr(static_cast<int>(std::floor(r.x / dpr)), static_cast<int>(std::floor(r.y / dpr)),
-             static_cast<int>(std::ceil(r.right() / dpr)) - static_cast<int>(std::floor(r.x / dpr)),
-             static_cast<int>(std::ceil(r.bottom() / dpr)) - static_cast<int>(std::floor(r.y / dpr)));
-    update(wr);
-  }
+  double dpr = devicePixelRatioF();
+  for (const IntRect& r : areas) update(toWidget(r, dpr));
 }
 
 void StageWindow::layoutStage() {
@@ -94,16 +130,41 @@ Point StageWindow::widgetToStage(QPointF p) const {
 
 void StageWindow::paintEvent(QPaintEvent* e) {
   // The frame is drawn at device pixels so text and shapes stay sharp on
-  // any screen; only the asked-for parts are copied.
+  // any screen, straight into the window's own pixels where they are a
+  // plain image (the raster path): only the asked-for parts, and no copy.
   double dpr = devicePixelRatioF();
-  QImage pixels = frameImage(frame_);
-  if (pixels.isNull()) return;
-  pixels.setDevicePixelRatio(dpr);
+  // Anything that changed since the last frame was prepared is drawn now
+  // too (its parts outside this paint are shown by the next one).
+  const std::vector<IntRect> changed = prepareFrame();
+  std::vector<IntRect> areas = changed;
+  for (const QRect& r : e->region()) areas.push_back(toFrame(r, dpr));
+  QRegion asked = e->region();
+  for (const IntRect& r : changed)
+    if (QRect w = toWidget(r, dpr); !asked.contains(w)) update(w);
+
+  QBackingStore* store = backingStore();
+  auto* image = store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+  const bool direct = image && !image->isNull() && std::abs(image->devicePixelRatio() - dpr) < 1e-9 &&
+                      (image->format() == QImage::Format_RGB32 ||
+                       image->format() == QImage::Format_ARGB32_Premultiplied);
+  if (direct) {
+    QPoint at = mapTo(window(), QPoint(0, 0));
+    int ox = static_cast<int>(std::lround(at.x() * dpr)), oy = static_cast<int>(std::lround(at.y() * dpr));
+    // Frame pixel (x, y) is image pixel (x + ox, y + oy).
+    frame_.draw(reinterpret_cast<uint32_t*>(image->bits()), image->bytesPerLine(),
+                {-ox, -oy, image->width(), image->height()}, areas);
+    return;
+  }
+  // Elsewhere: each part drawn on its own, then painted on.
   QPainter p(this);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& r : e->region()) {
-    QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
-    p.drawImage(QRectF(r), pixels, source);
+    IntRect f = toFrame(r, dpr).intersected({0, 0, frame_.width(), frame_.height()});
+    if (f.empty()) continue;
+    QImage part(f.width, f.height, QImage::Format_RGB32);
+    frame_.draw(reinterpret_cast<uint32_t*>(part.bits()), part.bytesPerLine(), f, {f});
+    part.setDevicePixelRatio(dpr);
+    p.drawImage(QPointF(f.x / dpr, f.y / dpr), part);
   }
 }
 

@@ -51,7 +51,12 @@ class StageWindow : public QWidget {
 
  private:
   void tick();
+  // The frame's steps brought up to date; the areas that changed.
+  const std::vector<IntRect>& prepareFrame();
+  QRect frameSize(double dpr) const;
   void sleepUntilDue();
+  // Work that later frames would otherwise do (text rasterised ahead).
+  void workAhead();
   void renderSoon();
   void focusMoved();
   void syncAccessibility();
@@ -60,6 +65,7 @@ class StageWindow : public QWidget {
   Stage& stage_;
   QTimer timer_;       // single shot, at the clock's next event
   QTimer soon_;        // single shot: draw after the input events queued now
+  QTimer ahead_;       // single shot: more work ahead at the next idle moment
   QElapsedTimer elapsed_;
   StageFrame frame_;
   double scale_ = 1;   // widget pixels per stage unit

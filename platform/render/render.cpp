@@ -46,7 +46,25 @@ struct LeafCache {
   int dx = 0, dy = 0;  // pixel offset of the image from the object's origin
   IntRect solid;       // where the image is one opaque colour (its own pixels)
   uint32_t solidColour = 0;
+  IntRect opaque;      // where the image is all opaque (its own pixels)
+  std::shared_ptr<const Coverage> coverage;
 };
+
+// The inside of a picture (less the edges that antialiasing may have left
+// partly clear) where it is all opaque, or none: a backdrop hides what lies
+// beneath it.
+IntRect opaqueInside(const QImage& img) {
+  constexpr int kEdge = 2;
+  const int w = img.width(), h = img.height();
+  if (w < 16 + 2 * kEdge || h < 16 + 2 * kEdge) return {};
+  for (int y = kEdge; y < h - kEdge; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    uint32_t all = 0xFF000000u;
+    for (int x = kEdge; x < w - kEdge; ++x) all &= row[x];
+    if ((all >> 24) != 0xFF) return {};
+  }
+  return {kEdge, kEdge, w - 2 * kEdge, h - 2 * kEdge};
+}
 
 bool blittable(const Matrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
 
@@ -120,6 +138,13 @@ struct LayerCache {
   double scale;
   Rect area;
   BitmapSurface layer;
+  // A filtered layer whose filters change while what it shows does not (a
+  // flame's flicker, a liquid's waves) keeps its pixels from before the
+  // filters, so that each frame runs only the filters.
+  uint64_t drawnContent = 0;  // what the layer showed when last drawn
+  uint64_t keptContent = 0;   // what `unfiltered` shows
+  BitmapSurface unfiltered{0, 0};
+  std::shared_ptr<const Coverage> coverage;  // worked out once the layer is reused
 };
 
 uint64_t matrixSignature(uint64_t h, const Matrix& m) {
@@ -131,10 +156,10 @@ uint64_t matrixSignature(uint64_t h, const Matrix& m) {
 // where the subtree holds what can change without saying so (video). For the
 // layer's own object only its drawing, colour transform and filters count,
 // not where it stands.
-uint64_t stillSignature(const DisplayObject& o, bool layerRoot) {
+uint64_t stillSignature(const DisplayObject& o, bool layerRoot, bool ownFilters = true) {
   if (dynamic_cast<const VideoDisplay*>(&o)) return 0;
   uint64_t h = 14695981039346656037ull;
-  for (auto& f : o.filters()) {
+  for (auto& f : ownFilters ? o.filters() : FilterList{}) {
     uint64_t k = f ? f->fingerprint() : 1;
     if (!k) return 0;
     h = mixed(h, k);
@@ -187,38 +212,61 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   // scale is reused: a tinted salt or a multiplied picture costs a blit.
   const uint64_t signature = stillSignature(o, true);
   auto cache = std::static_pointer_cast<LayerCache>(o.layerCache);
-  if (!(signature && cache && cache->signature == signature && cache->scale == s && cache->area == lr)) {
+  // The plain reference (tests) draws every layer afresh and keeps none.
+  const bool plain = plainComposition();
+  if (plain) cache = nullptr;
+  const bool drawnBefore = signature && cache && cache->signature == signature && cache->scale == s && cache->area == lr;
+  if (!drawnBefore) {
     // A layer drawn anew every frame (an effect's) keeps its buffer: the
     // pixels of a fresh one cost more to come by than to clear.
+    const uint64_t content = o.filters().empty() ? 0 : stillSignature(o, true, false);
+    const bool kept = content && cache && cache->keptContent == content && cache->unfiltered.width() == w &&
+                      cache->unfiltered.height() == h && cache->scale == s && cache->area == lr;
     std::shared_ptr<LayerCache> fresh;
     if (cache && cache.use_count() == 2 && cache->layer.width() == w && cache->layer.height() == h) {
       fresh = cache;
-      fresh->layer.fill(0);
+      if (!kept) fresh->layer.fill(0);
       fresh->scale = s;
       fresh->area = lr;
     } else {
       fresh = std::make_shared<LayerCache>(LayerCache{0, s, lr, BitmapSurface(w, h, true, 0)});
+      if (cache) {
+        fresh->drawnContent = cache->drawnContent;
+        fresh->keptContent = cache->keptContent;
+        fresh->unfiltered = std::move(cache->unfiltered);
+      }
     }
     BitmapSurface& pixels = fresh->layer;
-    {
-      QImage li = wrap(pixels);
-      QPainter lp(&li);
-      lp.setRenderHint(QPainter::Antialiasing, ctx.antialias);
-      PaintContext lctx(li, lp);
-      lctx.antialias = ctx.antialias;
-      lctx.smoothBitmaps = ctx.smoothBitmaps;
-      lctx.record = nullptr;
-      Matrix toLayer = Matrix::translation(-lr.x, -lr.y).then(Matrix::scaling(s, s));
-      paintSelfAndChildren(o, lctx, toLayer, 1.0);
+    if (kept) {
+      std::memcpy(pixels.data(), fresh->unfiltered.data(), static_cast<size_t>(w) * h * 4);
+    } else {
+      {
+        QImage li = wrap(pixels);
+        QPainter lp(&li);
+        lp.setRenderHint(QPainter::Antialiasing, ctx.antialias);
+        PaintContext lctx(li, lp);
+        lctx.antialias = ctx.antialias;
+        lctx.smoothBitmaps = ctx.smoothBitmaps;
+        lctx.record = nullptr;
+        Matrix toLayer = Matrix::translation(-lr.x, -lr.y).then(Matrix::scaling(s, s));
+        paintSelfAndChildren(o, lctx, toLayer, 1.0);
+      }
+      if (!o.colorTransform().identity()) applyColorTransform(pixels, o.colorTransform());
+      // Drawn twice alike: it is worth keeping.
+      if (content && content == fresh->drawnContent) {
+        fresh->unfiltered = pixels;
+        fresh->keptContent = content;
+      }
+      fresh->drawnContent = content;
     }
-    pixels.touch();  // painted through the toolkit: what it holds is new
-    if (!o.colorTransform().identity()) applyColorTransform(pixels, o.colorTransform());
+    pixels.touch();  // painted or copied in: what it holds is new
     FilterSpace space{s, {lr.x, lr.y}};
     for (auto& f : o.filters())
       if (f) f->applyToLayer(pixels, space);
     fresh->signature = signature;
+    fresh->coverage.reset();  // of the pixels before
     cache = fresh;
-    o.layerCache = signature ? fresh : nullptr;
+    if (!plain) o.layerCache = signature ? fresh : nullptr;
   }
   const BitmapSurface& layer = cache->layer;
 
@@ -270,6 +318,9 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
     item.image = QImage(li.constBits() + drawn.y * li.bytesPerLine() + drawn.x * 4, drawn.width, drawn.height,
                         li.bytesPerLine(), li.format());
     item.keep = cache;
+    // A layer shown again as it was: its runs are worth knowing.
+    if (drawnBefore && !cache->coverage) cache->coverage = Coverage::of(item.image);
+    item.coverage = cache->coverage;
     item.mode = compositionFor(o.blendMode());
     item.opacity = op;
     item.signature = mixed(mixed(mixed(mixed(content, uint64_t(at.x())), uint64_t(at.y())), bitsOf(op)),
@@ -278,6 +329,8 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
     return;
   }
   QPainter& p = ctx.painter;
+  const QPoint at(static_cast<int>(std::lround(layerToTarget.tx)), static_cast<int>(std::lround(layerToTarget.ty)));
+  if (aligned && layOnto(ctx, li, at, compositionFor(o.blendMode()), op)) return;
   p.save();
   p.setCompositionMode(compositionFor(o.blendMode()));
   p.setOpacity(op);
@@ -322,7 +375,7 @@ void renderTree(const DisplayObject& o, PaintContext& ctx, const Matrix& toTarge
 }
 
 void PaintContext::drawImage(const QImage& img, const Rect& localRect, bool smooth) {
-  drawImageAs(img, localRect, smooth, img.cacheKey());
+  drawImageAs(img, localRect, smooth, img.cacheKey(), nullptr);
 }
 
 void PaintContext::drawSurface(const BitmapSurface& surface, const Rect& localRect, bool smooth) {
@@ -425,6 +478,8 @@ void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool sm
       item.rect = {at.x(), at.y(), item.image.width(), item.image.height()};
     }
     item.signature = mixed(matrixSignature(mixed(version, smooth), m), bitsOf(opacity));
+    // An opaque bitmap, unturned, hides all it covers.
+    if (blittable(m) && img.format() == QImage::Format_RGB32 && opacity >= 1) item.opaque = item.rect;
     if (!item.rect.empty()) record->push_back(std::move(item));
     return;
   }
@@ -442,7 +497,8 @@ void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool sm
 }
 
 void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
-                             const std::function<void(QPainter&)>& paintLocal, const Drawing* drawing) {
+                             const std::function<void(QPainter&)>& paintLocal, const Drawing* drawing,
+                             std::shared_ptr<void>* shared) {
   if (local.empty()) return;
   const Matrix& m = device;
   if (!blittable(m)) {
@@ -478,10 +534,13 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     painter.restore();
     return;
   }
-  auto cache = std::static_pointer_cast<LeafCache>(o.rasterCache);
-  if (!cache || cache->content != o.contentVersion() || cache->sx != m.a || cache->sy != m.d) {
+  // Objects that show the same content share their picture of it.
+  std::shared_ptr<void>& slot = shared ? *shared : o.rasterCache;
+  const uint64_t content = shared ? 1 : o.contentVersion();
+  auto cache = std::static_pointer_cast<LeafCache>(slot);
+  if (!cache || cache->content != content || cache->sx != m.a || cache->sy != m.d) {
     cache = std::make_shared<LeafCache>();
-    o.rasterCache = cache;
+    slot = cache;
     // One pixel of margin takes the antialiased edges.
     int x0 = static_cast<int>(std::floor(local.x * m.a)) - 1, y0 = static_cast<int>(std::floor(local.y * m.d)) - 1;
     int x1 = static_cast<int>(std::ceil(local.right() * m.a)) + 1;
@@ -497,12 +556,14 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
       cp.setTransform(QTransform(m.a, 0, 0, m.d, -x0, -y0));
       paintLocal(cp);
     }
-    cache->content = o.contentVersion();
+    cache->content = content;
     cache->sx = m.a;
     cache->sy = m.d;
     cache->dx = x0;
     cache->dy = y0;
     cache->solid = drawing ? solidInside(*drawing, m.a, m.d, x0, y0, cache->solidColour) : IntRect{};
+    if (cache->solid.empty()) cache->opaque = opaqueInside(cache->image);
+    cache->coverage = Coverage::of(cache->image);
   }
   QPoint at(static_cast<int>(std::lround(m.tx)) + cache->dx, static_cast<int>(std::lround(m.ty)) + cache->dy);
   if (record) {
@@ -518,9 +579,13 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
       item.solid = {cache->solid.x + at.x(), cache->solid.y + at.y(), cache->solid.width, cache->solid.height};
       item.solidColour = cache->solidColour;
     }
+    if (!cache->opaque.empty() && opacity >= 1)
+      item.opaque = {cache->opaque.x + at.x(), cache->opaque.y + at.y(), cache->opaque.width, cache->opaque.height};
+    item.coverage = cache->coverage;
     record->push_back(std::move(item));
     return;
   }
+  if (layOnto(*this, cache->image, at, QPainter::CompositionMode_SourceOver, opacity)) return;
   painter.save();
   painter.resetTransform();
   painter.setOpacity(opacity);

@@ -40,20 +40,31 @@ inline uint8_t weigh(uint32_t whole, uint32_t edges, const Box& b) {
   return static_cast<uint8_t>((whole * b.full + edges * b.edge + 32768) >> 16);
 }
 
-// A narrow box over one padded row, its width fixed so that the loop vectorises.
-template <int R>
+// A narrow box over one padded row, its width fixed so that the loop
+// vectorises; `S` bytes from one pixel to the next.
+template <int R, int S>
 void narrowRow(const uint8_t* in, uint8_t* row, int n, const Box& b) {
-  constexpr int pad = (R + 1) * 4;
+  constexpr int pad = (R + 1) * S;
   for (int i = 0; i < n; ++i) {
     uint32_t whole = in[i];
-    for (int k = 1; k <= R; ++k) whole += uint32_t(in[i - 4 * k]) + in[i + 4 * k];
+    for (int k = 1; k <= R; ++k) whole += uint32_t(in[i - S * k]) + in[i + S * k];
     row[i] = weigh(whole, uint32_t(in[i - pad]) + in[i + pad], b);
   }
 }
 
-// Across each row, through a zero-padded copy of it.
-void passRows(uint8_t* px, int w, int h, const Box& b) {
-  const int pad = (b.r + 1) * 4, n = w * 4;
+template <int S>
+void narrowRow(int r, const uint8_t* in, uint8_t* row, int n, const Box& b) {
+  switch (r) {
+    case 0: narrowRow<0, S>(in, row, n, b); break;
+    case 1: narrowRow<1, S>(in, row, n, b); break;
+    case 2: narrowRow<2, S>(in, row, n, b); break;
+    default: narrowRow<3, S>(in, row, n, b); break;
+  }
+}
+
+// Across each row, through a zero-padded copy of it; `step` bytes a pixel.
+void passRows(uint8_t* px, int w, int h, int step, const Box& b) {
+  const int pad = (b.r + 1) * step, n = w * step;
   std::vector<uint8_t> line(n + 2 * pad, 0);
   std::vector<uint32_t> prefix;
   uint8_t* in = line.data() + pad;
@@ -61,20 +72,16 @@ void passRows(uint8_t* px, int w, int h, const Box& b) {
     uint8_t* row = px + static_cast<size_t>(y) * n;
     std::copy(row, row + n, in);
     if (b.r <= 3) {
-      switch (b.r) {
-        case 0: narrowRow<0>(in, row, n, b); break;
-        case 1: narrowRow<1>(in, row, n, b); break;
-        case 2: narrowRow<2>(in, row, n, b); break;
-        default: narrowRow<3>(in, row, n, b); break;
-      }
+      if (step == 4) narrowRow<4>(b.r, in, row, n, b);
+      else narrowRow<1>(b.r, in, row, n, b);
     } else {
       // Wide boxes: sums of runs from running totals.
-      prefix.assign(n + 2 * pad + 4, 0);
-      uint32_t* P = prefix.data() + 4;  // P[j] = sum of line[j - 4k], k >= 0
-      for (int j = 0; j < n + 2 * pad; ++j) P[j] = line[j] + P[j - 4];
+      prefix.assign(n + 2 * pad + step, 0);
+      uint32_t* P = prefix.data() + step;  // P[j] = sum of line[j - step k], k >= 0
+      for (int j = 0; j < n + 2 * pad; ++j) P[j] = line[j] + P[j - step];
       for (int i = 0; i < n; ++i) {
         int j = i + pad;
-        uint32_t whole = P[j + 4 * b.r] - P[j - 4 * b.r - 4];
+        uint32_t whole = P[j + step * b.r] - P[j - step * b.r - step];
         row[i] = weigh(whole, line[j - pad] + line[j + pad], b);
       }
     }
@@ -82,8 +89,8 @@ void passRows(uint8_t* px, int w, int h, const Box& b) {
 }
 
 // Down each column, row by row with running column sums.
-void passColumns(uint8_t* px, int w, int h, const Box& b) {
-  const int n = w * 4;
+void passColumns(uint8_t* px, int w, int h, int step, const Box& b) {
+  const int n = w * step;
   std::vector<uint32_t> sum(n, 0);
   thread_local std::vector<uint8_t> out;
   out.resize(static_cast<size_t>(n) * h);
@@ -118,8 +125,18 @@ void boxBlur(std::vector<uint32_t>& px, int w, int h, double blurX, double blurY
   quality = std::clamp(quality, 0, 15);
   auto* bytes = reinterpret_cast<uint8_t*>(px.data());
   for (int q = 0; q < quality; ++q) {
-    if (!bx.identity()) passRows(bytes, w, h, bx);
-    if (!by.identity()) passColumns(bytes, w, h, by);
+    if (!bx.identity()) passRows(bytes, w, h, 4, bx);
+    if (!by.identity()) passColumns(bytes, w, h, 4, by);
+  }
+}
+
+void boxBlurPlane(std::vector<uint8_t>& plane, int w, int h, double blurX, double blurY, int quality) {
+  if (w <= 0 || h <= 0) return;
+  Box bx = boxFor(blurX), by = boxFor(blurY);
+  quality = std::clamp(quality, 0, 15);
+  for (int q = 0; q < quality; ++q) {
+    if (!bx.identity()) passRows(plane.data(), w, h, 1, bx);
+    if (!by.identity()) passColumns(plane.data(), w, h, 1, by);
   }
 }
 

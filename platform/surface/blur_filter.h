@@ -25,5 +25,8 @@ class BlurFilter : public SurfaceFilter {
 
 // Blurs a block of premultiplied pixels in place, widths in pixels.
 void boxBlur(std::vector<uint32_t>& px, int w, int h, double blurX, double blurY, int quality);
+// The same for one channel (a byte a pixel): each channel of boxBlur's
+// pixels is blurred exactly so.
+void boxBlurPlane(std::vector<uint8_t>& plane, int w, int h, double blurX, double blurY, int quality);
 
 }  // namespace saltlab

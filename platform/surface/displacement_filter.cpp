@@ -21,6 +21,13 @@ int shiftOf(Channel c) {
   }
 }
 
+// Whole-pixel shifts of a block row from its two map rows interpolated
+// across (a, b) and its weight between them (fy).
+__attribute__((target_clones("avx2", "default"))) void shiftsOfRow(const double* a, const double* b, double fy,
+                                                                   double k, int* out, int n) {
+  for (int x = 0; x < n; ++x) out[x] = static_cast<int>(std::floor((a[x] * (1 - fy) + b[x] * fy - 128) * k + 0.5));
+}
+
 int wrapInto(int v, int lo, int hi) {
   int n = hi - lo;
   int r = (v - lo) % n;
@@ -135,41 +142,49 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
   const auto tx = taps(w, space.origin.x, origin_.x, map.width());
   const auto ty = taps(h, space.origin.y, origin_.y, map.height());
   const double kx = scaleX_ * s / 256.0, ky = scaleY_ * s / 256.0;
-  // Each channel's value between two map columns, along the two map rows an
-  // output row lies between. Many output rows share a pair of map rows, so
-  // these are worked out once per pair; the sums are those of a plain
-  // bilinear sample, in the same order.
-  thread_local std::vector<double> topX, bottomX, topY, bottomY;
-  for (auto* v : {&topX, &bottomX, &topY, &bottomY}) v->resize(w);
-  int pairTop = -1, pairBottom = -1;
+  // Each map row interpolated across at every block column, once: block
+  // rows between the same two map rows share them. (The sums are the same
+  // as interpolating pixel by pixel, in the same order.)
+  const int mh = map.height();
+  const bool sameChannel = xs == ys;
+  thread_local std::vector<double> hx, hy;
+  thread_local std::vector<char> done;
+  hx.resize(static_cast<size_t>(mh) * w);
+  hy.resize(sameChannel ? 0 : hx.size());
+  done.assign(mh, 0);
+  auto across = [&](int row) {
+    if (done[row]) return;
+    done[row] = 1;
+    const uint32_t* r = map.row(row);
+    double* ox = hx.data() + static_cast<size_t>(row) * w;
+    double* oy = sameChannel ? nullptr : hy.data() + static_cast<size_t>(row) * w;
+    for (int x = 0; x < w; ++x) {
+      const Tap& t = tx[x];
+      ox[x] = channel(r[t.i0], xs) * (1 - t.f) + channel(r[t.i1], xs) * t.f;
+      if (oy) oy[x] = channel(r[t.i0], ys) * (1 - t.f) + channel(r[t.i1], ys) * t.f;
+    }
+  };
+  thread_local std::vector<int> shiftX, shiftY;
+  shiftX.resize(w);
+  shiftY.resize(w);
   for (int y = 0; y < h; ++y) {
     if (my[y] < 0) continue;
-    if (ty[y].i0 != pairTop || ty[y].i1 != pairBottom) {
-      pairTop = ty[y].i0;
-      pairBottom = ty[y].i1;
-      const uint32_t* r0 = map.row(pairTop);
-      const uint32_t* r1 = map.row(pairBottom);
-      for (int x = 0; x < w; ++x) {
-        const Tap& t = tx[x];
-        auto along = [&](const uint32_t* r, int sh) {
-          return channel(r[t.i0], sh) * (1 - t.f) + channel(r[t.i1], sh) * t.f;
-        };
-        topX[x] = along(r0, xs);
-        bottomX[x] = along(r1, xs);
-        topY[x] = along(r0, ys);
-        bottomY[x] = along(r1, ys);
-      }
-    }
+    const int i0 = ty[y].i0, i1 = ty[y].i1;
+    across(i0);
+    across(i1);
     const double fy = ty[y].f;
-    uint32_t* out = block.data() + static_cast<size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      if (mx[x] < 0) continue;
-      double vx = topX[x] * (1 - fy) + bottomX[x] * fy;
-      double vy = topY[x] * (1 - fy) + bottomY[x] * fy;
-      int sx = x + static_cast<int>(std::floor((vx - 128) * kx + 0.5));
-      int sy = y + static_cast<int>(std::floor((vy - 128) * ky + 0.5));
-      place(x, y, sx, sy, out);
+    const double* x0 = hx.data() + static_cast<size_t>(i0) * w;
+    const double* x1 = hx.data() + static_cast<size_t>(i1) * w;
+    shiftsOfRow(x0, x1, fy, kx, shiftX.data(), w);
+    if (sameChannel) {
+      shiftsOfRow(x0, x1, fy, ky, shiftY.data(), w);
+    } else {
+      shiftsOfRow(hy.data() + static_cast<size_t>(i0) * w, hy.data() + static_cast<size_t>(i1) * w, fy, ky,
+                  shiftY.data(), w);
     }
+    uint32_t* out = block.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x)
+      if (mx[x] >= 0) place(x, y, x + shiftX[x], y + shiftY[x], out);
   }
   trimScratch(src);
 }

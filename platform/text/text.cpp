@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "platform/qt/paint_context.h"
+#include "platform/text/glyphs.h"
 #include "platform/toolkit.h"
 
 namespace saltlab {
@@ -153,6 +154,10 @@ void TextField::relayout() {
   QFontMetricsF fm(fontFor(style_));
   auto lines = layoutLines(text_, spans_, style_);
   lines_ = static_cast<int>(lines.size());
+  // Its glyphs can then be made ahead of the frame that first shows them.
+  noteFontInUse(fontFor(style_));
+  for (auto& l : lines)
+    for (auto& piece : l) noteFontInUse(piece.font);
   double w = 0;
   for (auto& l : lines) w = std::max(w, lineWidth(l));
   double lineH = fm.ascent() + fm.descent() + std::max(0.0, fm.leading());
@@ -181,8 +186,8 @@ void TextField::paintContent(PaintContext& ctx) const {
     for (auto& line : layoutLines(text_, spans_, style_)) {
       double x = gutter + padding_;
       for (auto& piece : line) {
-        p.setFont(piece.font);
-        p.drawText(QPointF(x, y - piece.rise), piece.text);
+        drawTextRun(p, piece.font, QPointF(x, y - piece.rise), piece.text, toQColor(style_.color),
+                    QRectF(0, 0, width_, height_));
         x += QFontMetricsF(piece.font).horizontalAdvance(piece.text);
       }
       y += lineH;

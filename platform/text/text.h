@@ -102,6 +102,10 @@ class TextField : public DisplayObject {
 
 using TextFieldPtr = std::shared_ptr<TextField>;
 
+// Glyph pictures made so far for large text (see glyphs.h): tests see
+// whether a text's glyphs were made ahead of the frame that shows it.
+size_t glyphPicturesMade();
+
 // A shown (not selectable) field that sizes itself from the left, in `format`:
 // how every caption, lesson and observation field starts.
 TextFieldPtr makeTextField(const TextFormat& format);

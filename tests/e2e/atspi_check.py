@@ -33,37 +33,62 @@ def display_answers(number):
     import socket
     with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as c:
         try:
-            c.connect("/tmp/.X11-unix/X" + number)
+            c.connect("/tmp/.X11-unix/X%d" % number)
             return True
         except OSError:
             return False
 
 
-def start_display(start, env, attempts=6):
-    """A private display. Xvfb writes its number once it listens, but when
-    several servers start at once on a busy machine one of them can lose its
-    display after writing the number: so the display is checked, and another
-    one started until one answers. Returns its number, or "" when none does."""
-    for _ in range(attempts):
+def free_display(pick):
+    """A display number that no server's lock or socket holds."""
+    for _ in range(200):
+        n = pick.randrange(100, 900)
+        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+            return n
+    return None
+
+
+def start_display(env, procs, attempts=8):
+    """A private display: under a heavy load a server can fail to start, two
+    starting at once can want the same display, and one can lose its display
+    after saying it is ready, so each try takes a free display, the display is
+    checked to answer, and a failed try is followed by another. Xvfb writes
+    its number on the pipe once it is ready."""
+    import random
+    import select
+    pick = random.Random(os.getpid() ^ int(time.time() * 1000))
+    for attempt in range(attempts):
+        number = free_display(pick)
+        if number is None:
+            return None
         r, w = os.pipe()
-        xvfb = start(["Xvfb", "-displayfd", str(w), "-screen", "0", "640x400x24", "-nolisten", "tcp"], env,
-                     pass_fds=(w,))
+        server = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(w), "-screen", "0", "640x400x24",
+                                   "-nolisten", "tcp"], env=env, start_new_session=True, pass_fds=(w,),
+                                  stderr=subprocess.DEVNULL)
         os.close(w)
-        number = os.read(r, 16).decode().strip()
+        said, deadline = b"", time.time() + 30
+        while b"\n" not in said and time.time() < deadline:
+            ready, _, _ = select.select([r], [], [], 0.2)
+            if not ready:
+                continue
+            chunk = os.read(r, 16)
+            if not chunk:
+                break  # it closed the pipe: it failed
+            said += chunk
         os.close(r)
-        if number:
-            for _ in range(20):
-                if xvfb.poll() is not None:
+        if b"\n" in said and said.strip() == str(number).encode():
+            for _ in range(40):
+                if server.poll() is not None:
                     break
                 if display_answers(number):
-                    time.sleep(0.2)
-                    if xvfb.poll() is None and display_answers(number):
-                        return number
+                    procs.append(server)
+                    return number
                 time.sleep(0.05)
-        if xvfb.poll() is None:
-            xvfb.kill()
-        xvfb.wait()
-    return ""
+        if server.poll() is None:
+            server.kill()
+        server.wait()
+        time.sleep(0.1 * (attempt + 1))
+    return None
 
 
 def main():
@@ -95,10 +120,10 @@ def main():
         env.update(HOME=work, XDG_RUNTIME_DIR=work, XDG_CACHE_HOME=os.path.join(work, "cache"))
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
-        number = start_display(start, env)
-        if not number:
-            skip("Xvfb did not start")
-        env["DISPLAY"] = ":" + number
+        number = start_display(env, procs)
+        if number is None:
+            fail("Xvfb did not start")
+        env["DISPLAY"] = ":" + str(number)
 
         # A private session bus; the accessibility bus is started on it on demand.
         bus = start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env, stdout=subprocess.PIPE,

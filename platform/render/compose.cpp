@@ -1,0 +1,495 @@
+// Laying a frame's steps onto pixels. Each piece of an area is drawn from
+// the topmost step that hides it upwards: a step's plain inside is filled
+// and its opaque inside copied, and nothing beneath either is drawn at all.
+// The usual ways of laying a picture on an opaque frame (over, multiply,
+// subtract, scaled) are the frame's own loops; the rarer blend modes go
+// through the toolkit's painter.
+#pragma GCC optimize("O3")  // the per-pixel loops gain much from vectorising
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/qt/paint_context.h"
+#include "platform/surface/pixel_ops.h"
+
+namespace saltlab {
+
+namespace {
+
+constexpr int kTile = 256;
+bool gPlain = false;
+
+bool contains(const IntRect& outer, const IntRect& inner) {
+  return !outer.empty() && inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
+         inner.bottom() <= outer.bottom();
+}
+
+// The pixels being drawn: frame pixel (x, y) of target.area.
+struct Pixels {
+  const FrameTarget& t;
+  uint32_t* at(int x, int y) const {
+    return reinterpret_cast<uint32_t*>(t.base + static_cast<qsizetype>(y - t.area.y) * t.stride) + (x - t.area.x);
+  }
+};
+
+uint32_t opacityByte(double opacity) {
+  return static_cast<uint32_t>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+}
+
+const uint32_t* sourceRow(const FrameItem& it, int x, int y) {
+  return reinterpret_cast<const uint32_t*>(it.image.constScanLine(y - it.rect.y)) + (x - it.rect.x);
+}
+
+void fill(const Pixels& px, const IntRect& r, uint32_t colour) {
+  for (int y = r.y; y < r.bottom(); ++y) std::fill_n(px.at(r.x, y), r.width, colour);
+}
+
+// Premultiplied `s` over the opaque `d`.
+inline uint32_t overOpaque(uint32_t s, uint32_t d) {
+  uint32_t a = s >> 24;
+  return a == 255 ? s : (s + px::scale(d, 255 - a)) | 0xFF000000u;
+}
+
+__attribute__((target_clones("avx2", "default"))) void overRow(const uint32_t* s, uint32_t* d, int n,
+                                                               uint32_t force) {
+  for (int i = 0; i < n; ++i) d[i] = overOpaque(s[i] | force, d[i]);
+}
+
+__attribute__((target_clones("avx2", "default"))) void overRowFaded(const uint32_t* s, uint32_t* d, int n,
+                                                                    uint32_t force, uint32_t o) {
+  for (int i = 0; i < n; ++i) d[i] = overOpaque(px::scale(s[i] | force, o), d[i]);
+}
+
+// Calls `lay(x, n, kind, colour)` for the runs of `r`'s row `y` that are not
+// all clear, joined where alike (the whole row, Mixed, where the picture's
+// coverage is not known).
+template <class Lay>
+void paintedRuns(const FrameItem& it, const IntRect& r, int y, Lay&& lay) {
+  const Coverage* c = gPlain ? nullptr : it.coverage.get();
+  if (!c) {
+    lay(r.x, r.width, Coverage::Mixed, 0u);
+    return;
+  }
+  const size_t at = static_cast<size_t>(y - it.rect.y) * c->runs;
+  const uint8_t* kind = c->kind.data() + at;
+  const uint32_t* colour = c->colour.data() + at;
+  const int first = (r.x - it.rect.x) / Coverage::kRun, last = (r.right() - 1 - it.rect.x) / Coverage::kRun;
+  int from = first;
+  for (int k = first + 1; k <= last + 1; ++k) {
+    if (k <= last && kind[k] == kind[from] && (kind[k] != Coverage::Plain || colour[k] == colour[from])) continue;
+    if (kind[from] != Coverage::Clear) {
+      int x0 = std::max(r.x, it.rect.x + from * Coverage::kRun);
+      int x1 = std::min(r.right(), it.rect.x + k * Coverage::kRun);
+      lay(x0, x1 - x0, kind[from], colour[from]);
+    }
+    from = k;
+  }
+}
+
+// Source over an opaque frame (the source premultiplied, or opaque).
+void over(const Pixels& px, const FrameItem& it, const IntRect& r) {
+  const bool opaqueSource = it.image.format() == QImage::Format_RGB32;
+  const uint32_t o = opacityByte(it.opacity), force = opaqueSource ? 0xFF000000u : 0;
+  if (o == 0) return;
+  for (int y = r.y; y < r.bottom(); ++y)
+    paintedRuns(it, r, y, [&](int x, int n, uint8_t kind, uint32_t colour) {
+      const uint32_t* s = sourceRow(it, x, y);
+      uint32_t* d = px.at(x, y);
+      if (o < 255) overRowFaded(s, d, n, force, o);
+      else if (kind == Coverage::Plain) std::fill_n(d, n, colour | force);
+      else if (opaqueSource || kind == Coverage::Opaque) std::memcpy(d, s, n * 4u);
+      else overRow(s, d, n, 0);
+    });
+}
+
+// Multiply onto an opaque frame: each channel d x (s + 1 - source alpha).
+__attribute__((target_clones("avx2", "default"))) void multiplyRow(const uint32_t* s, uint32_t* d, int n,
+                                                                   uint32_t o) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t sp = o == 255 ? s[i] : px::scale(s[i], o);
+    uint32_t sa = sp >> 24, dp = d[i], out = 0xFF000000u;
+    for (int sh = 0; sh < 24; sh += 8) {
+      uint32_t t = ((dp >> sh) & 0xFF) * (((sp >> sh) & 0xFF) + 255 - sa) + 128;
+      out |= (((t + (t >> 8)) >> 8) & 0xFF) << sh;
+    }
+    d[i] = sa ? out : dp;
+  }
+}
+
+void multiply(const Pixels& px, const FrameItem& it, const IntRect& r) {
+  const uint32_t o = opacityByte(it.opacity);
+  for (int y = r.y; y < r.bottom(); ++y)
+    paintedRuns(it, r, y,
+                [&](int x, int n, uint8_t, uint32_t) { multiplyRow(sourceRow(it, x, y), px.at(x, y), n, o); });
+}
+
+void subtract(const Pixels& px, const FrameItem& it, const IntRect& r) {
+  for (int y = r.y; y < r.bottom(); ++y) {
+    const uint32_t* s = sourceRow(it, r.x, y);
+    uint32_t* d = px.at(r.x, y);
+    for (int i = 0; i < r.width; ++i) {
+      uint32_t sp = s[i];
+      if (!(sp >> 24)) continue;
+      uint32_t dp = d[i];
+      auto ch = [&](int sh) {
+        int dv = (dp >> sh) & 0xFF, sv = static_cast<int>(((sp >> sh) & 0xFF) * it.opacity);
+        return static_cast<uint32_t>(std::max(0, dv - sv)) << sh;
+      };
+      d[i] = (dp & 0xFF000000u) | ch(16) | ch(8) | ch(0);
+    }
+  }
+}
+
+// The other blend modes, through the toolkit's painter.
+void painted(const Pixels& px, const FrameItem& it, const IntRect& r) {
+  QImage target(px.t.base, px.t.area.width, px.t.area.height, px.t.stride, QImage::Format_RGB32);
+  QPainter p(&target);
+  p.translate(-px.t.area.x, -px.t.area.y);
+  p.setCompositionMode(it.mode);
+  p.setOpacity(it.opacity);
+  p.drawImage(QPoint(r.x, r.y), it.image, QRect(r.x - it.rect.x, r.y - it.rect.y, r.width, r.height));
+}
+
+void blitPart(const Pixels& px, const FrameItem& it, const IntRect& r) {
+  if (r.empty()) return;
+  switch (it.mode) {
+    case QPainter::CompositionMode_SourceOver: over(px, it, r); return;
+    case QPainter::CompositionMode_Multiply: multiply(px, it, r); return;
+    default: painted(px, it, r); return;
+  }
+}
+
+// ---- a bitmap scaled onto the frame ----
+
+// Each frame pixel samples the picture by its own position, nearest or
+// between four neighbours. Runs of clear picture pixels are skipped whole:
+// the plumes' and the flame's surfaces are mostly clear.
+struct Tap {
+  int i0, i1;
+  uint32_t w;
+};
+
+Tap tapAt(bool smooth, double scale, double offset, int n, int at) {
+  double u = (at + 0.5 - offset) / scale;
+  if (!smooth) {
+    int i = std::clamp(static_cast<int>(std::floor(u)), 0, n - 1);
+    return {i, i, 0};
+  }
+  double f = std::clamp(u - 0.5, 0.0, double(n - 1));
+  int i = static_cast<int>(f);
+  return {i, std::min(i + 1, n - 1), static_cast<uint32_t>(std::lround((f - i) * 256))};
+}
+
+// A picture row sampled at each frame column, once for all the frame rows
+// that read that picture row.
+__attribute__((target_clones("avx2", "default"))) void sampleNearestRow(const uint32_t* row, const Tap* cols,
+                                                                        uint32_t* out, int n, uint32_t force,
+                                                                        uint32_t o) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t s = row[cols[i].i0] | force;
+    out[i] = o != 255 ? px::scale(s, o) : s;
+  }
+}
+
+__attribute__((target_clones("avx2", "default"))) void overSampledRow(const uint32_t* s, uint32_t* d, int n) {
+  for (int i = 0; i < n; ++i) d[i] = (s[i] >> 24) ? overOpaque(s[i], d[i]) : d[i];
+}
+
+// An opaque picture at full opacity replaces what lies beneath.
+__attribute__((target_clones("avx2", "default"))) void scaledSmoothOpaqueRow(const uint32_t* row, const Tap* cols,
+                                                                             uint32_t* d, int n) {
+  for (int i = 0; i < n; ++i) d[i] = px::mix(row[cols[i].i0], row[cols[i].i1], cols[i].w);
+}
+
+__attribute__((target_clones("avx2", "default"))) void scaledSmoothRow(const uint32_t* row, const Tap* cols,
+                                                                       uint32_t* d, int n, uint32_t o) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t s = px::mix(row[cols[i].i0], row[cols[i].i1], cols[i].w);
+    if (o != 255) s = px::scale(s, o);
+    d[i] = s ? overOpaque(s, d[i]) : d[i];
+  }
+}
+
+// The reference: every frame pixel sampled and laid one by one.
+void scaledPlainly(const Pixels& px, const FrameItem& it, const IntRect& r) {
+  const QImage& img = it.image;
+  const int sw = img.width(), sh = img.height();
+  const uint32_t force = img.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  const uint32_t o = opacityByte(it.opacity);
+  for (int y = r.y; y < r.bottom(); ++y) {
+    Tap row = tapAt(it.smooth, it.d, it.ty, sh, y);
+    const uint32_t* ra = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i0));
+    const uint32_t* rb = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i1));
+    for (int x = r.x; x < r.right(); ++x) {
+      Tap c = tapAt(it.smooth, it.a, it.tx, sw, x);
+      uint32_t s = ra[c.i0] | force;
+      if (it.smooth) {
+        // Down first, then across.
+        uint32_t left = row.w ? px::mix(ra[c.i0] | force, rb[c.i0] | force, row.w) : ra[c.i0] | force;
+        uint32_t right = row.w ? px::mix(ra[c.i1] | force, rb[c.i1] | force, row.w) : ra[c.i1] | force;
+        s = px::mix(left, right, c.w);
+      }
+      if (o != 255) s = px::scale(s, o);
+      uint32_t* d = px.at(x, y);
+      *d = px::over(s, *d) | 0xFF000000u;
+    }
+  }
+}
+
+void scaled(const Pixels& px, const FrameItem& it, const IntRect& r) {
+  if (gPlain) {
+    scaledPlainly(px, it, r);
+    return;
+  }
+  const QImage& img = it.image;
+  const int sw = img.width(), sh = img.height();
+  const bool opaqueSource = img.format() == QImage::Format_RGB32;
+  const uint32_t o = opacityByte(it.opacity), force = opaqueSource ? 0xFF000000u : 0;
+  if (o == 0) return;
+  thread_local std::vector<Tap> cols;
+  thread_local std::vector<int> firstCol;  // the first of the columns whose i0 is at least k
+  thread_local std::vector<uint32_t> blended;
+  cols.resize(r.width);
+  for (int i = 0; i < r.width; ++i) cols[i] = tapAt(it.smooth, it.a, it.tx, sw, r.x + i);
+  firstCol.assign(sw + 1, r.width);
+  for (int i = r.width; i-- > 0;) firstCol[cols[i].i0] = i;
+  for (int k = sw; k-- > 0;) firstCol[k] = std::min(firstCol[k], firstCol[k + 1]);
+  const int lo = cols.front().i0, hi = cols.back().i1;
+  if (it.smooth) blended.resize(sw);
+  int lastRow = -1;
+  uint32_t lastWeight = 0;
+  const uint32_t* ra = nullptr;
+  // Runs of picture columns [a, b) not clear in the row being drawn.
+  thread_local std::vector<std::pair<int, int>> runs;
+  thread_local std::vector<uint32_t> sampled;  // nearest: the row at each frame column
+  if (!it.smooth) sampled.resize(r.width);
+  for (int y = r.y; y < r.bottom(); ++y) {
+    Tap row = tapAt(it.smooth, it.d, it.ty, sh, y);
+    if (row.i0 != lastRow || row.w != lastWeight || !ra) {
+      lastRow = row.i0;
+      lastWeight = row.w;
+      ra = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i0));
+      if (it.smooth) {
+        const uint32_t* rb = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i1));
+        for (int k = lo; k <= hi; ++k)
+          blended[k] = row.w ? px::mix(ra[k] | force, rb[k] | force, row.w) : ra[k] | force;
+        ra = blended.data();
+      }
+      runs.clear();
+      if (opaqueSource && !it.smooth) {
+        runs.push_back({lo, hi + 1});
+      } else {
+        for (int k = lo; k <= hi;) {
+          while (k <= hi && !ra[k]) ++k;
+          int a = k;
+          while (k <= hi && ra[k]) ++k;
+          if (k > a) runs.push_back({a, k});
+        }
+      }
+      if (!it.smooth)
+        for (auto [a, b] : runs)
+          if (firstCol[b] > firstCol[a])
+            sampleNearestRow(ra, cols.data() + firstCol[a], sampled.data() + firstCol[a], firstCol[b] - firstCol[a],
+                             force, o);
+    }
+    uint32_t* d = px.at(r.x, y);
+    for (auto [a, b] : runs) {
+      // The frame columns that read picture columns a to b - 1 (smoothly,
+      // also those that read a - 1 and a).
+      int from = firstCol[it.smooth ? std::max(0, a - 1) : a], to = firstCol[b];
+      if (to <= from) continue;
+      if (it.smooth && opaqueSource && o == 255) scaledSmoothOpaqueRow(ra, cols.data() + from, d + from, to - from);
+      else if (it.smooth) scaledSmoothRow(ra, cols.data() + from, d + from, to - from, o);
+      else if (opaqueSource && o == 255) std::memcpy(d + from, sampled.data() + from, (to - from) * 4u);
+      else overSampledRow(sampled.data() + from, d + from, to - from);
+    }
+  }
+}
+
+// ---- the steps over one piece ----
+
+void drawItem(const Pixels& px, const FrameItem& it, const IntRect& piece) {
+  IntRect r = it.rect.intersected(piece);
+  if (r.empty()) return;
+  switch (it.kind) {
+    case FrameItem::Scaled: scaled(px, it, r); return;
+    case FrameItem::Subtract: subtract(px, it, r); return;
+    case FrameItem::Blit: break;
+  }
+  IntRect s = it.solid.intersected(r);
+  if (s.empty()) {
+    blitPart(px, it, r);
+    return;
+  }
+  // The plain inside is filled; the rest of the picture is laid as usual.
+  fill(px, s, it.solidColour);
+  blitPart(px, it, {r.x, r.y, r.width, s.y - r.y});
+  blitPart(px, it, {r.x, s.bottom(), r.width, r.bottom() - s.bottom()});
+  blitPart(px, it, {r.x, s.y, s.x - r.x, s.height});
+  blitPart(px, it, {s.right(), s.y, r.right() - s.right(), s.height});
+}
+
+// Where a step hides everything beneath it.
+const IntRect& coverOf(const FrameItem& it) { return it.solid.empty() ? it.opaque : it.solid; }
+
+void drawFrom(const Pixels& px, const std::vector<FrameItem>& items, size_t first, const IntRect& r) {
+  for (size_t i = first; i < items.size(); ++i) drawItem(px, items[i], r);
+}
+
+// Draws `piece` from the topmost step below `limit` that hides part of it:
+// that part from the step up, the rest (up to four rectangles) likewise
+// from the steps beneath.
+void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRect& piece, size_t limit, int depth,
+             uint32_t background) {
+  if (gPlain) {
+    fill(px, piece, background);
+    drawFrom(px, items, 0, piece);
+    return;
+  }
+  size_t top = limit;
+  IntRect hidden;
+  for (size_t i = limit; i-- > 0;) {
+    hidden = coverOf(items[i]).intersected(piece);
+    if (!hidden.empty()) {
+      top = i;
+      break;
+    }
+  }
+  if (top == limit) {
+    fill(px, piece, background);
+    drawFrom(px, items, 0, piece);
+    return;
+  }
+  if (hidden == piece) {
+    drawFrom(px, items, top, piece);
+    return;
+  }
+  if (depth >= 8 || static_cast<int64_t>(piece.width) * piece.height < 256) {
+    // Small or deep: from the topmost step that hides the whole piece.
+    for (size_t i = top + 1; i-- > 0;)
+      if (contains(coverOf(items[i]), piece)) {
+        drawFrom(px, items, i, piece);
+        return;
+      }
+    fill(px, piece, background);
+    drawFrom(px, items, 0, piece);
+    return;
+  }
+  drawFrom(px, items, top, hidden);
+  const IntRect rest[] = {
+      {piece.x, piece.y, piece.width, hidden.y - piece.y},
+      {piece.x, hidden.bottom(), piece.width, piece.bottom() - hidden.bottom()},
+      {piece.x, hidden.y, hidden.x - piece.x, hidden.height},
+      {hidden.right(), hidden.y, piece.right() - hidden.right(), hidden.height},
+  };
+  for (const IntRect& r : rest)
+    if (!r.empty()) compose(px, items, r, top, depth + 1, background);
+}
+
+// ---- pictures laid inside a layer (whose pixels may be clear) ----
+
+__attribute__((target_clones("avx2", "default"))) void overAnyRow(const uint32_t* s, uint32_t* d, int n,
+                                                                  uint32_t force, uint32_t o) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t sp = s[i] | force;
+    if (o != 255) sp = px::scale(sp, o);
+    d[i] = px::over(sp, d[i]);
+  }
+}
+
+// Multiply of premultiplied pixels: each channel s d + s (1 - da) + d (1 - sa),
+// alpha sa + da - sa da.
+__attribute__((target_clones("avx2", "default"))) void multiplyAnyRow(const uint32_t* s, uint32_t* d, int n,
+                                                                      uint32_t force, uint32_t o) {
+  auto div255 = [](uint32_t x) { return (x + (x >> 8) + 0x80) >> 8; };
+  for (int i = 0; i < n; ++i) {
+    uint32_t sp = s[i] | force;
+    if (o != 255) sp = px::scale(sp, o);
+    uint32_t dp = d[i], sa = sp >> 24, da = dp >> 24;
+    uint32_t out = std::min<uint32_t>(255, sa + da - div255(sa * da)) << 24;
+    for (int sh = 0; sh < 24; sh += 8) {
+      uint32_t sc = (sp >> sh) & 0xFF, dc = (dp >> sh) & 0xFF;
+      out |= std::min<uint32_t>(255, div255(sc * dc + sc * (255 - da) + dc * (255 - sa))) << sh;
+    }
+    d[i] = sa ? out : dp;
+  }
+}
+
+}  // namespace
+
+bool layOnto(PaintContext& ctx, const QImage& picture, QPoint at, QPainter::CompositionMode mode, double opacity) {
+  QImage& target = ctx.image;
+  if (target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied ||
+      ctx.painter.hasClipping() || ctx.painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_RGB32) ||
+      (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Multiply) ||
+      !(ctx.painter.opacity() >= 1))
+    return false;
+  const uint32_t o = opacityByte(opacity), force = picture.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  if (o == 0) return true;
+  const QRect r = QRect(at, picture.size()).intersected(target.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const uint32_t* s = reinterpret_cast<const uint32_t*>(picture.constScanLine(y - at.y())) + (r.left() - at.x());
+    uint32_t* d = reinterpret_cast<uint32_t*>(target.scanLine(y)) + r.left();
+    if (mode == QPainter::CompositionMode_Multiply) multiplyAnyRow(s, d, r.width(), force, o);
+    else overAnyRow(s, d, r.width(), force, o);
+  }
+  return true;
+}
+
+void setPlainComposition(bool on) { gPlain = on; }
+bool plainComposition() { return gPlain; }
+
+std::shared_ptr<const Coverage> Coverage::of(const QImage& img) {
+  auto c = std::make_shared<Coverage>();
+  const int w = img.width(), h = img.height();
+  const uint32_t force = img.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  c->runs = (w + kRun - 1) / kRun;
+  c->kind.assign(static_cast<size_t>(c->runs) * h, Clear);
+  c->colour.assign(c->kind.size(), 0);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    const size_t at = static_cast<size_t>(y) * c->runs;
+    for (int k = 0; k < c->runs; ++k) {
+      const int x0 = k * kRun, end = std::min(w, x0 + kRun);
+      const uint32_t first = row[x0] | force;
+      uint32_t any = 0, all = 0xFF000000u, differ = 0;
+      for (int x = x0; x < end; ++x) {
+        uint32_t p = row[x] | force;
+        any |= p;
+        all &= p;
+        differ |= p ^ first;
+      }
+      Kind kind = (all >> 24) != 0xFF ? (any ? Mixed : Clear) : differ ? Opaque : Plain;
+      c->kind[at + k] = kind;
+      c->colour[at + k] = first;
+    }
+  }
+  return c;
+}
+
+void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
+                uint32_t background) {
+  if (!target.base || target.area.empty()) return;
+  const Pixels px{target};
+  for (const IntRect& area : areas) {
+    IntRect a = area.intersected(target.area);
+    if (a.empty()) continue;
+    for (int ty = a.y / kTile * kTile - (a.y < 0 ? kTile : 0); ty < a.bottom(); ty += kTile)
+      for (int tx = a.x / kTile * kTile - (a.x < 0 ? kTile : 0); tx < a.right(); tx += kTile) {
+        IntRect piece = IntRect{tx, ty, kTile, kTile}.intersected(a);
+        if (!piece.empty()) compose(px, items, piece, items.size(), 0, 0xFF000000u | background);
+      }
+  }
+}
+
+void drawRegion(QImage& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
+                uint32_t background) {
+  if (target.isNull()) return;
+  drawRegion(FrameTarget{target.bits(), target.bytesPerLine(), {0, 0, target.width(), target.height()}}, items,
+             areas, background);
+}
+
+}  // namespace saltlab
