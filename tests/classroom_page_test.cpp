@@ -181,5 +181,5 @@ TEST(Classroom, TwoClassroomsOnTheRealServiceSeeEachOther) {
                shareOfPictureNear(b.app->remoteview, 0xC03030) > 0.5 &&
                shareOfPictureNear(a.app->localview, 0xC03030) > 0.5;
       },
-      10000));
+      mediaDeadlineMs(10000)));
 }

@@ -39,7 +39,7 @@ TEST(MediaGroup, TwoParticipantsSeeAndHearEachOtherAndAnotherGroupHearsNothing) 
         return shareOfPictureNear(a.remote, kBlue) > 0.5 && shareOfPictureNear(b.remote, kRed) > 0.5 &&
                a.received().audioBuffers > 10 && b.received().audioBuffers > 10;
       },
-      10000);
+      mediaDeadlineMs(10000));
   EXPECT_TRUE(both) << "a: " << a.received().framesShown << " pictures, " << a.received().audioBuffers
                     << " sounds; b: " << b.received().framesShown << " pictures, " << b.received().audioBuffers
                     << " sounds";
@@ -70,7 +70,7 @@ TEST(MediaGroup, WithoutDevicesAParticipantJoinsAndSendsNothing) {
   MediaParticipant mute(none), b(testDevices(kBlue, 660));
   mute.join("video chat");
   b.join("video chat");
-  EXPECT_TRUE(runEventsUntil([&] { return shareOfPictureNear(mute.remote, kBlue) > 0.5; }, 10000))
+  EXPECT_TRUE(runEventsUntil([&] { return shareOfPictureNear(mute.remote, kBlue) > 0.5; }, mediaDeadlineMs(10000)))
       << "the participant without devices still receives";
   runEventsUntil([] { return false; }, 500);
   ASSERT_TRUE(mute.local);
@@ -121,7 +121,7 @@ TEST(MediaGroup, NothingAHostilePeerSendsStopsTheRealOneShowing) {
   listening.silenceMs = 500;
   MediaParticipant a(listening);
   a.join("video chat");
-  ASSERT_TRUE(runEventsUntil([&] { return a.remote != nullptr; }, 5000));
+  ASSERT_TRUE(runEventsUntil([&] { return a.remote != nullptr; }, mediaDeadlineMs(5000)));
   size_t before = residentMemoryBytes();
 
   auto at = media::groupAddress("video chat");
@@ -157,5 +157,5 @@ TEST(MediaGroup, NothingAHostilePeerSendsStopsTheRealOneShowing) {
   // The hostile peer falls silent; a real one joins and is shown.
   MediaParticipant b(testDevices(kBlue, 660));
   b.join("video chat");
-  EXPECT_TRUE(runEventsUntil([&] { return shareOfPictureNear(a.remote, kBlue) > 0.5; }, 10000));
+  EXPECT_TRUE(runEventsUntil([&] { return shareOfPictureNear(a.remote, kBlue) > 0.5; }, mediaDeadlineMs(10000)));
 }

@@ -19,13 +19,7 @@ namespace {
 
 constexpr uint32_t kRed = 0xC03030, kBlue = 0x3070C0, kGreen = 0x30A040;
 
-// A few seconds; the sanitizer build (unoptimised, checking every access,
-// beside other tests) takes several times as long to its first picture.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kMeetMs = 40000;
-#else
-constexpr int kMeetMs = 10000;
-#endif
+constexpr int kMeetMs = mediaDeadlineMs(10000);
 
 MediaSettings throughServer(MediaSettings s, const std::string& url) {
   s.transport = MediaSettings::Transport::Server;

@@ -460,13 +460,16 @@ class ServerStream : public StatsStream, MemberListener {
     if (!peer_) return fail("cannot publish: " + error);
     sink_->to(peer_.get());
     sendDevices(camera_.get(), microphone_.get(), sink_, true);
+    // Made once webrtcbin has the caps of every source (see offer()).
     peer_->offer();
   }
 
   void answered(const ServerMessage& m) {
     if (!peer_) return;
     if (!m.jsep || m.jsep->type != Jsep::Type::Answer || !m.room || m.room->errorCode) {
-      std::string why = m.room && m.room->errorCode ? m.room->error : "no answer to our offer";
+      std::string why = m.room && m.room->errorCode            ? m.room->error
+                        : m.type == ServerMessage::Type::Error ? "error " + std::to_string(m.errorCode) + " " + m.reason
+                                                               : "no answer to our offer";
       diag("media: the server refused our publication: " + why);
       dropPeer();
       later(alive_, kRenegotiateMs, [this] { republish(); });

@@ -116,6 +116,9 @@ struct WebRtcPeer::Core : std::enable_shared_from_this<Core> {
   // stream that sends them.
   uint32_t ssrc[2] = {0, 0};
   std::atomic<uint64_t> sent{0};
+  // Publisher, user-interface thread: an offer asked for; webrtcbin ready
+  // for it (every sink pad has its caps); the offer made.
+  bool offerWanted = false, negotiable = false, offered = false;
 
   ~Core() {
     {
@@ -209,6 +212,29 @@ struct WebRtcPeer::Core : std::enable_shared_from_this<Core> {
     std::lock_guard lock(mutex);
     sources[index] = GST_ELEMENT(gst_object_ref(src));
     return true;
+  }
+
+  // webrtcbin says negotiation is needed once every sink pad has received
+  // caps (and again whenever that changes): only then does an offer carry
+  // every source.
+  void awaitNegotiation() {
+    g_signal_connect_data(webrtc, "on-negotiation-needed", G_CALLBACK(onNegotiationNeeded),
+                          new std::weak_ptr<Core>(weak_from_this()),
+                          [](gpointer d, GClosure*) { deleteBoxed<std::weak_ptr<Core>>(d); }, GConnectFlags(0));
+  }
+
+  // Makes the one offer of this peer once it is both wanted and possible.
+  void offerWhenReady() {
+    if (!offerWanted || !negotiable || offered) return;
+    offered = true;
+    g_signal_emit_by_name(webrtc, "create-offer", nullptr, descriptionPromise("offer"));
+  }
+
+  static void onNegotiationNeeded(GstElement*, gpointer data) {
+    onUi(*static_cast<std::weak_ptr<Core>*>(data), [](Core& c) {
+      c.negotiable = true;
+      c.offerWhenReady();
+    });
   }
 
   bool play(std::string* error) {
@@ -448,6 +474,7 @@ std::unique_ptr<WebRtcPeer> WebRtcPeer::publisher(bool audio, bool video, int la
   auto core = std::make_shared<Core>();
   core->events = std::move(events);
   if (!core->build(latencyMs, error)) return nullptr;
+  core->awaitNegotiation();
   if (video && !core->addSender(0, kVideoRtpCaps, error)) return nullptr;
   if (audio && !core->addSender(1, kAudioRtpCaps, error)) return nullptr;
   if (!core->play(error)) return nullptr;
@@ -468,7 +495,8 @@ std::unique_ptr<WebRtcPeer> WebRtcPeer::subscriber(uint64_t feed, std::shared_pt
 WebRtcPeer::~WebRtcPeer() = default;
 
 void WebRtcPeer::offer() {
-  g_signal_emit_by_name(core_->webrtc, "create-offer", nullptr, core_->descriptionPromise("offer"));
+  core_->offerWanted = true;
+  core_->offerWhenReady();
 }
 
 bool WebRtcPeer::remote(bool isOffer, const std::string& sdp) {

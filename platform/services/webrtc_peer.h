@@ -67,7 +67,11 @@ class WebRtcPeer {
                                                 PeerEvents events, std::string* error);
   ~WebRtcPeer();
 
-  // Publisher: makes the offer (reported through events.description).
+  // Publisher: makes the offer (reported through events.description) as
+  // soon as webrtcbin has the caps of every source, which each source's
+  // streaming thread passes on once it runs. An offer made before leaves
+  // out the m-line of a source still without caps, and webrtcbin then
+  // aborts when that source's pad is linked after the answer.
   void offer();
   // The server's description: the answer to our offer, or (subscriber) the
   // offer we answer. False when it is not a valid description.

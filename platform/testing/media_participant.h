@@ -59,6 +59,18 @@ struct MediaParticipant {
   std::vector<MediaStatus> outReports, inReports;
 };
 
+// A media test's deadline: `quietMs`, a few seconds that a quiet machine
+// needs a small part of, times kSanitizerSlowdown in the sanitizer build.
+// There the media libraries' every allocation is unwound for the leak
+// checker and our code runs unoptimised with every access checked: the
+// same work takes about ten times as long quiet, more beside other builds.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSanitizerSlowdown = 4;
+#else
+inline constexpr int kSanitizerSlowdown = 1;
+#endif
+constexpr int mediaDeadlineMs(int quietMs) { return quietMs * kSanitizerSlowdown; }
+
 // Test sources for the devices, a colour and a tone to tell participants
 // apart; received sound is dropped.
 inline MediaSettings testDevices(uint32_t colour, double toneHz) {

@@ -54,10 +54,17 @@ PrivateNetworkRun runInPrivateNetwork(const std::vector<std::string>& args) {
   // purpose when it outgrows it. That allocation is made by GLib's
   // constructor at load time; only a full unwind of each allocation shows
   // that, so the leak can be told from ours (see the suppression below).
-  std::string asan = "ASAN_OPTIONS=";
+  // The loader's frame is the eighth of that allocation's stack: unwinding
+  // ten frames instead of the default thirty keeps it in sight at a third
+  // of the cost. Unwinding is most of what the media libraries cost here
+  // (building three participants' pipelines on the user-interface thread
+  // took 8.4 s with thirty frames, 2.6 s with ten, 0.2 s unwinding quickly),
+  // and a run whose user-interface thread is held that long shows no
+  // picture in time. Options from the environment may ask for more frames.
+  std::string asan = "ASAN_OPTIONS=malloc_context_size=10:";
   for (auto it = env.begin(); it != env.end(); ++it)
     if (it->rfind("ASAN_OPTIONS=", 0) == 0) {
-      asan = *it + ":";
+      asan += it->substr(std::strlen("ASAN_OPTIONS=")) + ":";
       env.erase(it);
       break;
     }
