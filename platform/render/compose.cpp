@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/qt/paint_context.h"
 #include "platform/surface/pixel_ops.h"
@@ -202,9 +205,33 @@ __attribute__((target_clones("avx2", "default"))) void overSampledRow(const uint
 }
 
 // An opaque picture at full opacity replaces what lies beneath.
-__attribute__((target_clones("avx2", "default"))) void scaledSmoothOpaqueRow(const uint32_t* row, const Tap* cols,
-                                                                             uint32_t* d, int n) {
-  for (int i = 0; i < n; ++i) d[i] = px::mix(row[cols[i].i0], row[cols[i].i1], cols[i].w);
+// px::mix four pixels at a time: each channel (a (256 - w) + b w) >> 8 fits
+// in 16 bits, so the 16-bit lanes give the same values. (The compiler cannot
+// vectorise the neighbours' gather itself.)
+void scaledSmoothOpaqueRow(const uint32_t* row, const Tap* cols, uint32_t* d, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  for (; i + 4 <= n; i += 4) {
+    const Tap* c = cols + i;
+    const __m128i a = _mm_setr_epi32(static_cast<int>(row[c[0].i0]), static_cast<int>(row[c[1].i0]),
+                                     static_cast<int>(row[c[2].i0]), static_cast<int>(row[c[3].i0]));
+    const __m128i b = _mm_setr_epi32(static_cast<int>(row[c[0].i1]), static_cast<int>(row[c[1].i1]),
+                                     static_cast<int>(row[c[2].i1]), static_cast<int>(row[c[3].i1]));
+    const auto w16 = [](uint32_t w) { return static_cast<short>(w); };
+    const __m128i wlo = _mm_setr_epi16(w16(c[0].w), w16(c[0].w), w16(c[0].w), w16(c[0].w), w16(c[1].w),
+                                       w16(c[1].w), w16(c[1].w), w16(c[1].w));
+    const __m128i whi = _mm_setr_epi16(w16(c[2].w), w16(c[2].w), w16(c[2].w), w16(c[2].w), w16(c[3].w),
+                                       w16(c[3].w), w16(c[3].w), w16(c[3].w));
+    const auto lerp = [&](__m128i x, __m128i y, __m128i w) {
+      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, _mm_sub_epi16(full, w)), _mm_mullo_epi16(y, w)), 8);
+    };
+    const __m128i lo = lerp(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), wlo);
+    const __m128i hi = lerp(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), whi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) d[i] = px::mix(row[cols[i].i0], row[cols[i].i1], cols[i].w);
 }
 
 __attribute__((target_clones("avx2", "default"))) void scaledSmoothRow(const uint32_t* row, const Tap* cols,
