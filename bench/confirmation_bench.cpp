@@ -10,10 +10,7 @@
 
 #include "app/mobileapp.h"
 #include "bench/frame_window.h"
-#include "platform/random.h"
-#include "platform/testing/headless.h"
-#include "platform/testing/inert_services.h"
-#include "platform/toolkit.h"
+#include "bench/lessons.h"
 
 using namespace saltlab;
 
@@ -34,30 +31,14 @@ double timed(F&& step) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-struct ConfirmationPage {
-  Clock clock{24};
-  InertServices services;
-  std::shared_ptr<mobileapp> app;
-  Driver driver;
-  ConfirmationPage()
-      : app((ensureToolkit(), std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild()))),
-        driver(*app) {
-    setRandomSeed(5);
-    app->init();
+struct ConfirmationPage : benchmarks::Lessons {
+  ConfirmationPage() {
     tap(*app->types);
     tap(*app->types);
     tapCentre(*app->gobutton);
     tapCentre(*app->gobuttontwo);
     tapCentre(*app->nextbuttonthree);
     tapCentre(*app->nextbuttonfour);
-  }
-  void tap(const DisplayObject& b) {
-    Rect r = b.bounds(app.get());
-    driver.click(r.x + 4, r.y + 10);
-  }
-  void tapCentre(const DisplayObject& o) {
-    Rect r = o.bounds(app.get());
-    driver.click(r.x + r.width / 2, r.y + r.height / 2);
   }
 };
 

@@ -17,6 +17,7 @@
 
 #include "app/mobileapp.h"
 #include "bench/frame_window.h"
+#include "bench/lessons.h"
 #include "assets/artwork.h"
 #include "effects/gas.h"
 #include "effects/superfire.h"
@@ -34,22 +35,7 @@ namespace {
 
 using Window = benchmarks::FrameWindow;
 
-struct Lessons {
-  Clock clock{24};
-  InertServices services;
-  std::shared_ptr<mobileapp> app;
-  Driver driver;
-  Lessons()
-      : app((ensureToolkit(), std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild()))),
-        driver(*app) {
-    setRandomSeed(5);
-    app->init();
-  }
-  void tap(const DisplayObject& b) {
-    Rect r = b.bounds(app.get());
-    driver.click(r.x + 4, r.y + 10);
-  }
-};
+using benchmarks::Lessons;
 
 // A stage like the heating laboratory at its busiest: four heated tubes with
 // their plumes, the flame, eight litmus strips, the board and the fields.

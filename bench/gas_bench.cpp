@@ -6,46 +6,27 @@
 #include "app/gas_tests.h"
 #include "app/mobileapp.h"
 #include "bench/frame_window.h"
-#include "platform/random.h"
-#include "platform/testing/headless.h"
-#include "platform/testing/inert_services.h"
-#include "platform/toolkit.h"
+#include "bench/lessons.h"
 
 using namespace saltlab;
 
 namespace {
 
-struct ChlorinePanel {
-  Clock clock;
-  InertServices services;
-  std::shared_ptr<mobileapp> app;
-  Driver driver;
-  ChlorinePanel()
-      : app((ensureToolkit(), std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild()))),
-        driver(*app) {
-    setRandomSeed(5);
+struct ChlorinePanel : benchmarks::Lessons {
+  ChlorinePanel() {
     auto& a = *app;
-    a.init();
     a.ongobutton();
     a.ongobuttontwo();
     toggleGasPanel(a, gasTests()[3]);
     carry(*a.redlitmuspapergas, {250, 180});
     carry(*a.bluelitmuspapergas, {320, 230});
-    tap(*a.eyecolor);
-    tap(*a.eyetestgas);
-    tap(*a.smelltest);
+    tapCentre(*a.eyecolor);
+    tapCentre(*a.eyetestgas);
+    tapCentre(*a.smelltest);
     Rect nose = a.nosep->bounds(&a);
     driver.drag(nose.right() - 15, nose.y + 20, 285, 130);
-    tap(*a.confirmatorytest);
+    tapCentre(*a.confirmatorytest);
     driver.frames(48);  // the plume has risen to the top of its box
-  }
-  void tap(const DisplayObject& o) {
-    Rect r = o.bounds(app.get());
-    driver.click(r.x + r.width / 2, r.y + r.height / 2);
-  }
-  void carry(const DisplayObject& o, Point to) {
-    Rect r = o.bounds(app.get());
-    driver.drag(r.x + r.width / 2, r.y + r.height / 2, to.x, to.y);
   }
 };
 

@@ -8,32 +8,15 @@
 
 #include "app/mobileapp.h"
 #include "bench/frame_window.h"
-#include "platform/random.h"
-#include "platform/testing/headless.h"
-#include "platform/testing/inert_services.h"
-#include "platform/toolkit.h"
+#include "bench/lessons.h"
 
 using namespace saltlab;
 using Window = saltlab::benchmarks::FrameWindow;
 
 namespace {
 
-struct Page {
-  Clock clock{24};
-  InertServices services;
-  std::shared_ptr<mobileapp> app;
-  Driver driver;
-  Page()
-      : app((ensureToolkit(), std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild()))),
-        driver(*app) {
-    setRandomSeed(5);
-    app->init();
-    app->ongobutton();
-  }
-  void tapCentre(const DisplayObject& o) {
-    Rect r = o.bounds(app.get());
-    driver.click(r.x + r.width / 2, r.y + r.height / 2);
-  }
+struct Page : benchmarks::Lessons {
+  Page() { app->ongobutton(); }
   // Drags a tube by its glass so that its origin lands at `to`.
   void moveTube(const DisplayObject& tube, Point to) {
     Point from{tube.x() + 15, tube.y() + 60};

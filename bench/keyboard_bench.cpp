@@ -5,27 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include "app/mobileapp.h"
-#include "platform/random.h"
-#include "platform/testing/headless.h"
-#include "platform/testing/inert_services.h"
-#include "platform/toolkit.h"
+#include "bench/lessons.h"
 
 using namespace saltlab;
 
 namespace {
 
-struct Quiz {
-  Clock clock;
-  InertServices services;
-  std::shared_ptr<mobileapp> app;
-  Driver driver;
-  Quiz()
-      : app((ensureToolkit(), std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild()))),
-        driver(*app) {
-    setRandomSeed(5);
-    app->init();
-    Rect r = app->effect->bounds(app.get());
-    driver.click(r.x + 4, r.y + 10);
+struct Quiz : benchmarks::Lessons {
+  Quiz() {
+    tap(*app->effect);
     app->focus().focus(app->fireball.get());
   }
 };

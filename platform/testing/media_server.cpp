@@ -1,7 +1,6 @@
 #include "platform/testing/media_server.h"
 
 #include <arpa/inet.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -75,14 +74,7 @@ bool prepareIceNetwork(std::string* why) {
     if (why) *why = text;
     return false;
   };
-  if (!startedInPrivateNetwork()) return fail("not started in a private network");
-  struct if_nameindex* names = if_nameindex();
-  if (!names) return fail("cannot list network interfaces");
-  std::string others;
-  for (auto* n = names; n->if_index != 0; ++n)
-    if (std::strcmp(n->if_name, "lo") != 0) others += std::string(" ") + n->if_name;
-  if_freenameindex(names);
-  if (!others.empty()) return fail("refusing: this network has more than loopback:" + others);
+  if (!onlyLoopbackHere(why)) return false;
   std::string ip = firstExisting({"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"});
   if (ip.empty()) return fail("needs the ip program (iproute2)");
   const std::vector<std::vector<std::string>> steps = {

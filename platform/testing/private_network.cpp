@@ -122,7 +122,7 @@ PrivateNetworkRun runInPrivateNetwork(const std::vector<std::string>& args) {
   return run;
 }
 
-bool prepareLoopbackMulticast(std::string* why) {
+bool onlyLoopbackHere(std::string* why) {
   auto fail = [why](const std::string& text) {
     if (why) *why = text;
     return false;
@@ -135,6 +135,15 @@ bool prepareLoopbackMulticast(std::string* why) {
     if (std::strcmp(n->if_name, "lo") != 0) others += std::string(" ") + n->if_name;
   if_freenameindex(names);
   if (!others.empty()) return fail("refusing: this network has more than loopback:" + others);
+  return true;
+}
+
+bool prepareLoopbackMulticast(std::string* why) {
+  auto fail = [why](const std::string& text) {
+    if (why) *why = text;
+    return false;
+  };
+  if (!onlyLoopbackHere(why)) return false;
 
   int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return fail(std::string("no socket: ") + std::strerror(errno));

@@ -21,6 +21,10 @@ PrivateNetworkRun runInPrivateNetwork(const std::vector<std::string>& args);
 // Whether this process was started by runInPrivateNetwork.
 bool startedInPrivateNetwork();
 
+// Whether this process runs in a private network whose only interface is
+// loopback (false, and why, otherwise).
+bool onlyLoopbackHere(std::string* why);
+
 // Inside the namespace: brings loopback up and routes multicast over it.
 // Refuses (false, and why) unless loopback is the only network interface,
 // so nothing can reach a real network from here.

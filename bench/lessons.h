@@ -1,0 +1,42 @@
+// The application on a headless stage for the benchmarks: started with a
+// fixed random seed, driven by taps and drags as a student makes them.
+#pragma once
+
+#include <memory>
+
+#include "app/mobileapp.h"
+#include "platform/random.h"
+#include "platform/testing/headless.h"
+#include "platform/testing/inert_services.h"
+#include "platform/toolkit.h"
+
+namespace saltlab::benchmarks {
+
+struct Lessons {
+  Clock clock{24};
+  InertServices services;
+  std::shared_ptr<mobileapp> app;
+  Driver driver;
+  Lessons()
+      : app((ensureToolkit(), std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild()))),
+        driver(*app) {
+    setRandomSeed(5);
+    app->init();
+  }
+  // Near a label button's top left, where its caption begins.
+  void tap(const DisplayObject& b) {
+    Rect r = b.bounds(app.get());
+    driver.click(r.x + 4, r.y + 10);
+  }
+  void tapCentre(const DisplayObject& o) {
+    Rect r = o.bounds(app.get());
+    driver.click(r.x + r.width / 2, r.y + r.height / 2);
+  }
+  // Drags an object by its centre to `to`.
+  void carry(const DisplayObject& o, Point to) {
+    Rect r = o.bounds(app.get());
+    driver.drag(r.x + r.width / 2, r.y + r.height / 2, to.x, to.y);
+  }
+};
+
+}  // namespace saltlab::benchmarks
