@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -279,14 +280,37 @@ void scaled(const Pixels& px, const FrameItem& it, const IntRect& r) {
   const bool opaqueSource = img.format() == QImage::Format_RGB32;
   const uint32_t o = opacityByte(it.opacity), force = opaqueSource ? 0xFF000000u : 0;
   if (o == 0) return;
-  thread_local std::vector<Tap> cols;
-  thread_local std::vector<int> firstCol;  // the first of the columns whose i0 is at least k
+  // The columns depend on these alone. Each strip of an area draws every
+  // scaled step once, so a few of them are kept for the strips below.
+  struct Columns {
+    int sw = -1, x = 0, width = 0;
+    double a = 0, tx = 0;
+    bool smooth = false;
+    bool operator==(const Columns&) const = default;
+  };
+  struct KnownColumns {
+    Columns key;
+    std::vector<Tap> cols;
+    std::vector<int> firstCol;  // the first of the columns whose i0 is at least k
+  };
+  thread_local std::array<KnownColumns, 8> known;
+  thread_local size_t nextKnown = 0;
+  const Columns wanted{sw, r.x, r.width, it.a, it.tx, it.smooth};
+  KnownColumns* hit = nullptr;
+  for (auto& k : known)
+    if (k.key == wanted) hit = &k;
+  if (!hit) {
+    hit = &known[nextKnown++ % known.size()];
+    hit->key = wanted;
+    hit->cols.resize(r.width);
+    for (int i = 0; i < r.width; ++i) hit->cols[i] = tapAt(it.smooth, it.a, it.tx, sw, r.x + i);
+    hit->firstCol.assign(sw + 1, r.width);
+    for (int i = r.width; i-- > 0;) hit->firstCol[hit->cols[i].i0] = i;
+    for (int k = sw; k-- > 0;) hit->firstCol[k] = std::min(hit->firstCol[k], hit->firstCol[k + 1]);
+  }
+  const std::vector<Tap>& cols = hit->cols;
+  const std::vector<int>& firstCol = hit->firstCol;
   thread_local std::vector<uint32_t> blended;
-  cols.resize(r.width);
-  for (int i = 0; i < r.width; ++i) cols[i] = tapAt(it.smooth, it.a, it.tx, sw, r.x + i);
-  firstCol.assign(sw + 1, r.width);
-  for (int i = r.width; i-- > 0;) firstCol[cols[i].i0] = i;
-  for (int k = sw; k-- > 0;) firstCol[k] = std::min(firstCol[k], firstCol[k + 1]);
   const int lo = cols.front().i0, hi = cols.back().i1;
   if (it.smooth) blended.resize(sw);
   int lastRow = -1;
