@@ -85,8 +85,9 @@ struct World {
         draw(inner->graphics());
         if (below(2)) inner->setBlendMode(BlendMode::Multiply);  // multiplied inside the group's layer
         c->addChild(inner);
-        const BlendMode modes[] = {BlendMode::Multiply, BlendMode::Add, BlendMode::Subtract, BlendMode::Screen};
-        c->setBlendMode(modes[below(4)]);
+        const BlendMode modes[] = {BlendMode::Multiply, BlendMode::Add, BlendMode::Subtract, BlendMode::Screen,
+                                   BlendMode::Overlay};
+        c->setBlendMode(modes[below(5)]);
         return c;
       }
       case 2: {
@@ -261,6 +262,38 @@ TEST(DamageRegions, FastWaysMatchEveryStepDrawnPlainly) {
           << "scale " << out.scale << ", seed " << seed << ", step " << step << ", changes" << w.log;
     }
   }
+}
+
+// Overlay is laid by the frame's own loop; the reference is the toolkit's.
+TEST(DamageRegions, OverlayIsLaidAsTheToolkitLays) {
+  for (double alpha : {1.0, 0.8, 0.5, 0.33, 0.07})
+    for (double scale : {1.0, 3.0}) {
+      Clock clock;
+      Stage stage(clock, 640, 400);
+      auto backdrop = make<Shape>();
+      GradientFill dark{.type = GradientType::Linear, .colors = {0x102030, 0xF0E0D0}, .alphas = {1, 1},
+                        .ratios = {0, 255}, .matrix = gradientBox(640, 400, 0.4)};
+      backdrop->graphics().beginGradientFill(dark);
+      backdrop->graphics().drawRect(0, 0, 640, 400);
+      stage.addChild(backdrop);
+      auto glint = make<Container>();
+      GradientFill light{.type = GradientType::Radial, .colors = {0xFFFFFF, 0x2050C0}, .alphas = {1, 0.2},
+                         .ratios = {0, 255}, .matrix = gradientBox(300, 200, 0)};
+      glint->graphics().beginGradientFill(light);
+      glint->graphics().drawEllipse(0, 0, 300, 200);
+      glint->setPosition(150, 100);
+      glint->setBlendMode(BlendMode::Overlay);
+      glint->setAlpha(alpha);
+      stage.addChild(glint);
+      const int w = static_cast<int>(640 * scale), h = static_cast<int>(400 * scale);
+      StageFrame fast;
+      fast.update(stage, w, h, scale);
+      setPlainRendering(true);
+      StageFrame plain;
+      plain.update(stage, w, h, scale);
+      setPlainRendering(false);
+      EXPECT_TRUE(samePixels(fast.snapshot(), plain.snapshot())) << "opacity " << alpha << ", scale " << scale;
+    }
 }
 
 TEST(DamageRegions, AMovedSquareRedrawsOnlyWhereItWasAndIs) {

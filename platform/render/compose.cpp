@@ -160,11 +160,52 @@ void painted(const Pixels& px, const FrameItem& it, const IntRect& r) {
   p.drawImage(QPoint(r.x, r.y), it.image, QRect(r.x - it.rect.x, r.y - it.rect.y, r.width, r.height));
 }
 
+// Overlay on an opaque frame, as the toolkit's painter lays it: each
+// channel brightens or darkens by the source around mid-grey; the opacity
+// taken as the painter takes it (whole 256ths, then 255ths) and the result
+// mixed with the frame by it. A clear source pixel leaves the frame as it is.
+__attribute__((target_clones("avx2", "default"))) void overlayRow(const uint32_t* s, uint32_t* d, int n,
+                                                                  uint32_t force, uint32_t o) {
+  auto div255 = [](int x) { return (x + (x >> 8) + 0x80) >> 8; };
+  for (int i = 0; i < n; ++i) {
+    const uint32_t sp = s[i] | force, dp = d[i];
+    const int sa = static_cast<int>(sp >> 24);
+    uint32_t out = 0xFF000000u;
+    for (int sh = 0; sh < 24; sh += 8) {
+      const int sc = (sp >> sh) & 0xFF, dc = (dp >> sh) & 0xFF, rest = dc * (255 - sa);
+      const int v = 2 * dc < 255 ? div255(2 * sc * dc + rest) : div255(sa * 255 - 2 * (255 - dc) * (sa - sc) + rest);
+      out |= static_cast<uint32_t>(v) << sh;
+    }
+    if (o != 255) {
+      uint32_t t = (out & 0xFF00FFu) * o + (dp & 0xFF00FFu) * (255 - o);
+      t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+      uint32_t x = ((out >> 8) & 0xFF00FFu) * o + ((dp >> 8) & 0xFF00FFu) * (255 - o);
+      x = (x + ((x >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+      out = x | t | 0xFF000000u;
+    }
+    d[i] = out;
+  }
+}
+
+void overlay(const Pixels& px, const FrameItem& it, const IntRect& r) {
+  const uint32_t force = it.image.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  const uint32_t o = (static_cast<uint32_t>(std::clamp(it.opacity, 0.0, 1.0) * 256) * 255) >> 8;
+  if (o == 0) return;
+  for (int y = r.y; y < r.bottom(); ++y)
+    paintedRuns(it, r, y, [&](int x, int n, uint8_t, uint32_t) { overlayRow(sourceRow(it, x, y), px.at(x, y), n, force, o); });
+}
+
 void blitPart(const Pixels& px, const FrameItem& it, const IntRect& r) {
   if (r.empty()) return;
   switch (it.mode) {
     case QPainter::CompositionMode_SourceOver: over(px, it, r); return;
     case QPainter::CompositionMode_Multiply: multiply(px, it, r); return;
+    case QPainter::CompositionMode_Overlay:
+      if (!gPlain) {
+        overlay(px, it, r);
+        return;
+      }
+      [[fallthrough]];  // the reference: the toolkit's own
     default: painted(px, it, r); return;
   }
 }
