@@ -229,12 +229,9 @@ void openPanel(mobileapp& app, const Panel& p) {
 }
 
 void toggleTestPanel(mobileapp& app, const Panel& p) {
-  std::vector<DisplayObject*> all;
-  for (const auto& q : confirmationPanels()) all.push_back((app.*q.button).get());
-  all.push_back(app.nextvideobutton.get());
-  app.togglePanel(
-      app.showing, othersThan(all, (app.*p.button).get()), [&app, &p] { openPanel(app, p); },
-      [&app] { app.confirmpanelparts.releaseAll(); });
+  app.toggleTopicPanel(
+      app.showing, buttonsOf(app, confirmationPanels()), (app.*p.button).get(), app.nextvideobutton.get(),
+      [&app, &p] { openPanel(app, p); }, [&app] { app.confirmpanelparts.releaseAll(); });
 }
 
 }  // namespace

@@ -241,10 +241,9 @@ void openGasPanel(mobileapp& app, const GasTest& row) {
 }  // namespace
 
 void toggleGasPanel(mobileapp& app, const GasTest& row) {
-  auto siblings = othersThan(app.gasButtons(), (app.*row.button).get());
-  siblings.push_back(app.nextbuttonthree.get());
-  app.togglePanel(
-      app.showing, siblings, [&app, &row] { openGasPanel(app, row); }, [&app] { app.gaspanelparts.releaseAll(); });
+  app.toggleTopicPanel(
+      app.showing, app.gasButtons(), (app.*row.button).get(), app.nextbuttonthree.get(),
+      [&app, &row] { openGasPanel(app, row); }, [&app] { app.gaspanelparts.releaseAll(); });
 }
 
 void mobileapp::onwatereffect() {

@@ -25,10 +25,6 @@ void mobileapp::ongobuttontwo() {
   gasparts.keep(nextbuttonthree) = makeNextButton(kNextX, kNextY, [this] { onnextbuttonthree(); });
 }
 
-std::vector<DisplayObject*> mobileapp::gasButtons() {
-  std::vector<DisplayObject*> all;
-  for (const auto& g : gasTests()) all.push_back((this->*g.button).get());
-  return all;
-}
+std::vector<DisplayObject*> mobileapp::gasButtons() { return buttonsOf(*this, gasTests()); }
 
 }  // namespace saltlab

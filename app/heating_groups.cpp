@@ -238,10 +238,9 @@ void stripsStopPickingUp(mobileapp& a, const GroupRow& g, const TubeRow& t) {
 }
 
 void toggleGroup(mobileapp& a, const GroupRow& g) {
-  auto siblings = othersThan(a.groupButtons(), (a.*g.button).get());
-  siblings.push_back(a.gobuttontwo.get());
-  a.togglePanel(
-      a.showing, siblings, [&a, &g] { openGroup(a, g); }, [&a] { a.groupparts.releaseAll(); });
+  a.toggleTopicPanel(
+      a.showing, a.groupButtons(), (a.*g.button).get(), a.gobuttontwo.get(), [&a, &g] { openGroup(a, g); },
+      [&a] { a.groupparts.releaseAll(); });
 }
 
 }  // namespace heating

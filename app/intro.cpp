@@ -69,9 +69,7 @@ void toggleTopic(mobileapp& app, bool& flag, const videobutton* self, const std:
                  const std::function<void()>& close) {
   std::vector<DisplayObject*> all;
   for (const auto& t : kTopicButtons) all.push_back((app.*t.field).get());
-  auto siblings = othersThan(all, self);
-  siblings.push_back(app.gobutton.get());
-  app.togglePanel(flag, siblings, open, close);
+  app.toggleTopicPanel(flag, all, self, app.gobutton.get(), open, close);
 }
 
 }  // namespace saltlab

@@ -232,12 +232,9 @@ void closeIonPanel(mobileapp& app) {
 }
 
 void toggleIonPanel(mobileapp& app, const IonPanel& p) {
-  std::vector<DisplayObject*> all;
-  for (const auto& q : ionPanels()) all.push_back((app.*q.button).get());
-  all.push_back(app.nextbuttonfour.get());
-  app.togglePanel(
-      app.showing, othersThan(all, (app.*p.button).get()), [&app, &p] { openIonPanel(app, p); },
-      [&app] { closeIonPanel(app); });
+  app.toggleTopicPanel(
+      app.showing, buttonsOf(app, ionPanels()), (app.*p.button).get(), app.nextbuttonfour.get(),
+      [&app, &p] { openIonPanel(app, p); }, [&app] { closeIonPanel(app); });
 }
 
 std::shared_ptr<videobutton> addCaption(mobileapp& app, const char* caption, double x, double y) {

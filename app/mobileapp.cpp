@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "app/stage_helpers.h"
 #include "assets/artwork.h"
 #include "platform/diagnostics.h"
 #include "platform/toolkit.h"
@@ -54,6 +55,14 @@ void mobileapp::togglePanel(bool& flag, std::span<DisplayObject* const> siblings
     if (close) close();
     reclaimMemory();
   }
+}
+
+void mobileapp::toggleTopicPanel(bool& flag, std::span<DisplayObject* const> topics, const DisplayObject* self,
+                                 DisplayObject* next, const std::function<void()>& open,
+                                 const std::function<void()>& close) {
+  auto siblings = othersThan(topics, self);
+  siblings.push_back(next);
+  togglePanel(flag, siblings, open, close);
 }
 
 ContainerPtr mobileapp::makeNextButton(double x, double y, std::function<void()> next) {

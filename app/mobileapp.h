@@ -68,6 +68,10 @@ class mobileapp : public Stage,
                    const std::function<void()>& open, const std::function<void()>& close) {
     togglePanel(flag, std::span<DisplayObject* const>(siblings.begin(), siblings.size()), open, close);
   }
+  // The same for one of a page's topic buttons, `self` among `topics`: the
+  // page's other topic buttons and its next button are the siblings.
+  void toggleTopicPanel(bool& flag, std::span<DisplayObject* const> topics, const DisplayObject* self,
+                        DisplayObject* next, const std::function<void()>& open, const std::function<void()>& close);
   // A next-page button (artwork `nextbutton`) at (x, y) whose click runs `next`.
   ContainerPtr makeNextButton(double x, double y, std::function<void()> next);
   // Writes a page title.
@@ -150,5 +154,14 @@ class mobileapp : public Stage,
  private:
   void buildStartScreen();
 };
+
+// The buttons of a page's topic rows (each row names its button field), in
+// the rows' order.
+template <class Rows>
+std::vector<DisplayObject*> buttonsOf(mobileapp& app, const Rows& rows) {
+  std::vector<DisplayObject*> all;
+  for (const auto& row : rows) all.push_back((app.*row.button).get());
+  return all;
+}
 
 }  // namespace saltlab

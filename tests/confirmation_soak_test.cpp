@@ -2,6 +2,7 @@
 // and random input over the page: nothing stays behind, nothing faults.
 #include <gtest/gtest.h>
 
+#include "at_rest.h"
 #include "confirmation_fixture.h"
 #include "platform/testing/process_stats.h"
 
@@ -36,25 +37,14 @@ TEST(ConfirmationSoak, HundredsOfOpeningsOfEveryPanelLeaveNothingBehind) {
   auto& a = *t.app;
   everyPanelOnce(t);  // warm the caches
   t.driver.render();
-  const size_t tree = treeSize(a), ticks = a.clock().frameSubscribers(), live = liveDisplayObjects();
-  const size_t memory = residentMemoryBytes();
+  const AtRest atRest(a);
   for (int i = 0; i < 100; ++i) {
     everyPanelOnce(t);
     if (i % 25 == 0) t.driver.render(0.5);
   }
-  EXPECT_EQ(treeSize(a), tree);
-  EXPECT_EQ(a.clock().frameSubscribers(), ticks);
-  EXPECT_EQ(liveDisplayObjects(), live);
-  EXPECT_EQ(a.clock().runningTimers(), 0u);
+  atRest.expectBack(a);
   EXPECT_TRUE(a.showing);
   EXPECT_TRUE(a.confirmpanelparts.empty());
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory in quarantine
-  if (residentMemoryIsMeaningful()) {
-    EXPECT_LT(residentMemoryBytes(), memory + 16u * 1024 * 1024);
-  }
-#else
-  (void)memory;
-#endif
 }
 
 TEST(ConfirmationMonkey, RandomInputOverTheConfirmationPage) {

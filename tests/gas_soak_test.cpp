@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/gas_tests.h"
+#include "at_rest.h"
 #include "lessons_fixture.h"
 #include "platform/testing/process_stats.h"
 
@@ -56,8 +57,7 @@ TEST(GasSoak, AThousandOpeningsOfEveryPanelLeaveNothingBehind) {
   auto& a = *t.app;
   for (const auto& g : gasTests()) playOnce(t, g);  // warm the caches
   t.driver.render();
-  size_t tree = treeSize(a), ticks = a.clock().frameSubscribers(), live = liveDisplayObjects();
-  size_t memory = residentMemoryBytes();
+  const AtRest atRest(a);
   for (int i = 0; i < 1000; ++i) {
     for (const auto& g : gasTests()) {
       Made m = playOnce(t, g);
@@ -68,17 +68,9 @@ TEST(GasSoak, AThousandOpeningsOfEveryPanelLeaveNothingBehind) {
     }
     if (i % 100 == 0) t.driver.render(0.5);
   }
-  EXPECT_EQ(treeSize(a), tree);
-  EXPECT_EQ(a.clock().frameSubscribers(), ticks);
-  EXPECT_EQ(liveDisplayObjects(), live);
-  EXPECT_EQ(a.clock().runningTimers(), 0u);
+  atRest.expectBack(a);
   EXPECT_TRUE(a.gaspanelparts.empty());
   EXPECT_TRUE(a.showing && a.buttonshow && a.noseshow && a.back);
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory in quarantine
-  EXPECT_LT(residentMemoryBytes(), memory + 16u * 1024 * 1024);
-#else
-  (void)memory;
-#endif
 }
 
 TEST(GasMonkey, RandomInputOverTheGasPage) {

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "app/heating_rows.h"
+#include "at_rest.h"
 #include "heating_fixture.h"
 #include "platform/testing/process_stats.h"
 
@@ -48,8 +49,7 @@ TEST(HeatingSoak, ThousandHeatingsOfEveryGroupLeaveNothingBehind) {
   t.clock.setFrameRate(0.25);
   everyGroupOnce(t);  // warm the caches
   t.driver.render();
-  size_t tree = treeSize(a), ticks = t.clock.frameSubscribers(), live = liveDisplayObjects();
-  size_t memory = residentMemoryBytes();
+  const AtRest atRest(a);
   for (int i = 0; i < 1000; ++i) {
     everyGroupOnce(t);
     if (i % 100 == 0) {
@@ -63,15 +63,7 @@ TEST(HeatingSoak, ThousandHeatingsOfEveryGroupLeaveNothingBehind) {
     }
   }
   EXPECT_TRUE(a.showing);
-  EXPECT_EQ(treeSize(a), tree);
-  EXPECT_EQ(t.clock.frameSubscribers(), ticks);
-  EXPECT_EQ(t.clock.runningTimers(), 0u);
-  EXPECT_EQ(liveDisplayObjects(), live);
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory in quarantine
-  EXPECT_LT(residentMemoryBytes(), memory + 16u * 1024 * 1024);
-#else
-  (void)memory;
-#endif
+  atRest.expectBack(a);
 }
 
 TEST(HeatingMonkey, RandomInputAndAStudentsMovesOverTheHeatingPage) {

@@ -2,6 +2,7 @@
 // over the page: nothing stays behind, nothing faults.
 #include <gtest/gtest.h>
 
+#include "at_rest.h"
 #include "lessons_fixture.h"
 #include "platform/testing/process_stats.h"
 
@@ -49,23 +50,14 @@ TEST(IntroSoak, ThousandOpeningsOfEveryTopicAndPanelLeaveNothingBehind) {
   auto& a = *t.app;
   everyTopicOnce(t);  // warm the caches
   t.driver.render();
-  size_t tree = treeSize(a), ticks = a.clock().frameSubscribers(), live = liveDisplayObjects();
-  size_t memory = residentMemoryBytes();
+  const AtRest atRest(a);
   for (int i = 0; i < 1000; ++i) {
     everyTopicOnce(t);
     if (i % 100 == 0) t.driver.render(0.5);
   }
-  EXPECT_EQ(treeSize(a), tree);
-  EXPECT_EQ(a.clock().frameSubscribers(), ticks);
-  EXPECT_EQ(liveDisplayObjects(), live);
-  EXPECT_EQ(a.clock().runningTimers(), 0u);
+  atRest.expectBack(a);
   EXPECT_TRUE(a.qualityshow && a.showing && a.buttonshow);
   EXPECT_FALSE(a.listens(PointerEventType::Click, "onstageclick"));
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory in quarantine
-  EXPECT_LT(residentMemoryBytes(), memory + 16u * 1024 * 1024);
-#else
-  (void)memory;
-#endif
 }
 
 TEST(IntroMonkey, RandomInputOverTheIntroductionPage) {

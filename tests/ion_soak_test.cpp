@@ -2,6 +2,7 @@
 // random input over the page: nothing stays behind, nothing faults.
 #include <gtest/gtest.h>
 
+#include "at_rest.h"
 #include "ion_fixture.h"
 #include "platform/testing/process_stats.h"
 
@@ -46,26 +47,15 @@ TEST(IonSoak, AThousandOpeningsOfEveryPanelWithEveryDropperLeaveNothingBehind) {
   for (int round = 0; round < 4; ++round) everyPanelOnce(i, round);  // warm the caches
   everyPanelOnce(i, 49);
   i.t.driver.render();
-  const size_t tree = treeSize(a), ticks = a.clock().frameSubscribers(), live = liveDisplayObjects();
-  const size_t memory = residentMemoryBytes();
+  const AtRest atRest(a);
   for (int round = 0; round < 1000; ++round) {
     everyPanelOnce(i, round);
     if (round % 100 == 0) i.t.driver.render(0.5);
   }
-  EXPECT_EQ(treeSize(a), tree);
-  EXPECT_EQ(a.clock().frameSubscribers(), ticks);
-  EXPECT_EQ(a.clock().runningTimers(), 0u);
-  EXPECT_EQ(liveDisplayObjects(), live);
+  atRest.expectBack(a);
   EXPECT_TRUE(a.showing);
   EXPECT_EQ(a.confirm->text(), "");
   EXPECT_EQ(a.reporttext->text(), "");
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory in quarantine
-  if (residentMemoryIsMeaningful()) {
-    EXPECT_LT(residentMemoryBytes(), memory + 16u * 1024 * 1024);
-  }
-#else
-  (void)memory;
-#endif
 }
 
 TEST(IonMonkey, RandomInputOverTheIonPage) {

@@ -29,11 +29,6 @@ namespace {
 constexpr int64_t kStripPixels = 64 * 1024;
 bool gPlain = false;
 
-bool contains(const IntRect& outer, const IntRect& inner) {
-  return !outer.empty() && inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
-         inner.bottom() <= outer.bottom();
-}
-
 // The pixels being drawn: frame pixel (x, y) of target.area.
 struct Pixels {
   const FrameTarget& t;
@@ -192,7 +187,9 @@ void overlay(const Pixels& px, const FrameItem& it, const IntRect& r) {
   const uint32_t o = (static_cast<uint32_t>(std::clamp(it.opacity, 0.0, 1.0) * 256) * 255) >> 8;
   if (o == 0) return;
   for (int y = r.y; y < r.bottom(); ++y)
-    paintedRuns(it, r, y, [&](int x, int n, uint8_t, uint32_t) { overlayRow(sourceRow(it, x, y), px.at(x, y), n, force, o); });
+    paintedRuns(it, r, y, [&](int x, int n, uint8_t, uint32_t) {
+      overlayRow(sourceRow(it, x, y), px.at(x, y), n, force, o);
+    });
 }
 
 void blitPart(const Pixels& px, const FrameItem& it, const IntRect& r) {
@@ -246,10 +243,10 @@ __attribute__((target_clones("avx2", "default"))) void overSampledRow(const uint
   for (int i = 0; i < n; ++i) d[i] = (s[i] >> 24) ? overOpaque(s[i], d[i]) : d[i];
 }
 
-// An opaque picture at full opacity replaces what lies beneath.
-// px::mix four pixels at a time: each channel (a (256 - w) + b w) >> 8 fits
-// in 16 bits, so the 16-bit lanes give the same values. (The compiler cannot
-// vectorise the neighbours' gather itself.)
+// An opaque picture at full opacity replaces what lies beneath. px::mix four
+// pixels at a time: each channel (a (256 - w) + b w) >> 8 fits in 16 bits,
+// so the 16-bit lanes give the same values. (The compiler cannot vectorise
+// the neighbours' gather itself.)
 void scaledSmoothOpaqueRow(const uint32_t* row, const Tap* cols, uint32_t* d, int n) {
   int i = 0;
 #if defined(__SSE2__)
@@ -311,6 +308,37 @@ void scaledPlainly(const Pixels& px, const FrameItem& it, const IntRect& r) {
   }
 }
 
+// The picture column each frame column of `r` reads, and for each picture
+// column k the first frame column whose i0 is at least k. They depend on the
+// step's horizontal placement alone; each strip of an area draws every
+// scaled step once, so a few are kept for the strips below.
+struct FrameColumns {
+  struct Key {
+    int sw = -1, x = 0, width = 0;
+    double a = 0, tx = 0;
+    bool smooth = false;
+    bool operator==(const Key&) const = default;
+  } key;
+  std::vector<Tap> cols;
+  std::vector<int> firstCol;
+};
+
+const FrameColumns& columnsOf(const FrameItem& it, const IntRect& r, int sw) {
+  thread_local std::array<FrameColumns, 8> known;
+  thread_local size_t next = 0;
+  const FrameColumns::Key key{sw, r.x, r.width, it.a, it.tx, it.smooth};
+  for (const auto& k : known)
+    if (k.key == key) return k;
+  FrameColumns& c = known[next++ % known.size()];
+  c.key = key;
+  c.cols.resize(r.width);
+  for (int i = 0; i < r.width; ++i) c.cols[i] = tapAt(it.smooth, it.a, it.tx, sw, r.x + i);
+  c.firstCol.assign(sw + 1, r.width);
+  for (int i = r.width; i-- > 0;) c.firstCol[c.cols[i].i0] = i;
+  for (int k = sw; k-- > 0;) c.firstCol[k] = std::min(c.firstCol[k], c.firstCol[k + 1]);
+  return c;
+}
+
 void scaled(const Pixels& px, const FrameItem& it, const IntRect& r) {
   if (gPlain) {
     scaledPlainly(px, it, r);
@@ -321,36 +349,9 @@ void scaled(const Pixels& px, const FrameItem& it, const IntRect& r) {
   const bool opaqueSource = img.format() == QImage::Format_RGB32;
   const uint32_t o = opacityByte(it.opacity), force = opaqueSource ? 0xFF000000u : 0;
   if (o == 0) return;
-  // The columns depend on these alone. Each strip of an area draws every
-  // scaled step once, so a few of them are kept for the strips below.
-  struct Columns {
-    int sw = -1, x = 0, width = 0;
-    double a = 0, tx = 0;
-    bool smooth = false;
-    bool operator==(const Columns&) const = default;
-  };
-  struct KnownColumns {
-    Columns key;
-    std::vector<Tap> cols;
-    std::vector<int> firstCol;  // the first of the columns whose i0 is at least k
-  };
-  thread_local std::array<KnownColumns, 8> known;
-  thread_local size_t nextKnown = 0;
-  const Columns wanted{sw, r.x, r.width, it.a, it.tx, it.smooth};
-  KnownColumns* hit = nullptr;
-  for (auto& k : known)
-    if (k.key == wanted) hit = &k;
-  if (!hit) {
-    hit = &known[nextKnown++ % known.size()];
-    hit->key = wanted;
-    hit->cols.resize(r.width);
-    for (int i = 0; i < r.width; ++i) hit->cols[i] = tapAt(it.smooth, it.a, it.tx, sw, r.x + i);
-    hit->firstCol.assign(sw + 1, r.width);
-    for (int i = r.width; i-- > 0;) hit->firstCol[hit->cols[i].i0] = i;
-    for (int k = sw; k-- > 0;) hit->firstCol[k] = std::min(hit->firstCol[k], hit->firstCol[k + 1]);
-  }
-  const std::vector<Tap>& cols = hit->cols;
-  const std::vector<int>& firstCol = hit->firstCol;
+  const FrameColumns& columns = columnsOf(it, r, sw);
+  const std::vector<Tap>& cols = columns.cols;
+  const std::vector<int>& firstCol = columns.firstCol;
   thread_local std::vector<uint32_t> blended;
   const int lo = cols.front().i0, hi = cols.back().i1;
   if (it.smooth) blended.resize(sw);
@@ -439,11 +440,11 @@ void drawFrom(const Pixels& px, const std::vector<FrameItem>& items, size_t firs
 // from the steps beneath.
 void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRect& piece, size_t limit, int depth,
              uint32_t background) {
-  if (gPlain) {
+  const auto fromBackground = [&] {
     fill(px, piece, background);
     drawFrom(px, items, 0, piece);
-    return;
-  }
+  };
+  if (gPlain) return fromBackground();
   size_t top = limit;
   IntRect hidden;
   for (size_t i = limit; i-- > 0;) {
@@ -453,11 +454,7 @@ void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRec
       break;
     }
   }
-  if (top == limit) {
-    fill(px, piece, background);
-    drawFrom(px, items, 0, piece);
-    return;
-  }
+  if (top == limit) return fromBackground();
   if (hidden == piece) {
     drawFrom(px, items, top, piece);
     return;
@@ -465,13 +462,11 @@ void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRec
   if (depth >= 8 || static_cast<int64_t>(piece.width) * piece.height < 256) {
     // Small or deep: from the topmost step that hides the whole piece.
     for (size_t i = top + 1; i-- > 0;)
-      if (contains(coverOf(items[i]), piece)) {
+      if (coverOf(items[i]).contains(piece)) {
         drawFrom(px, items, i, piece);
         return;
       }
-    fill(px, piece, background);
-    drawFrom(px, items, 0, piece);
-    return;
+    return fromBackground();
   }
   drawFrom(px, items, top, hidden);
   const IntRect rest[] = {

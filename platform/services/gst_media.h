@@ -56,6 +56,10 @@ void handleBus(GstElement* pipeline, std::function<void(const std::string&)> onE
 // The named element of a pipeline (a borrowed pointer: the pipeline keeps it).
 GstElement* element(GstElement* pipeline, const char* name);
 
+// A buffer probe for a VP8 depayloader's output: a key frame announcing a
+// huge picture is dropped before it reaches the decoder.
+GstPadProbeReturn dropUnacceptableVp8(GstPad*, GstPadProbeInfo* info, gpointer);
+
 // The latest picture for one video display: filled from a streaming thread,
 // handed to the display on the user-interface thread. Pictures that come
 // faster than the display takes them replace each other.

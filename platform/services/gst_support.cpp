@@ -107,6 +107,15 @@ GstElement* element(GstElement* pipeline, const char* name) {
   return e;
 }
 
+GstPadProbeReturn dropUnacceptableVp8(GstPad*, GstPadProbeInfo* info, gpointer) {
+  GstMapInfo map;
+  GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+  if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return GST_PAD_PROBE_DROP;
+  bool ok = acceptableVp8Frame({map.data, map.size});
+  gst_buffer_unmap(buffer, &map);
+  return ok ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+}
+
 // ---- pictures for the display tree ----
 
 void FrameMailbox::put(GstSample* sample) {

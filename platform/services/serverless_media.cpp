@@ -140,7 +140,7 @@ class GroupReceiver {
     auto datagrams = GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST);
     probe("video", "src", datagrams, onDatagram, &ports_[0]);
     probe("audio", "src", datagrams, onDatagram, &ports_[1]);
-    probe("depay", "src", GST_PAD_PROBE_TYPE_BUFFER, onVideoFrame, this);
+    probe("depay", "src", GST_PAD_PROBE_TYPE_BUFFER, dropUnacceptableVp8, this);
     probe("opus", "src", GST_PAD_PROBE_TYPE_BUFFER, onSound, this);
     GstAppSinkCallbacks pictures{};
     pictures.new_sample = [](GstAppSink* sink, gpointer self) {
@@ -236,16 +236,6 @@ class GroupReceiver {
     gst_buffer_unref(buffer);
     GST_PAD_PROBE_INFO_DATA(info) = inner;
     return GST_PAD_PROBE_OK;
-  }
-
-  // Whole VP8 frames: a key frame announcing a huge picture never reaches the decoder.
-  static GstPadProbeReturn onVideoFrame(GstPad*, GstPadProbeInfo* info, gpointer) {
-    GstMapInfo map;
-    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return GST_PAD_PROBE_DROP;
-    bool ok = acceptableVp8Frame({map.data, map.size});
-    gst_buffer_unmap(buffer, &map);
-    return ok ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
   }
 
   static GstPadProbeReturn onSound(GstPad*, GstPadProbeInfo*, gpointer data) {

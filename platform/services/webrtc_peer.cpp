@@ -427,16 +427,7 @@ void onReceivedPad(GstElement* webrtc, GstPad* pad, gpointer data) {
   if (video) {
     // A key frame announcing a huge picture never reaches the decoder.
     GstElement* depay = gst_bin_get_by_name(GST_BIN(bin), "depay");
-    probe(depay, "src", GST_PAD_PROBE_TYPE_BUFFER,
-          [](GstPad*, GstPadProbeInfo* info, gpointer) {
-            GstMapInfo map;
-            GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-            if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return GST_PAD_PROBE_DROP;
-            bool ok = acceptableVp8Frame({map.data, map.size});
-            gst_buffer_unmap(buffer, &map);
-            return ok ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
-          },
-          tap);
+    probe(depay, "src", GST_PAD_PROBE_TYPE_BUFFER, dropUnacceptableVp8, tap);
     if (depay) gst_object_unref(depay);
     if (GstElement* pictures = gst_bin_get_by_name(GST_BIN(bin), "pictures")) {
       GstAppSinkCallbacks callbacks{};

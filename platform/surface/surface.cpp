@@ -4,13 +4,6 @@
 
 namespace saltlab {
 
-IntRect IntRect::intersected(const IntRect& o) const {
-  int l = std::max(x, o.x), t = std::max(y, o.y);
-  int r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
-  if (r <= l || b <= t) return {};
-  return {l, t, r - l, b - t};
-}
-
 uint32_t premultiply(uint32_t c) {
   uint32_t a = c >> 24;
   if (a == 255) return c;

@@ -4,6 +4,7 @@
 // return colours use unpremultiplied ARGB, as the pages think of colour.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,7 +31,17 @@ struct IntRect {
   bool empty() const { return width <= 0 || height <= 0; }
   int right() const { return x + width; }
   int bottom() const { return y + height; }
-  IntRect intersected(const IntRect& o) const;
+  // Inline: the renderer asks this of every step for every piece it draws.
+  IntRect intersected(const IntRect& o) const {
+    const int l = std::max(x, o.x), t = std::max(y, o.y);
+    const int r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
+    if (r <= l || b <= t) return {};
+    return {l, t, r - l, b - t};
+  }
+  // Whether `inner` lies wholly inside (never inside an empty rectangle).
+  bool contains(const IntRect& inner) const {
+    return !empty() && inner.x >= x && inner.y >= y && inner.right() <= right() && inner.bottom() <= bottom();
+  }
   friend bool operator==(const IntRect&, const IntRect&) = default;
 };
 
