@@ -2,9 +2,8 @@
 // serverless media service and test sources standing in for the camera and
 // microphone (a moving ball on a colour, a tone). For trying the classroom
 // by hand or under Xvfb with xdotool, several at once, inside a private
-// network namespace. It enters the lessons and reaches the heating page as a
-// student does; the pages after it, still to come, are passed straight
-// through to the classroom, releasing what they were left as they will.
+// network namespace. It enters the lessons and reaches the classroom as a
+// student does, through each page's next button.
 //
 //   saltlab_classroom_window [RRGGBB [TONE_HZ]]     e.g. C03030 440
 #include <QApplication>
