@@ -12,6 +12,14 @@ Stage::Stage(Clock& clock, double width, double height) : clock_(&clock), width_
 
 Stage::~Stage() = default;
 
+void Stage::announce(std::string text) {
+  if (text.empty()) return;
+  constexpr size_t kKept = 32;
+  if (announced_.size() == kKept) announced_.pop_front();
+  announced_.push_back(std::move(text));
+  if (onAnnounce) onAnnounce(announced_.back());
+}
+
 DisplayObject* Stage::hitIn(DisplayObject& o, const Matrix& toStage, Point p) {
   // Scaled to nothing, it covers nothing (and has no way back to its own space).
   if (!toStage.invertible()) return nullptr;

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/display/display.h"
@@ -60,6 +63,14 @@ class Stage : public Container {
   StageFocus& focus() { return focus_; }
   const StageFocus& focus() const { return focus_; }
 
+  // ---- what a screen reader is told ----
+  // A short sentence to be spoken now, beside what focus and the texts say
+  // (a result, what a carried object is over). The window's accessibility
+  // side presents it through onAnnounce; the last few are kept for tests.
+  void announce(std::string text);
+  const std::deque<std::string>& announcements() const { return announced_; }
+  std::function<void(const std::string&)> onAnnounce;
+
  private:
   static bool accept(Point& p);
   void dispatch(PointerEventType type, DisplayObject* target, Point p);
@@ -77,6 +88,7 @@ class Stage : public Container {
   Point dragOffset_;
   std::weak_ptr<DisplayObject> hover_;
   StageFocus focus_{*this};
+  std::deque<std::string> announced_;
 };
 
 }  // namespace saltlab
