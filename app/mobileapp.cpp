@@ -15,8 +15,7 @@ Addresses Addresses::fromBuild() {
 #if defined(SALTLAB_DISCUSSION_URL) && defined(SALTLAB_MEETING_URL) && defined(SALTLAB_CHECK_URL)
   return {SALTLAB_DISCUSSION_URL, SALTLAB_MEETING_URL, SALTLAB_CHECK_URL};
 #else
-  return {"https://chemistry.example.org/discussion/", "https://meet.example.org/j/0000000000",
-          "https://chemistry.example.org/"};
+  return {};
 #endif
 }
 

@@ -25,7 +25,9 @@
 
 namespace saltlab {
 
-// The three web addresses, fixed when the application is built.
+// The three web addresses, fixed when the application is built. An empty one
+// is a build that has none: no check address opens the lessons at once, a
+// link button without an address says so instead of opening a browser.
 struct Addresses {
   std::string discussion;  // the online discussion page
   std::string meeting;     // the video meeting link
@@ -106,6 +108,7 @@ class mobileapp : public Stage,
  private:
   void enterLessons();
   void showOffline();
+  void showNoAddress();
   void loadLocal();
   bool lessonsEntered_ = false;
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/mobileapp.h"
+#include "app/panel.h"
 #include "assets/artwork.h"
 #include "platform/diagnostics.h"
 
@@ -33,15 +34,28 @@ void mobileapp::buildStartScreen() {
 }
 
 void mobileapp::activatezoomclass(const PointerEvent&) {
-  if (services.browser) services.browser->open(addresses.meeting);
+  if (addresses.meeting.empty())
+    showNoAddress();
+  else if (services.browser)
+    services.browser->open(addresses.meeting);
 }
 
 void mobileapp::onlinemenu(const PointerEvent&) {
-  if (services.browser) services.browser->open(addresses.discussion);
+  if (addresses.discussion.empty())
+    showNoAddress();
+  else if (services.browser)
+    services.browser->open(addresses.discussion);
 }
 
 void mobileapp::onlesson(const PointerEvent&) {
   release(lesson);
+  if (lessonsEntered_) return;
+  // A build without a check address has nothing to wait for: the lessons
+  // open as on a first report of availability.
+  if (addresses.check.empty()) {
+    enterLessons();
+    return;
+  }
   if (monitar || !services.makeMonitor) return;
   monitar = services.makeMonitor(addresses.check);
   if (!monitar) return;
@@ -59,8 +73,11 @@ void mobileapp::loadstate() {
 
 void mobileapp::enterLessons() {
   lessonsEntered_ = true;
-  diag(std::string("monitor: available ") + (monitar->available() ? "true" : "false") + ", running " +
-       (monitar->running() ? "true" : "false"));
+  if (monitar)
+    diag(std::string("monitor: available ") + (monitar->available() ? "true" : "false") + ", running " +
+         (monitar->running() ? "true" : "false"));
+  else
+    diag("monitor: none, this build has no check address");
   if (services.makeWebPanel) view = services.makeWebPanel();
   if (!view) diag("web panel: none; the lessons open without it");
   init();
@@ -101,9 +118,17 @@ void mobileapp::loadLocal() {
   }
 }
 
+namespace {
+TextFormat offlineFormat() { return {.font = "_san", .size = 18, .color = 0x0000FF, .bold = true, .italic = true}; }
+constexpr double kNoAddressShownMs = 5000;
+}  // namespace
+
 void mobileapp::showOffline() {
   if (timeroutput) return;
-  timeroutput = makeTextField({.font = "_san", .size = 18, .color = 0x0000FF, .bold = true, .italic = true});
+  // The offline message takes its place back from a no-address note.
+  release(noaddresstimer);
+  release(noaddress);
+  timeroutput = makeTextField(offlineFormat());
   timeroutput->setText(
       "you need internet connection \n"
       "  in order to view the content\n"
@@ -112,6 +137,31 @@ void mobileapp::showOffline() {
   timeroutput->setPadding(6);
   timeroutput->setPosition(60, 317);
   addChild(timeroutput);
+}
+
+// Where the offline message goes, above whatever page is shown, for a few
+// seconds; a press while it shows starts its time again.
+void mobileapp::showNoAddress() {
+  const char* text = "no web address was set\n  for this installation";
+  if (!noaddress) {
+    noaddress = makeTextField(offlineFormat());
+    noaddress->setText(text);
+    noaddress->setBackground(true);
+    noaddress->setPadding(6);
+    noaddress->setPosition(60, 317);
+  }
+  addChild(noaddress);
+  if (timeroutput) timeroutput->setVisible(false);
+  announce("no web address was set for this installation");
+  if (!noaddresstimer) {
+    noaddresstimer = std::make_unique<Timer>(clock(), kNoAddressShownMs, 1);
+    noaddresstimer->onComplete("noaddressend", [this] {
+      release(noaddress);
+      if (timeroutput) timeroutput->setVisible(true);
+    });
+  }
+  noaddresstimer->stop();
+  noaddresstimer->start();
 }
 
 void mobileapp::changeover(const PointerEvent&) {

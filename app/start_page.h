@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/display/display.h"
 #include "platform/services/services.h"
 #include "platform/text/text.h"
@@ -25,6 +26,9 @@ struct StartPage {
   std::string local;                             // the temporary copy of the local page ("" if none)
   ContainerPtr continued;
   TextFieldPtr timeroutput;                      // the offline message
+  // In its place for a while after a link button with no address is pressed.
+  TextFieldPtr noaddress;
+  std::unique_ptr<Timer> noaddresstimer;
 };
 
 }  // namespace saltlab

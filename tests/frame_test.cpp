@@ -163,7 +163,7 @@ struct World {
   void change() {
     auto& o = objects[below(static_cast<int>(objects.size()))];
     int kind = below(12);
-    log += " " + std::to_string(kind) + "@" + std::to_string(&o - objects.data());
+    log.append(" ").append(std::to_string(kind)).append("@").append(std::to_string(&o - objects.data()));
     switch (kind) {
       case 0: case 1: o->setPosition(uniform(-20, kW), uniform(-20, kH)); break;
       case 2: o->setVisible(!o->visible()); break;

@@ -103,8 +103,8 @@ TEST(ServerMessages, WhatTheServerSaysIsReadFieldByField) {
 
 TEST(ServerMessages, MalformedUnexpectedAndOversizedMessagesAreRefusedWithAReason) {
   const std::string plugin = R"("plugindata":{"plugin":"janus.plugin.videoroom","data":)";
-  std::string manyPublishers = R"({"janus":"event","sender":1,)" + plugin + R"({"videoroom":"event","publishers":[)";
-  for (int i = 1; i <= 65; ++i) manyPublishers += (i > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(i) + "}";
+  std::string manyPublishers = std::string(R"({"janus":"event","sender":1,)").append(plugin).append(R"({"videoroom":"event","publishers":[)");
+  for (int i = 1; i <= 65; ++i) manyPublishers.append(i > 1 ? "," : "").append(R"({"id":)").append(std::to_string(i)).append("}");
   manyPublishers += "]}}}";
   const std::pair<std::string, std::string> cases[] = {
       {"", "not JSON"},

@@ -298,4 +298,113 @@ TEST_F(StartFixture, LinkButtonsOpenTheirAddressesWhereverReachable) {
   }
 }
 
+
+// ---- a build that names no address ----
+
+// The names of the stage's children, bottom to top.
+std::vector<std::string> childNames(const mobileapp& a) {
+  std::vector<std::string> names;
+  for (auto& c : a.children()) names.push_back(c->name);
+  return names;
+}
+
+TEST(StartWithoutAddresses, EnterOpensTheLessonsAsAFirstAvailableReportWould) {
+  Clock clock{24};
+  InertServices gated, open;
+  mobileapp withCheck(clock, gated.services(), kAddresses);
+  mobileapp without(clock, open.services(), Addresses{});
+  Driver(withCheck).click(withCheck.lesson->x() + 10, withCheck.lesson->y() + 10);
+  ASSERT_EQ(gated.monitors.size(), 1u);
+  gated.monitors[0]->report(true);
+  Driver(without).click(without.lesson->x() + 10, without.lesson->y() + 10);
+
+  EXPECT_TRUE(open.monitors.empty()) << "nothing to check";
+  EXPECT_EQ(without.startState(), mobileapp::StartState::WebPanel);
+  EXPECT_EQ(childNames(without), childNames(withCheck));
+  ASSERT_EQ(open.panels.size(), 1u);
+  EXPECT_EQ(open.panels[0]->viewport, gated.panels[0]->viewport);
+  EXPECT_EQ(open.panels[0]->loads.size(), 1u);
+  EXPECT_FALSE(without.lesson);
+  EXPECT_FALSE(without.showstart);
+  EXPECT_FALSE(without.timeroutput);
+
+  ASSERT_TRUE(without.continued);
+  Rect r = without.continued->bounds(&without);
+  Driver(without).click(r.x + r.width / 2, r.y + r.height / 2);
+  EXPECT_EQ(without.startState(), mobileapp::StartState::Introduction);
+  EXPECT_TRUE(open.panels[0]->disposed);
+  ASSERT_TRUE(without.output);
+  EXPECT_EQ(without.output->text(), "INTRODUCTION");
+}
+
+struct NoLinkAddress : StartFixture {
+  void SetUp() override {
+    app = std::make_unique<mobileapp>(clock, fakes.services(), Addresses{.check = kAddresses.check});
+    driver = std::make_unique<Driver>(*app);
+  }
+  // The note is up, on top, where the offline message goes.
+  void expectNote() {
+    ASSERT_TRUE(app->noaddress);
+    EXPECT_EQ(app->children().back(), app->noaddress);
+    EXPECT_EQ((Point{app->noaddress->x(), app->noaddress->y()}), (Point{60, 317}));
+    EXPECT_NE(app->noaddress->text().find("no web address was set"), std::string::npos);
+  }
+};
+
+TEST_F(NoLinkAddress, EachButtonSaysSoInsteadOfOpeningAndStaysUsable) {
+  for (int round = 0; round < 2; ++round) {
+    for (DisplayObject* button : std::vector<DisplayObject*>{app->zclass.get(), app->onlineclassroom.get()}) {
+      size_t spoken = app->announcements().size();
+      clickOn(*button);
+      expectNote();
+      EXPECT_EQ(app->announcements().size(), spoken + 1);
+      EXPECT_TRUE(fakes.browser.opened.empty());
+      EXPECT_TRUE(reachable(*button));
+    }
+    // A press restarts its time; then it goes by itself.
+    clock.advance(4000);
+    clickOn(*app->zclass);
+    clock.advance(4000);
+    expectNote();
+    clock.advance(1100);
+    EXPECT_FALSE(app->noaddress);
+    EXPECT_EQ(app->numChildren(), 4u);
+  }
+  EXPECT_EQ(app->startState(), mobileapp::StartState::Start);
+}
+
+TEST_F(NoLinkAddress, TakesTheOfflineMessagesPlaceForAWhileAndGivesItBack) {
+  clickOn(*app->lesson);
+  monitor().report(false);
+  ASSERT_TRUE(app->timeroutput);
+  clickOn(*app->onlineclassroom);
+  expectNote();
+  EXPECT_FALSE(app->timeroutput->visible());
+  clock.advance(6000);
+  EXPECT_FALSE(app->noaddress);
+  EXPECT_TRUE(app->timeroutput->visible());
+  EXPECT_EQ(app->startState(), mobileapp::StartState::Offline);
+
+  // The offline message arriving while the note is up takes its place.
+  NoLinkAddress::SetUp();
+  fakes.monitors.clear();
+  clickOn(*app->zclass);
+  clickOn(*app->lesson);
+  monitor().report(false);
+  EXPECT_FALSE(app->noaddress);
+  ASSERT_TRUE(app->timeroutput);
+  EXPECT_TRUE(app->timeroutput->visible());
+}
+
+TEST_F(NoLinkAddress, OnALessonPageTooTheMeetingButtonSaysSo) {
+  clickOn(*app->lesson);
+  monitor().report(true);
+  clickOn(*app->continued);
+  clickOn(*app->zclass);
+  expectNote();
+  EXPECT_TRUE(fakes.browser.opened.empty());
+  clock.advance(6000);
+  EXPECT_FALSE(app->noaddress);
+}
+
 }  // namespace

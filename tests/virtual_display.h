@@ -35,7 +35,7 @@ class VirtualDisplay {
     for (int attempt = 0; attempt < kAttempts && name_.empty(); ++attempt) {
       int number = freeDisplay(pick);
       if (number < 0) break;
-      if (start(xvfb, number, width, height)) name_ = ":" + std::to_string(number);
+      if (start(xvfb, number, width, height)) name_ = std::string(":").append(std::to_string(number));
       else std::this_thread::sleep_for(std::chrono::milliseconds(100 * (attempt + 1)));
     }
   }
@@ -62,7 +62,7 @@ class VirtualDisplay {
   bool start(const std::string& xvfb, int number, int width, int height) {
     int fds[2];
     if (pipe(fds) != 0) return false;
-    pid_t pid = spawn({xvfb, ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]), "-screen", "0",
+    pid_t pid = spawn({xvfb, std::string(":").append(std::to_string(number)), "-displayfd", std::to_string(fds[1]), "-screen", "0",
                        std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
                       environmentWith({}));
     close(fds[1]);

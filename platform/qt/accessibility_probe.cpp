@@ -46,7 +46,8 @@ void record(QAccessibleEvent* e) {
   if (!g_lines) return;
   QAccessibleInterface* i = e->accessibleInterface();
   std::string line = eventName(e->type());
-  if (i) line += " " + roleName(i->role()) + " " + i->text(QAccessible::Name).toStdString();
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string.
+  if (i) line.append(" ").append(roleName(i->role())).append(" ").append(i->text(QAccessible::Name).toStdString());
   if (e->type() == QAccessible::TextInserted)
     line += ": " + static_cast<QAccessibleTextInsertEvent*>(e)->textInserted().toStdString();
   if (e->type() == QAccessible::TextUpdated)

@@ -56,7 +56,8 @@ struct ServerSession::State : std::enable_shared_from_this<State> {
   std::map<uint64_t, Handle> handles;
   std::function<void()> onUp, onDown;
 
-  std::string transaction() { return "t" + std::to_string(nextTransaction++); }
+  // Appended, not "t" + ...: GCC 12 warns falsely (-Wrestrict) on a literal plus a temporary string.
+  std::string transaction() { return std::string("t").append(std::to_string(nextTransaction++)); }
 
   void open() {
     socket = std::make_unique<QWebSocket>();
