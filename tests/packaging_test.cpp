@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/mobileapp.h"
+#include "platform/services/media_elements.h"
 #include "platform/services/real_services.h"
 #include "platform/toolkit.h"
 #include "subprocess.h"
@@ -110,22 +111,34 @@ TEST(Package, BuildsListsUnpacksAndRunsFromATemporaryRoot) {
   EXPECT_TRUE(std::regex_match(field("Maintainer"), std::regex(".+ <[^ @]+@[^ @]+>"))) << field("Maintainer");
   EXPECT_GT(field("Description").size(), 200u);
   std::string depends = field("Depends");
-  std::vector<std::string> names;  // the package names, without versions
+  std::vector<std::string> names;  // the package names, without versions, alternatives included
   std::istringstream each(depends);
   for (std::string d; std::getline(each, d, ',');) {
-    std::istringstream(d) >> d;
-    names.push_back(d);
+    std::istringstream alternatives(d);
+    for (std::string a; std::getline(alternatives, a, '|');) {
+      std::istringstream(a) >> a;
+      names.push_back(a);
+    }
   }
-  // From the binary's libraries, and what they cannot show: fonts, the link opener.
+  // From the binary's libraries, and what they cannot show: fonts, the link
+  // opener, the media plugins with a sound output.
   for (const char* p : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6", "libqt6network6",
-                        "libqt6webenginewidgets6", "libstdc++6", "fonts-liberation", "fonts-dejavu-core", "xdg-utils"})
+                        "libqt6webenginewidgets6", "libstdc++6", "libgstreamer1.0-0", "fonts-liberation",
+                        "fonts-dejavu-core", "xdg-utils", "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good",
+                        "gstreamer1.0-plugins-bad", "gstreamer1.0-nice", "gstreamer1.0-alsa"})
     EXPECT_EQ(std::count(names.begin(), names.end(), p), 1) << p << " in " << depends;
+  EXPECT_EQ(field("Recommends"), "") << "what the classroom needs is a dependency";
+  std::istringstream description(field("Description"));
+  for (std::string line; std::getline(description, line);) EXPECT_LE(line.size(), 80u) << line;
 
   // Its contents.
   std::string id = SALTLAB_APP_ID;
   std::string listing = testproc::runToEnd({"dpkg-deb", "-c", deb.string()}, env).out;
   for (const std::string& path : std::vector<std::string>{"./usr/bin/saltlab", "./usr/share/saltlab/practical.html",
+                           "./usr/lib/saltlab/modules/libsaltlab_webview.so",
                            "./usr/share/saltlab/screenshots/start-screen.png", "./usr/share/doc/saltlab/README",
+                           "./usr/share/doc/saltlab/copyright", "./usr/share/doc/saltlab/changelog.gz",
+                           "./usr/share/man/man1/saltlab.1.gz",
                            "./usr/share/applications/" + id + ".desktop",
                            "./usr/share/icons/hicolor/scalable/apps/" + id + ".svg",
                            "./usr/share/metainfo/" + id + ".metainfo.xml"})
@@ -148,11 +161,66 @@ TEST(Package, BuildsListsUnpacksAndRunsFromATemporaryRoot) {
   EXPECT_NE(metainfo.find("<release version=\"" + std::string(SALTLAB_VERSION) + "\""), std::string::npos);
   std::string readme = readFile(usr / "share/doc/saltlab/README");
   Addresses addresses = Addresses::fromBuild();
-  for (auto& a : {addresses.discussion, addresses.meeting, addresses.check})
-    EXPECT_NE(readme.find(a), std::string::npos) << a << " not in the package's README";
+  for (auto& a : {addresses.discussion, addresses.meeting, addresses.check}) {
+    std::string shown = a.empty() ? "none" : a;
+    EXPECT_NE(readme.find(" " + shown + "\n"), std::string::npos) << shown << " not in the package's README:\n" << readme;
+  }
+  // The README lists every file the package installs.
+  for (std::istringstream files(listing); std::getline(files, listing);) {
+    auto at = listing.find(" ./usr/");
+    if (at == std::string::npos || listing.back() == '/') continue;
+    std::string path = listing.substr(at + 2);
+    if (path.find("/screenshots/") == std::string::npos && path.rfind("/usr/share/doc/saltlab/", 0) != 0 &&
+        path.find("/man/") == std::string::npos)
+      EXPECT_NE(readme.find(path), std::string::npos) << path << " not listed in the package's README";
+    else
+      EXPECT_NE(readme.find(path.substr(path.rfind('/') + 1)), std::string::npos) << path << " not in the README";
+  }
+  EXPECT_NE(readFile(usr / "share/doc/saltlab/copyright").find("License: GPL-3.0+"), std::string::npos);
   if (!testproc::findOnPath("appstreamcli").empty()) {
     auto tree = testproc::runToEnd({"appstreamcli", "validate-tree", "--no-net", "--pedantic", root.string()}, env);
     EXPECT_EQ(tree.code, 0) << tree.out << tree.err;
+  }
+
+  // Every media element the classroom makes is on this machine, and comes
+  // from a package the package depends on (so it is there after an install
+  // without recommended packages).
+  if (testproc::findOnPath("gst-inspect-1.0").empty()) {
+    ADD_FAILURE() << "needs gst-inspect-1.0 (tools/setup-debian installs gstreamer1.0-tools)";
+  } else {
+    auto packageOf = [&](const std::string& element) -> std::string {
+      auto inspect = testproc::runToEnd({"gst-inspect-1.0", element}, env);
+      std::smatch m;
+      if (inspect.code != 0 || !std::regex_search(inspect.out, m, std::regex(R"(\n  Filename +(\S+))"))) return {};
+      std::string file = m[1];
+      for (std::string candidate : {file, "/usr" + file}) {
+        auto owner = testproc::runToEnd({"dpkg-query", "-S", candidate}, env);
+        if (owner.code == 0) return owner.out.substr(0, owner.out.find(':'));
+      }
+      return "(no package)";
+    };
+    for (const char* element : media::kClassroomElements) {
+      std::string package = packageOf(element);
+      EXPECT_FALSE(package.empty()) << element << " is not on this machine";
+      if (!package.empty()) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), package), 1)
+            << element << " comes from " << package << ", not in " << depends;
+      }
+    }
+    bool sound = false;
+    for (const char* output : media::kSoundOutputs) {
+      std::string package = packageOf(output);
+      sound = sound || std::count(names.begin(), names.end(), package) == 1;
+    }
+    EXPECT_TRUE(sound) << "no sound output among " << depends;
+  }
+
+  // lintian: no error and no warning.
+  if (!testproc::findOnPath("lintian").empty()) {
+    auto lint = testproc::runToEnd({"lintian", "--no-tag-display-limit", deb.string()}, env);
+    std::istringstream tags(lint.out + lint.err);
+    for (std::string tag; std::getline(tags, tag);)
+      EXPECT_FALSE(tag.rfind("E: ", 0) == 0 || tag.rfind("W: ", 0) == 0) << tag;
   }
 
   // The unpacked binary runs: --version, then headless, where it finds the
@@ -192,9 +260,8 @@ TEST(DesktopFiles, MenuEntryAndMetainfoPassTheirValidators) {
   } else {
     auto v = testproc::runToEnd({"desktop-file-validate", (dir / (id + ".desktop")).string()}, env);
     EXPECT_EQ(v.code, 0) << v.out << v.err;
-    // Hints are allowed (Education and Science are both main categories, as asked).
-    EXPECT_EQ((v.out + v.err).find("error:"), std::string::npos) << v.out << v.err;
-    EXPECT_EQ((v.out + v.err).find("warning:"), std::string::npos) << v.out << v.err;
+    // Not even a hint: one main category.
+    EXPECT_EQ(v.out + v.err, "");
   }
   if (testproc::findOnPath("appstreamcli").empty()) {
     missing += " appstreamcli";

@@ -1,6 +1,6 @@
 // Making a web panel: the web view library is loaded on the first request,
 // from beside the executable (a build tree: also its parent folder) or from
-// ../lib/saltlab (the installed layout).
+// ../lib/saltlab/modules (the installed layout).
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +22,7 @@ namespace {
 MakeWebView loadWebView() {
   static MakeWebView make = [] () -> MakeWebView {
     QString dir = QCoreApplication::applicationDirPath();
-    for (QString folder : {dir, dir + "/..", dir + "/../lib/saltlab"}) {
+    for (QString folder : {dir, dir + "/..", dir + "/../lib/saltlab/modules"}) {
       QLibrary lib(QDir(folder).filePath(QString("lib") + kWebViewLibrary));
       if (!lib.load()) continue;
       if (auto f = reinterpret_cast<MakeWebView>(lib.resolve(kMakeWebViewSymbol))) return f;

@@ -175,9 +175,3 @@ bool prepareLoopbackMulticast(std::string* why) {
 }
 
 }  // namespace saltlab
-
-#if defined(__SANITIZE_ADDRESS__)
-// Allocations made while shared libraries are initialised are theirs, not
-// ours (GLib's table of quarks above all).
-extern "C" const char* __lsan_default_suppressions() { return "leak:_dl_init\n"; }
-#endif
