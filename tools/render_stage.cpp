@@ -93,7 +93,11 @@ int main(int argc, char** argv) {
   setRandomSeed(1);
   Clock clock(24);
   InertServices services;
-  auto app = std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild());
+  // The steps play the availability check ("online", "offline"), so there
+  // is always a check address here; the link addresses are the build's.
+  Addresses addresses = Addresses::fromBuild();
+  if (addresses.check.empty()) addresses.check = "https://check.test/";
+  auto app = std::make_shared<mobileapp>(clock, services.services(), addresses);
   Driver driver(*app);
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
