@@ -157,7 +157,8 @@ TEST(IntroTextTopics, OpenWritesHintLessonAndPictureCloseClearsAll) {
 TEST(IntroPage, EnteringTheLessonsBuildsThePageOnce) {
   Clock clock;
   InertServices services;
-  auto app = std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild());
+  auto app = std::make_shared<mobileapp>(clock, services.services(),
+                                        Addresses{"https://d.test/", "https://m.test/", "https://c.test/"});
   Driver d(*app);
   d.click(320, 365);
   ASSERT_EQ(services.monitors.size(), 1u);

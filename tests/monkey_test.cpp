@@ -23,7 +23,9 @@ TEST(StartMonkey, RandomInputLeavesTheStageSound) {
     }
     Clock clock;
     InertServices services;
-    auto app = std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild());
+    // The last run on a build that names no address (the note of the link buttons).
+    Addresses addresses = seed < 4 ? Addresses{"https://d.test/", "https://m.test/", "https://c.test/"} : Addresses{};
+    auto app = std::make_shared<mobileapp>(clock, services.services(), addresses);
     Driver driver(*app);
     Monkey monkey(driver, seed);
     monkey.setReports([&](bool available) {

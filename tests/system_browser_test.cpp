@@ -190,7 +190,9 @@ TEST(EndToEnd, DiscussionButtonOpensTheDiscussionAddress) {
   std::string recorded = opener.recorded();
   testproc::stop(app);
   ASSERT_TRUE(ready) << "no saltlab window appeared on " << display.name();
-  EXPECT_EQ(recorded, "1\n" + Addresses::fromBuild().discussion + "\n");
+  // A build with no discussion address opens nothing (the button says so).
+  std::string discussion = Addresses::fromBuild().discussion;
+  EXPECT_EQ(recorded, discussion.empty() ? "" : "1\n" + discussion + "\n");
 }
 
 }  // namespace

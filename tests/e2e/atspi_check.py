@@ -92,8 +92,8 @@ def start_display(env, procs, attempts=8):
 
 
 def main():
-    if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
-        fail("usage: atspi_check.py SALTLAB_BINARY")
+    if len(sys.argv) not in (2, 3) or not os.access(sys.argv[1], os.X_OK):
+        fail("usage: atspi_check.py SALTLAB_BINARY [CHECK_ADDRESS_OF_ITS_BUILD]")
     binary = sys.argv[1]
     for tool in ("Xvfb", "dbus-daemon", "xdotool"):
         if not shutil.which(tool):
@@ -246,17 +246,20 @@ def main():
         if not any(t.startswith("object:state-changed:focused") and n == "Enter the lessons" for t, n, _ in heard):
             fail("no focus event for the enter button; heard %r" % heard)
 
-        # Enter: the check finds no connection here and the offline message is announced.
+        # Enter: the check finds no connection here and the offline message is
+        # announced; a build with no check address opens the lessons at once.
         subprocess.run(["xdotool", "key", "Return"], env=env, timeout=20)
-        message = "you need internet connection"
+        gated = len(sys.argv) > 2 and sys.argv[2] != ""
+        message = "you need internet connection" if gated else "INTRODUCTION"
         pump(20, lambda: any(t.startswith("object:text-changed:insert") and message in d for t, _, d in heard))
         if not any(t.startswith("object:text-changed:insert") and message in d for t, _, d in heard):
-            fail("the offline message was not announced; heard %r, children %r" % (heard, described()))
-        if "label: you need internet connection " not in [x.split("\n")[0] for x in described()]:
-            fail("the offline message is not a label among %r" % described())
+            fail("%r was not announced; heard %r, children %r" % (message, heard, described()))
+        label = "label: you need internet connection " if gated else "label: INTRODUCTION"
+        if label not in [x.split("\n")[0] for x in described()]:
+            fail("%r is not a label among %r" % (label, described()))
         if os.path.exists(os.path.join(work, "opened")):
             fail("a browser was opened")
-        print("ok: %d controls, Tab order %r, the offline message announced" % (len(buttons), order))
+        print("ok: %d controls, Tab order %r, %r announced" % (len(buttons), order, message))
     finally:
         for p in reversed(procs):
             try:
