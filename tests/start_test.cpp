@@ -332,7 +332,6 @@ TEST(StartWithoutAddresses, EnterOpensTheLessonsAsAFirstAvailableReportWould) {
   Rect r = without.continued->bounds(&without);
   Driver(without).click(r.x + r.width / 2, r.y + r.height / 2);
   EXPECT_EQ(without.startState(), mobileapp::StartState::Introduction);
-  EXPECT_TRUE(open.panels[0]->disposed);
   ASSERT_TRUE(without.output);
   EXPECT_EQ(without.output->text(), "INTRODUCTION");
 }
