@@ -92,8 +92,8 @@ def start_display(env, procs, attempts=8):
 
 
 def main():
-    if len(sys.argv) not in (2, 3) or not os.access(sys.argv[1], os.X_OK):
-        fail("usage: atspi_check.py SALTLAB_BINARY [CHECK_ADDRESS_OF_ITS_BUILD]")
+    if len(sys.argv) not in (2, 3, 4) or not os.access(sys.argv[1], os.X_OK):
+        fail("usage: atspi_check.py SALTLAB_BINARY [CHECK_ADDRESS_OF_ITS_BUILD [sanitized|plain]]")
     binary = sys.argv[1]
     for tool in ("Xvfb", "dbus-daemon", "xdotool"):
         if not shutil.which(tool):
@@ -247,9 +247,15 @@ def main():
             fail("no focus event for the enter button; heard %r" % heard)
 
         # Enter: the check finds no connection here and the offline message is
-        # announced; a build with no check address opens the lessons at once.
-        subprocess.run(["xdotool", "key", "Return"], env=env, timeout=20)
+        # announced; a build with no check address opens the lessons at once,
+        # with the web engine, which does not run under the sanitizer (its own
+        # code trips it), so a sanitizer build without one stops here.
         gated = len(sys.argv) > 2 and sys.argv[2] != ""
+        if not gated and len(sys.argv) > 3 and sys.argv[3] == "sanitized":
+            print("ok: %d controls, Tab order %r; Enter not pressed (the web engine under the sanitizer)"
+                  % (len(buttons), order))
+            return
+        subprocess.run(["xdotool", "key", "Return"], env=env, timeout=20)
         message = "you need internet connection" if gated else "INTRODUCTION"
         pump(20, lambda: any(t.startswith("object:text-changed:insert") and message in d for t, _, d in heard))
         if not any(t.startswith("object:text-changed:insert") and message in d for t, _, d in heard):
