@@ -7,7 +7,7 @@ namespace saltlab::media {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'S', 'L', 'M', 'G'};
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kVersion = 2;
 // magic, version, kind, two name lengths, sender, sequence
 constexpr size_t kFixedPart = 4 + 1 + 1 + 1 + 1 + 8 + 4;
 
@@ -73,7 +73,7 @@ bool writePacket(std::vector<uint8_t>& out, Kind kind, std::string_view group, s
                  uint64_t sender, uint32_t sequence, std::span<const uint8_t> rtp) {
   out.clear();
   if (!validName(group) || !validName(stream)) return false;
-  if (headerSize(group, stream) + rtp.size() > kMaxDatagram) return false;
+  if (headerSize(group, stream) + rtp.size() > kMaxUnsealed) return false;
   out.reserve(headerSize(group, stream) + rtp.size());
   out.insert(out.end(), kMagic, kMagic + 4);
   out.push_back(kVersion);
@@ -89,7 +89,7 @@ bool writePacket(std::vector<uint8_t>& out, Kind kind, std::string_view group, s
 }
 
 std::optional<Packet> parsePacket(std::span<const uint8_t> datagram) {
-  if (datagram.size() > kMaxDatagram) return std::nullopt;
+  if (datagram.size() > kMaxUnsealed) return std::nullopt;
   Reader in(datagram);
   Packet p;
   uint8_t version, kind;

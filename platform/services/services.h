@@ -82,18 +82,36 @@ enum class MediaStatus {
   StreamConnected,   // a stream has joined its group: it may publish or play (reported once)
   StreamFailed,      // a stream could not join, publish or play
   Closed,            // the connection or stream ended
+  // The server could not be reached (or was lost): the connection tries
+  // again in `retryInMs`. Reported at each failure.
+  ConnectRetrying,
+  // A stream's class code is refused: the class's room takes another code,
+  // or the server has no room for this code and lets nobody make one.
+  WrongCode,
+  // A playing stream shows another participant now (after nobody), or
+  // nobody any more: the one shown went silent and nobody else is heard.
+  // Its video display is cleared then. A stream that starts playing
+  // reports NobodyElse until someone is heard.
+  PeerShown,
+  NobodyElse,
 };
 
 struct MediaReport {
   MediaStatus status;
   std::string detail;  // for the diagnostic log
+  double retryInMs = 0;  // ConnectRetrying
 };
 using MediaStatusHandler = std::function<void(const MediaReport&)>;
 
 // Names a group and what it allows.
 struct GroupSpec {
-  explicit GroupSpec(std::string groupName) : name(std::move(groupName)) {}
+  explicit GroupSpec(std::string groupName, std::string code = "")
+      : name(std::move(groupName)), classCode(std::move(code)) {}
   std::string name;
+  // The class code its members share (normalised: see
+  // platform/services/class_code.h); "" for the open group. Participants
+  // with different codes never meet.
+  std::string classCode;
   bool serverChannelEnabled = false;  // members may reach a server through the group
   bool multicastEnabled = false;      // members may stream media to the whole group
 };
