@@ -79,6 +79,12 @@ void Reception::gone(uint64_t feed) {
   follower_.gone(feed);
 }
 
+bool Reception::following() {
+  std::lock_guard lock(mutex_);
+  follower_.expire(steadyMs());
+  return follower_.followed().has_value();
+}
+
 void Reception::showIn(std::shared_ptr<FrameMailbox> mailbox) {
   std::lock_guard lock(mutex_);
   mailbox_ = std::move(mailbox);
