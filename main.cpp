@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
   // network, unless a classroom server is set and acceptable.
   saltlab::TransportChoice transport = saltlab::classroomTransport(SALTLAB_CLASSROOM_SERVER, line.options.classroomServer);
   if (!transport.refusal.empty()) {
-    std::cerr << program << ": " << transport.refusal << "\n";
-    saltlab::diag("media: " + transport.refusal);
+    std::cerr << program << ": " << transport.refusal << "\n";  // once: the log is standard error too
   } else if (transport.transport == saltlab::MediaSettings::Transport::Server) {
     saltlab::diag("media: classroom server " + transport.serverUrl);
   }
@@ -84,6 +83,10 @@ int main(int argc, char** argv) {
   services.makeWebPanel = [&window]() -> std::unique_ptr<saltlab::WebPanel> {
     if (!window) return nullptr;
     return saltlab::makeWebViewPanel(*window);
+  };
+  services.makeTextEntry = [&window](const std::string& name, int maxCharacters) -> std::unique_ptr<saltlab::TextEntry> {
+    if (!window) return nullptr;
+    return saltlab::makeTextEntry(*window, name, maxCharacters);
   };
 
   auto stage = std::make_shared<saltlab::mobileapp>(clock, services, saltlab::Addresses::fromBuild());

@@ -40,6 +40,9 @@ std::unique_ptr<AvailabilityMonitor> makeHttpMonitor(const std::string& url, Mon
 // (and logs why) where the web engine cannot run.
 std::unique_ptr<WebPanel> makeWebViewPanel(StageWindow& host);
 
+// A text field over `host` (see TextEntry).
+std::unique_ptr<TextEntry> makeTextEntry(StageWindow& host, const std::string& name, int maxCharacters);
+
 // Opens http, https and mailto addresses with the desktop's opener
 // (xdg-open, started directly with the address as its one argument);
 // anything else is refused and logged.

@@ -65,6 +65,23 @@ class AppFiles {
   virtual std::string urlOf(const std::string& path) = 0;
 };
 
+// A one-line text field laid over the stage at a viewport in stage units:
+// the toolkit's own, so typing, editing, the keyboard's way in and out (Tab)
+// and screen readers work as in any text field. Takes at most the number
+// of characters it was made for.
+class TextEntry {
+ public:
+  virtual ~TextEntry() = default;
+  virtual void setViewport(const Rect& stageRect) = 0;
+  virtual std::string text() const = 0;
+  virtual void setText(const std::string& text) = 0;
+  // A field that is not enabled shows its text and takes no typing.
+  virtual void setEnabled(bool enabled) = 0;
+  // Takes the field off the screen; it reports nothing after this.
+  virtual void dispose() = 0;
+  std::function<void()> onSubmit;  // Enter pressed in it
+};
+
 // ---- the peer-to-peer media group ----
 //
 // A connection joins the participants of a group; streams opened on it
@@ -173,6 +190,9 @@ struct Services {
   Browser* browser = nullptr;
   std::function<std::unique_ptr<AvailabilityMonitor>(const std::string& url)> makeMonitor;
   std::function<std::unique_ptr<WebPanel>()> makeWebPanel;
+  // A text field named `name` (for screen readers) taking at most
+  // `maxCharacters`; null where there is no window to lay it over.
+  std::function<std::unique_ptr<TextEntry>(const std::string& name, int maxCharacters)> makeTextEntry;
   AppFiles* files = nullptr;
   MediaService* media = nullptr;
 };
