@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -158,4 +160,55 @@ TEST(MediaGroup, NothingAHostilePeerSendsStopsTheRealOneShowing) {
   MediaParticipant b(testDevices(kBlue, 660));
   b.join("video chat");
   EXPECT_TRUE(runEventsUntil([&] { return shareOfPictureNear(a.remote, kBlue) > 0.5; }, mediaDeadlineMs(10000)));
+}
+
+namespace {
+
+double nowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+long reportsOf(const std::vector<MediaStatus>& reports, MediaStatus status) {
+  return std::count(reports.begin(), reports.end(), status);
+}
+
+}  // namespace
+
+// The one shown falls silent: the next one heard is shown once it has been
+// silent for 2 s, and with nobody left the view goes dark at once then.
+TEST(MediaGroup, ASilentPeerGivesWayAfterTwoSecondsAndWithNobodyLeftTheViewIsCleared) {
+  RUN_IN_PRIVATE_NETWORK();
+  MediaParticipant a(testDevices(kRed, 440)), b(testDevices(kBlue, 660));
+  a.join("video chat", "remotevideo", "k7 q2 lab");
+  b.join("video chat", "remotevideo", "k7 q2 lab");
+  ASSERT_TRUE(runEventsUntil([&] { return shareOfPictureNear(a.remote, kBlue) > 0.5; }, mediaDeadlineMs(10000)));
+  MediaParticipant c(testDevices(kGreen, 550));
+  c.join("video chat", "remotevideo", "k7 q2 lab");
+  ASSERT_TRUE(runEventsUntil([&] { return c.sent().sent > 20; }, mediaDeadlineMs(5000)));
+  runEventsUntil([] { return false; }, 300);
+  EXPECT_GT(shareOfPictureNear(a.remote, kBlue), 0.5) << "the first heard stays shown while it is heard";
+  long shownBefore = reportsOf(a.inReports, MediaStatus::PeerShown);
+
+  b.out.reset();  // b stops sending
+  b.in.reset();
+  double silent = nowMs();
+  ASSERT_TRUE(runEventsUntil([&] { return reportsOf(a.inReports, MediaStatus::PeerShown) > shownBefore; }, 5000));
+  double switched = nowMs() - silent;
+  ASSERT_TRUE(runEventsUntil([&] { return shareOfPictureNear(a.remote, kGreen) > 0.5; }, mediaDeadlineMs(3000)));
+  double pictured = nowMs() - silent;
+  std::cout << "the next participant is followed " << int(switched) << " ms and shown " << int(pictured)
+            << " ms after the one shown fell silent\n";
+  EXPECT_GE(switched, 1900);
+  if (kSanitizerSlowdown == 1) EXPECT_LE(switched, 2200);
+
+  long nobodyBefore = reportsOf(a.inReports, MediaStatus::NobodyElse);
+  c.out.reset();
+  c.in.reset();
+  silent = nowMs();
+  ASSERT_TRUE(runEventsUntil([&] { return reportsOf(a.inReports, MediaStatus::NobodyElse) > nobodyBefore; }, 5000));
+  double cleared = nowMs() - silent;
+  std::cout << "the view is cleared " << int(cleared) << " ms after the last other fell silent\n";
+  if (kSanitizerSlowdown == 1) EXPECT_LE(cleared, 2200);
+  EXPECT_FALSE(a.remote->frame()) << "no frozen picture";
 }

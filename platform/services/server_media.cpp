@@ -449,9 +449,10 @@ class ServerStream : public StatsStream, MemberListener {
     report(alive_, &onStatus, MediaStatus::NobodyElse, "");
     watch_ = std::make_unique<QTimer>();
     QObject::connect(watch_.get(), &QTimer::timeout, [this] {
-      bool someone = reception_->following();
-      if (someone == shown_) return;
-      shown_ = someone;
+      std::optional<uint64_t> now = reception_->following();
+      if (now == shown_) return;
+      shown_ = now;
+      bool someone = now.has_value();
       if (!someone)
         if (auto view = view_.lock()) view->clearFrame();
       report(alive_, &onStatus, someone ? MediaStatus::PeerShown : MediaStatus::NobodyElse, "");
@@ -591,7 +592,7 @@ class ServerStream : public StatsStream, MemberListener {
   std::map<uint64_t, std::unique_ptr<Subscription>> subscriptions_;
   std::weak_ptr<VideoDisplay> view_;
   std::unique_ptr<QTimer> watch_;
-  bool shown_ = false;
+  std::optional<uint64_t> shown_;
 };
 
 class ServerConnection : public MediaConnection {

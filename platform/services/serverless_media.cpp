@@ -131,8 +131,8 @@ std::string receivePipeline(const GroupAddress& at, const MulticastInterface& vi
 
 class GroupReceiver {
  public:
-  // `following` hears, on the user-interface thread, when someone is shown
-  // (true) and when nobody is any more (false; at first, too).
+  // `following` hears, on the user-interface thread, when someone (else)
+  // is shown (true) and when nobody is any more (false; at first, too).
   GroupReceiver(std::string group, uint64_t self, GroupAddress at, MulticastInterface via, const ClassKeys& keys,
                 const MediaSettings& settings, std::function<void(bool)> following)
       : filter_(std::move(group), self,
@@ -220,15 +220,15 @@ class GroupReceiver {
     following_(false);
     auto check = [alive = std::weak_ptr<int>(alive_), this] {
       if (alive.expired()) return;
-      bool someone;
+      std::optional<uint64_t> now;
       {
         std::lock_guard lock(mutex_);
         filter_.expire(steadyMs());
-        someone = filter_.followed().has_value();
+        now = filter_.followed();
       }
-      if (someone == shown_) return;
-      shown_ = someone;
-      following_(someone);
+      if (now == shown_) return;
+      shown_ = now;
+      following_(now.has_value());
     };
     watch_ = std::make_unique<QTimer>();
     QObject::connect(watch_.get(), &QTimer::timeout, check);
@@ -309,7 +309,7 @@ class GroupReceiver {
   bool restartPending_ = false;
   double lastRestart_ = -1e9;
   std::function<void(bool)> following_;
-  bool shown_ = false;
+  std::optional<uint64_t> shown_;
   std::unique_ptr<QTimer> watch_;
   // Last, so the pipeline (and its streaming threads) goes first.
   Pipeline pipeline_;

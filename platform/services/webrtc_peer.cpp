@@ -79,10 +79,10 @@ void Reception::gone(uint64_t feed) {
   follower_.gone(feed);
 }
 
-bool Reception::following() {
+std::optional<uint64_t> Reception::following() {
   std::lock_guard lock(mutex_);
   follower_.expire(steadyMs());
-  return follower_.followed().has_value();
+  return follower_.followed();
 }
 
 void Reception::showIn(std::shared_ptr<FrameMailbox> mailbox) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/services/gst_media.h"
@@ -42,9 +43,9 @@ class Reception {
   // Whether RTP of `feed` may go on to the decoders now.
   bool admit(uint64_t feed);
   void gone(uint64_t feed);
-  // Lets go of a followed feed silent for the silence time; whether a feed
-  // is followed now.
-  bool following();
+  // Lets go of a followed feed silent for the silence time; the feed
+  // followed now, if any.
+  std::optional<uint64_t> following();
   void showIn(std::shared_ptr<FrameMailbox> mailbox);
   void picture(GstSample* sample);
   void sound() { ++sound_; }
