@@ -77,7 +77,15 @@ int main(int argc, char** argv) {
   } else if (transport.transport == saltlab::MediaSettings::Transport::Server) {
     saltlab::diag("media: classroom server " + transport.serverUrl);
   }
-  auto media = saltlab::makeMediaService({.transport = transport.transport, .serverUrl = transport.serverUrl});
+  saltlab::TurnChoice turn;
+  if (transport.transport == saltlab::MediaSettings::Transport::Server) {
+    turn = saltlab::classroomTurn(SALTLAB_CLASSROOM_TURN, line.options.classroomTurn,
+                                  line.options.classroomTurnCredentials.value_or(SALTLAB_CLASSROOM_TURN_CREDENTIALS));
+    if (!turn.refusal.empty()) std::cerr << program << ": " << turn.refusal << "\n";
+    else if (!turn.shown.empty()) saltlab::diag("media: TURN relay " + turn.shown);  // the address only
+  }
+  auto media = saltlab::makeMediaService(
+      {.transport = transport.transport, .serverUrl = transport.serverUrl, .turnServer = turn.server});
   services.media = media.get();
   services.makeMonitor = [](const std::string& url) { return saltlab::makeHttpMonitor(url); };
   services.makeWebPanel = [&window]() -> std::unique_ptr<saltlab::WebPanel> {

@@ -25,6 +25,9 @@ struct LaunchOptions {
   // The classroom server given on the command line (over the build's); ""
   // asks for the serverless classroom. Checked where the media service is made.
   std::optional<std::string> classroomServer;
+  // The TURN relay for the classroom server's media (turns:HOST:PORT; ""
+  // for none) and the file with its user name and password, over the build's.
+  std::optional<std::string> classroomTurn, classroomTurnCredentials;
 };
 
 struct CommandLine {

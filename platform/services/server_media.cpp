@@ -297,8 +297,14 @@ class Subscription {
  public:
   // `ended` hears (later, on the user-interface thread) that the feed's
   // peer connection is gone for good: the server hung it up or it failed.
-  Subscription(RoomMember& member, uint64_t feed, std::shared_ptr<Reception> reception, std::function<void()> ended)
-      : member_(member), session_(member.session()), feed_(feed), reception_(std::move(reception)), ended_(std::move(ended)) {
+  Subscription(RoomMember& member, uint64_t feed, std::shared_ptr<Reception> reception, std::string turnServer,
+               std::function<void()> ended)
+      : member_(member),
+        session_(member.session()),
+        feed_(feed),
+        reception_(std::move(reception)),
+        turnServer_(std::move(turnServer)),
+        ended_(std::move(ended)) {
     session_->attach(
         [this, weak = std::weak_ptr<int>(alive_), session = session_](uint64_t handle) {
           if (weak.expired()) return session->detach(handle);
@@ -352,7 +358,7 @@ class Subscription {
           end();
         }};
     peer_.reset();
-    peer_ = WebRtcPeer::subscriber(feed_, reception_, kJitterMs, std::move(events), &error);
+    peer_ = WebRtcPeer::subscriber(feed_, reception_, kJitterMs, turnServer_, std::move(events), &error);
     if (!peer_) return diag("media: cannot receive feed " + std::to_string(feed_) + ": " + error);
     if (!peer_->remote(true, m.jsep->sdp)) {
       diag("media: feed " + std::to_string(feed_) + ": the server's offer is not a valid description");
@@ -372,6 +378,7 @@ class Subscription {
   std::shared_ptr<ServerSession> session_;
   uint64_t feed_;
   std::shared_ptr<Reception> reception_;
+  std::string turnServer_;
   std::function<void()> ended_;
   uint64_t handle_ = 0;
   std::unique_ptr<WebRtcPeer> peer_;
@@ -479,7 +486,7 @@ class ServerStream : public StatsStream, MemberListener {
     std::erase_if(subscriptions_, [&](auto& s) { return !wanted.count(s.first); });
     for (uint64_t feed : wanted)
       if (!subscriptions_.count(feed))
-        subscriptions_.emplace(feed, std::make_unique<Subscription>(*member_, feed, reception_, [this, feed] {
+        subscriptions_.emplace(feed, std::make_unique<Subscription>(*member_, feed, reception_, settings_.turnServer, [this, feed] {
           // A fresh subscription, with a new handle and peer, after a while.
           subscriptions_.erase(feed);
           later(alive_, kRenegotiateMs, [this] { publishersChanged(); });
@@ -535,7 +542,7 @@ class ServerStream : public StatsStream, MemberListener {
                 if (auto* g = dynamic_cast<GstCamera*>(c.get())) g->core().requestKeyFrame();
             }};
     std::string error;
-    peer_ = WebRtcPeer::publisher(audio, video, kJitterMs, std::move(events), &error);
+    peer_ = WebRtcPeer::publisher(audio, video, kJitterMs, settings_.turnServer, std::move(events), &error);
     if (!peer_) return fail("cannot publish: " + error);
     sink_->to(peer_.get());
     sendDevices(camera_.get(), microphone_.get(), sink_, true);

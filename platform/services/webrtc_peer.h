@@ -63,12 +63,13 @@ class Reception {
 class WebRtcPeer {
  public:
   // Sends what it is given: audio, video or both. Null (and why) where
-  // webrtcbin cannot be made.
-  static std::unique_ptr<WebRtcPeer> publisher(bool audio, bool video, int latencyMs, PeerEvents events,
-                                               std::string* error);
+  // webrtcbin cannot be made. `turnServer`: a relay ICE may use
+  // ("turns://USER:PASSWORD@HOST:PORT"; "" for none).
+  static std::unique_ptr<WebRtcPeer> publisher(bool audio, bool video, int latencyMs, const std::string& turnServer,
+                                               PeerEvents events, std::string* error);
   // Receives `feed` into `reception`.
   static std::unique_ptr<WebRtcPeer> subscriber(uint64_t feed, std::shared_ptr<Reception> reception, int latencyMs,
-                                                PeerEvents events, std::string* error);
+                                                const std::string& turnServer, PeerEvents events, std::string* error);
   ~WebRtcPeer();
 
   // Publisher: makes the offer (reported through events.description) as
