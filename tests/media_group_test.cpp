@@ -17,8 +17,10 @@
 #include "platform/display/media_display.h"
 #include "platform/services/media_group.h"
 #include "platform/services/media_wire.h"
+#include "platform/services/multicast_interface.h"
 #include "platform/services/real_services.h"
 #include "platform/testing/media_participant.h"
+#include "platform/testing/media_server.h"
 #include "platform/testing/process_stats.h"
 #include "tests/private_network.h"
 
@@ -211,4 +213,34 @@ TEST(MediaGroup, ASilentPeerGivesWayAfterTwoSecondsAndWithNobodyLeftTheViewIsCle
   std::cout << "the view is cleared " << int(cleared) << " ms after the last other fell silent\n";
   if (kSanitizerSlowdown == 1) EXPECT_LE(cleared, 2200);
   EXPECT_FALSE(a.remote->frame()) << "no frozen picture";
+}
+
+namespace {
+
+// Two interfaces besides loopback, the default route on ci0 and no route
+// for multicast at all: participants must name the interface themselves.
+bool prepareTwoInterfaces(std::string* why) {
+  if (!prepareIceNetwork(why)) return false;
+  for (const char* ip : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"}) {
+    if (access(ip, X_OK) != 0) continue;
+    std::string command = std::string(ip) + " route add default dev ci0";
+    if (std::system(command.c_str()) == 0) return true;
+    *why = "cannot add a default route on ci0";
+    return false;
+  }
+  *why = "needs the ip program (iproute2)";
+  return false;
+}
+
+}  // namespace
+
+TEST(MediaGroup, OnAMachineWithSeveralInterfacesParticipantsMeetOnTheDefaultRoutesOne) {
+  RUN_IN_PRIVATE_NETWORK_WITH(prepareTwoInterfaces);
+  EXPECT_EQ(media::multicastInterface().name, "ci0");
+  MediaParticipant a(testDevices(kRed, 440)), b(testDevices(kBlue, 660));
+  a.join("video chat", "remotevideo", "k7 q2 lab");
+  b.join("video chat", "remotevideo", "k7 q2 lab");
+  EXPECT_TRUE(runEventsUntil(
+      [&] { return shareOfPictureNear(a.remote, kBlue) > 0.5 && shareOfPictureNear(b.remote, kRed) > 0.5; },
+      mediaDeadlineMs(10000)));
 }
