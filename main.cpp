@@ -8,6 +8,7 @@
 #include "app/mobileapp.h"
 #include "platform/command_line.h"
 #include "platform/diagnostics.h"
+#include "platform/services/class_code.h"
 #include "platform/services/real_services.h"
 #include "platform/qt/window.h"
 
@@ -36,6 +37,15 @@ int main(int argc, char** argv) {
     case saltlab::CommandLine::Action::version:
       std::cout << saltlab::versionText(SALTLAB_VERSION);
       return 0;
+    case saltlab::CommandLine::Action::classRoom:
+      // For the school's server set-up (README): the room and pin of a code.
+      if (auto code = saltlab::media::normalisedClassCode(line.options.classCode); code && !code->empty()) {
+        saltlab::media::ClassKeys keys = saltlab::media::classKeys("video chat", *code);
+        std::cout << "room " << keys.room << "\npin " << keys.pin << "\n";
+        return 0;
+      }
+      std::cerr << saltlab::usageError(program, "a class code has 4 to 32 characters");
+      return saltlab::usageExitCode;
     case saltlab::CommandLine::Action::fail:
       std::cerr << saltlab::usageError(program, line.error);
       return saltlab::usageExitCode;

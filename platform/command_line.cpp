@@ -27,6 +27,14 @@ const OptionRow optionTable[] = {
      .value = "URL",
      .help = "meet the classroom through the media server at URL (wss://, or ws:// on loopback; \"\" for none)",
      .apply = [](CommandLine& c, const std::string& v) { c.options.classroomServer = v; }},
+    {.name = "--class-room",
+     .value = "CODE",
+     .help = "print the classroom server's room number and pin for the class code CODE, and exit",
+     .apply =
+         [](CommandLine& c, const std::string& v) {
+           if (c.action == Action::run) c.action = Action::classRoom;
+           c.options.classCode = v;
+         }},
     {.name = "--classroom-turn",
      .value = "turns:HOST:PORT",
      .help = "relay the classroom server's media through this TURN server (\"\" for none)",
