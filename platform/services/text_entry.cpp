@@ -15,6 +15,9 @@ class LineEntry : public TextEntry {
  public:
   LineEntry(StageWindow& host, const std::string& name, int maxCharacters) : host_(&host), name_(name) {
     edit_ = new QLineEdit(&host);
+    // A window of its own inside the stage window: the stage draws straight
+    // into its window's pixels, which would cover a plain child.
+    edit_->setAttribute(Qt::WA_NativeWindow);
     edit_->setAccessibleName(QString::fromStdString(name));
     edit_->setMaxLength(maxCharacters);
     edit_->setFocusPolicy(Qt::StrongFocus);
@@ -42,10 +45,10 @@ class LineEntry : public TextEntry {
   void setText(const std::string& t) override {
     if (edit_) edit_->setText(QString::fromStdString(t));
   }
+  // Read-only rather than disabled: the code joined with stays readable
+  // (a disabled field greys its text out) and a screen reader still reads it.
   void setEnabled(bool enabled) override {
-    if (!edit_) return;
-    edit_->setReadOnly(!enabled);
-    edit_->setEnabled(enabled);
+    if (edit_) edit_->setReadOnly(!enabled);
   }
 
   void dispose() override {
