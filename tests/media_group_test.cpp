@@ -203,6 +203,7 @@ TEST(MediaGroup, ASilentPeerGivesWayAfterTwoSecondsAndWithNobodyLeftTheViewIsCle
             << " ms after the one shown fell silent\n";
   EXPECT_GE(switched, 1900);
   if (kSanitizerSlowdown == 1) EXPECT_LE(switched, 2200);
+  if (kSanitizerSlowdown == 1) EXPECT_LE(pictured, 2200) << "its picture comes at once: it was asked for a key frame";
 
   long nobodyBefore = reportsOf(a.inReports, MediaStatus::NobodyElse);
   c.out.reset();

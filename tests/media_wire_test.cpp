@@ -190,6 +190,12 @@ std::vector<uint8_t> audio(uint64_t sender, uint32_t sequence) {
   return sealed(packet(Kind::Audio, "video chat", "remotevideo", sender, sequence, rtp(kAudioPayloadType)));
 }
 
+std::vector<uint8_t> request(uint64_t sender, uint64_t target) {
+  std::vector<uint8_t> who(8);
+  for (int i = 0; i < 8; ++i) who[i] = uint8_t(target >> (56 - 8 * i));
+  return sealed(packet(Kind::KeyFrameRequest, "video chat", "remotevideo", sender, 1, who));
+}
+
 }  // namespace
 
 TEST(MediaIncomingFilter, FollowsOnePeerAndDropsTheRest) {
@@ -216,6 +222,11 @@ TEST(MediaIncomingFilter, FollowsOnePeerAndDropsTheRest) {
       {video(3, 3 + SequenceWindow::kAhead), Kind::Video, 3200, Verdict::Accepted},  // a gap: lost ones
       {video(3, 3 + SequenceWindow::kAhead - SequenceWindow::kBehind), Kind::Video, 3210, Verdict::Late},  // too old
       {video(3, 0xFFFFFFFF), Kind::Video, 3300, Verdict::Late},  // far: a stray
+      // Requests for a key frame: for us, for another, on the wrong port, our own.
+      {request(4, 1), Kind::Video, 3400, Verdict::KeyFrameWanted},
+      {request(4, 3), Kind::Video, 3410, Verdict::ForeignStream},
+      {request(4, 1), Kind::Audio, 3420, Verdict::WrongPort},
+      {request(1, 1), Kind::Video, 3430, Verdict::Own},
   };
   for (auto& c : cases) {
     payload = {};

@@ -88,6 +88,15 @@ Verdict IncomingFilter::admit(std::span<const uint8_t> datagram, Kind port, doub
     return Verdict::Forged;
   auto p = parsePacket(datagram.first(datagram.size() - kSealSize));
   if (!p) return Verdict::Malformed;
+  if (p->kind == Kind::KeyFrameRequest) {
+    // Requests come to the video port, from any other participant, and are
+    // for us or not: nothing of them reaches a decoder. A replayed one asks
+    // for one more key frame at most (the encoder takes few).
+    if (port != Kind::Video) return Verdict::WrongPort;
+    if (p->group != group_) return Verdict::ForeignGroup;
+    if (p->sender == self_) return Verdict::Own;
+    return keyFrameTarget(*p) == self_ ? Verdict::KeyFrameWanted : Verdict::ForeignStream;
+  }
   if (p->kind != port) return Verdict::WrongPort;
   if (p->group != group_) return Verdict::ForeignGroup;
   if (stream_.empty() || p->stream != stream_) return Verdict::ForeignStream;
@@ -97,6 +106,7 @@ Verdict IncomingFilter::admit(std::span<const uint8_t> datagram, Kind port, doub
   if (tookOver) {
     sequences_[0].reset();
     sequences_[1].reset();
+    newlyFollowed_ = p->sender;
   }
   if (!sequences_[p->kind == Kind::Video ? 0 : 1].take(p->sequence, nowMs)) return Verdict::Late;
   peer_.heard(nowMs);

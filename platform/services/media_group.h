@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/services/media_wire.h"
 
@@ -38,6 +39,7 @@ enum class Verdict {
   Own,            // sent by this participant
   OtherPeer,      // a second publisher while the one shown is still heard
   Late,           // a sequence already taken, or too far from those of its sender and kind
+  KeyFrameWanted,  // another participant asks this one for a key frame (it has just begun showing it)
 };
 
 // Which sequence numbers (per sender and kind, one more per datagram,
@@ -115,6 +117,10 @@ class IncomingFilter {
   std::optional<uint64_t> followed() const { return peer_.followed(); }
   // See FollowedPeer::expire.
   bool expire(double nowMs) { return peer_.expire(nowMs); }
+  // The peer that became the one followed since the last call, if one did:
+  // it is asked for a key frame, so its picture shows without waiting for
+  // its next one.
+  std::optional<uint64_t> takeNewlyFollowed() { return std::exchange(newlyFollowed_, std::nullopt); }
 
  private:
   std::string group_, stream_;
@@ -122,6 +128,7 @@ class IncomingFilter {
   SealCheck sealed_;
   FollowedPeer peer_;
   SequenceWindow sequences_[2];
+  std::optional<uint64_t> newlyFollowed_;
 };
 
 }  // namespace saltlab::media

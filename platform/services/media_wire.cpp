@@ -95,15 +95,24 @@ std::optional<Packet> parsePacket(std::span<const uint8_t> datagram) {
   uint8_t version, kind;
   uint64_t sender, sequence;
   if (!in.skip(kMagic, 4) || !in.byte(version) || version != kVersion || !in.byte(kind)) return std::nullopt;
-  if (kind != uint8_t(Kind::Video) && kind != uint8_t(Kind::Audio)) return std::nullopt;
+  if (kind != uint8_t(Kind::Video) && kind != uint8_t(Kind::Audio) && kind != uint8_t(Kind::KeyFrameRequest))
+    return std::nullopt;
   p.kind = static_cast<Kind>(kind);
   if (!in.name(p.group) || !in.name(p.stream)) return std::nullopt;
   if (!in.number(sender, 8) || !in.number(sequence, 4)) return std::nullopt;
   p.sender = sender;
   p.sequence = static_cast<uint32_t>(sequence);
   p.rtp = in.rest();
+  if (p.kind == Kind::KeyFrameRequest) return p.rtp.size() == 8 ? std::optional(p) : std::nullopt;
   if (!validRtp(p.rtp, p.kind)) return std::nullopt;
   return p;
+}
+
+uint64_t keyFrameTarget(const Packet& p) {
+  if (p.kind != Kind::KeyFrameRequest || p.rtp.size() != 8) return 0;
+  uint64_t v = 0;
+  for (uint8_t b : p.rtp) v = (v << 8) | b;
+  return v;
 }
 
 bool acceptableVp8Frame(std::span<const uint8_t> frame) {

@@ -4,14 +4,16 @@
 //   offset  size  field
 //   0       4     magic "SLMG"
 //   4       1     version (2)
-//   5       1     kind: 1 video (VP8, payload type 96), 2 audio (Opus, 97)
+//   5       1     kind: 1 video (VP8, payload type 96), 2 audio (Opus, 97),
+//                 3 a request for a key frame (sent to the video port)
 //   6       1     group name length G, 1..64
 //   7       G     group name (bytes as given)
 //   7+G     1     stream name length S, 1..64
 //   8+G     S     stream name
 //   8+G+S   8     sender: a random number its connection chose
 //   16+G+S  4     sequence: per sender and kind, one more for every datagram
-//   20+G+S  ...   the RTP packet (version 2, at least its fixed header)
+//   20+G+S  ...   the RTP packet (version 2, at least its fixed header); for
+//                 a request, the 8-byte sender asked for a key frame
 //   end-32  32    seal: HMAC-SHA-256 of everything before it, keyed from
 //                 the class code (platform/services/class_code.h)
 //
@@ -33,7 +35,7 @@
 
 namespace saltlab::media {
 
-enum class Kind : uint8_t { Video = 1, Audio = 2 };
+enum class Kind : uint8_t { Video = 1, Audio = 2, KeyFrameRequest = 3 };
 
 inline constexpr size_t kMaxName = 64;
 // Larger datagrams are refused: ours stay well under one Ethernet frame.
@@ -47,7 +49,8 @@ inline constexpr uint8_t kAudioPayloadType = 97;
 // The RTP packets our payloaders make fit behind the longest header.
 inline constexpr size_t kRtpMtu = 1200;
 
-// A parsed datagram. The views point into the bytes it was parsed from.
+// A parsed datagram. The views point into the bytes it was parsed from
+// (`rtp`: for a request, the 8 bytes of the sender asked).
 struct Packet {
   Kind kind = Kind::Video;
   std::string_view group;
@@ -74,6 +77,9 @@ bool writePacket(std::vector<uint8_t>& out, Kind kind, std::string_view group, s
 // length out of range or past the end, or an RTP packet that is not version
 // 2, not of the kind's payload type, or shorter than its own header says.
 std::optional<Packet> parsePacket(std::span<const uint8_t> datagram);
+
+// The sender a key frame request asks (0 for any other kind).
+uint64_t keyFrameTarget(const Packet& p);
 
 // Largest picture a received VP8 key frame may announce; ours are 160 x 120.
 inline constexpr int kMaxVideoWidth = 640;

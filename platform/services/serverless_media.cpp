@@ -96,6 +96,20 @@ class GroupSender : public PacketSink {
     if (send(fds_[index(kind)], datagram.data(), datagram.size(), MSG_DONTWAIT) == ssize_t(datagram.size())) ++sent_;
   }
 
+  // Asks `target` for a key frame, on the video port. Any thread.
+  void askKeyFrame(uint64_t target) {
+    std::vector<uint8_t> datagram;
+    uint8_t who[8];
+    for (int i = 0; i < 8; ++i) who[i] = uint8_t(target >> (56 - 8 * i));
+    {
+      std::lock_guard lock(mutex_);
+      if (stream_.empty()) return;
+      if (!writePacket(datagram, Kind::KeyFrameRequest, group_, stream_, self_, asked_++, who)) return;
+    }
+    sealDatagram(datagram, seal_);
+    (void)send(fds_[0], datagram.data(), datagram.size(), MSG_DONTWAIT);
+  }
+
   uint64_t sent() const { return sent_; }
 
  private:
@@ -110,7 +124,30 @@ class GroupSender : public PacketSink {
   uint64_t self_;
   std::array<uint8_t, 32> seal_;
   uint32_t sequence_[2] = {0, 0};
+  uint32_t asked_ = 0;
   std::atomic<uint64_t> sent_{0};
+};
+
+// Where a connection's requests for key frames go: the camera its
+// published stream sends. Any thread.
+class KeyFrames {
+ public:
+  void sending(std::weak_ptr<Camera> camera) {
+    std::lock_guard lock(mutex_);
+    camera_ = std::move(camera);
+  }
+  void wanted() {
+    std::shared_ptr<Camera> camera;
+    {
+      std::lock_guard lock(mutex_);
+      camera = camera_.lock();
+    }
+    if (auto* c = dynamic_cast<GstCamera*>(camera.get())) c->core().requestKeyFrame();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::weak_ptr<Camera> camera_;
 };
 
 // ---- receiving ----
@@ -133,15 +170,19 @@ class GroupReceiver {
  public:
   // `following` hears, on the user-interface thread, when someone (else)
   // is shown (true) and when nobody is any more (false; at first, too).
+  // `asker` sends its requests for key frames; `keyFrames` hears those of others.
   GroupReceiver(std::string group, uint64_t self, GroupAddress at, MulticastInterface via, const ClassKeys& keys,
-                const MediaSettings& settings, std::function<void(bool)> following)
+                const MediaSettings& settings, std::function<void(bool)> following,
+                std::shared_ptr<GroupSender> asker, std::shared_ptr<KeyFrames> keyFrames)
       : filter_(std::move(group), self,
                 [seal = keys.seal](std::span<const uint8_t> d) { return sealValid(d, seal); },
                 settings.silenceMs),
         at_(at),
         via_(std::move(via)),
         playSound_(settings.playSound),
-        following_(std::move(following)) {}
+        following_(std::move(following)),
+        asker_(std::move(asker)),
+        keyFrames_(std::move(keyFrames)) {}
 
   bool start(std::string* error) {
     GError* parseError = nullptr;
@@ -182,6 +223,7 @@ class GroupReceiver {
   }
 
   void play(std::string stream) {
+    asker_->publish(stream);
     std::lock_guard lock(mutex_);
     filter_.play(std::move(stream));
   }
@@ -262,12 +304,16 @@ class GroupReceiver {
     if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return GST_PAD_PROBE_DROP;
     std::span<const uint8_t> rtp;
     Verdict verdict;
+    std::optional<uint64_t> newlyFollowed;
     {
       std::lock_guard lock(self.mutex_);
       verdict = self.filter_.admit({map.data, map.size}, port->kind, steadyMs(), &rtp);
+      newlyFollowed = self.filter_.takeNewlyFollowed();
     }
     size_t offset = rtp.data() - map.data, size = rtp.size();
     gst_buffer_unmap(buffer, &map);
+    if (newlyFollowed) self.asker_->askKeyFrame(*newlyFollowed);
+    if (verdict == Verdict::KeyFrameWanted) self.keyFrames_->wanted();
     if (verdict != Verdict::Accepted) {
       ++self.dropped_;
       return GST_PAD_PROBE_DROP;
@@ -310,6 +356,8 @@ class GroupReceiver {
   double lastRestart_ = -1e9;
   std::function<void(bool)> following_;
   std::optional<uint64_t> shown_;
+  std::shared_ptr<GroupSender> asker_;
+  std::shared_ptr<KeyFrames> keyFrames_;
   std::unique_ptr<QTimer> watch_;
   // Last, so the pipeline (and its streaming threads) goes first.
   Pipeline pipeline_;
@@ -319,8 +367,9 @@ class GroupReceiver {
 
 class ServerlessStream : public StatsStream {
  public:
-  ServerlessStream(GroupSpec spec, uint64_t self, bool connectionUp, const MediaSettings& settings)
-      : spec_(std::move(spec)), self_(self), settings_(settings) {
+  ServerlessStream(GroupSpec spec, uint64_t self, bool connectionUp, const MediaSettings& settings,
+                   std::shared_ptr<KeyFrames> keyFrames)
+      : spec_(std::move(spec)), self_(self), settings_(settings), keyFrames_(std::move(keyFrames)) {
     std::string why;
     if (!connectionUp) why = "the connection is not up";
     else if (!spec_.multicastEnabled) why = "the group \"" + spec_.name + "\" allows no streaming";
@@ -347,6 +396,7 @@ class ServerlessStream : public StatsStream {
   void attachCamera(std::shared_ptr<Camera> camera) override {
     stopSending();
     camera_ = std::move(camera);
+    if (published_) keyFrames_->sending(camera_);
     startSending();
   }
 
@@ -361,6 +411,7 @@ class ServerlessStream : public StatsStream {
     if (!validName(name)) return fail("a stream name must have 1 to 64 bytes");
     sender_->publish(name);
     published_ = true;
+    keyFrames_->sending(camera_);
     startSending();
   }
 
@@ -373,7 +424,8 @@ class ServerlessStream : public StatsStream {
           if (auto view = view_.lock()) view->clearFrame();
         report(alive_, &onStatus, someone ? MediaStatus::PeerShown : MediaStatus::NobodyElse, "");
       };
-      auto receiver = std::make_unique<GroupReceiver>(spec_.name, self_, at_, via_, keys_, settings_, following);
+      auto receiver = std::make_unique<GroupReceiver>(spec_.name, self_, at_, via_, keys_, settings_, following,
+                                                      sender_, keyFrames_);
       std::string why;
       if (!receiver->start(&why)) return fail(why);
       receiver_ = std::move(receiver);
@@ -417,6 +469,7 @@ class ServerlessStream : public StatsStream {
   MulticastInterface via_;
   std::weak_ptr<VideoDisplay> view_;
   std::shared_ptr<GroupSender> sender_;
+  std::shared_ptr<KeyFrames> keyFrames_;
   std::unique_ptr<GroupReceiver> receiver_;
   std::shared_ptr<FrameMailbox> mailbox_;
   std::shared_ptr<Camera> camera_;
@@ -454,7 +507,7 @@ class ServerlessConnection : public MediaConnection {
   }
 
   std::unique_ptr<MediaStream> openStream(const GroupSpec& group) override {
-    return std::make_unique<ServerlessStream>(group, self_, state_ == State::Up, settings_);
+    return std::make_unique<ServerlessStream>(group, self_, state_ == State::Up, settings_, keyFrames_);
   }
 
  private:
@@ -463,6 +516,8 @@ class ServerlessConnection : public MediaConnection {
   MediaSettings settings_;
   uint64_t self_ = randomSender();
   State state_ = State::Idle;
+  // Shared by its streams: the played one hears requests, the published one's camera answers.
+  std::shared_ptr<KeyFrames> keyFrames_ = std::make_shared<KeyFrames>();
 };
 
 class ServerlessMedia : public DeviceMedia {
