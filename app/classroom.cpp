@@ -127,7 +127,9 @@ void mobileapp::onstatus(const MediaReport& report) {
   MediaService* media = services.media;
   if (report.status == MediaStatus::ConnectRetrying) {
     int seconds = std::max(1, int(std::ceil(report.retryInMs / 1000)));
-    showjoinstate("the classroom server cannot be reached: trying again in " + std::to_string(seconds) + " s", "");
+    showjoinstate("the classroom server cannot be reached: trying again in " + std::to_string(seconds) + " s", cameraline);
+  } else if (report.status == MediaStatus::Reconnected) {
+    showjoinstate(localview ? "connected" : "joining...", cameraline);
   } else if (report.status == MediaStatus::WrongCode) {
     leaveclass();
     showjoinstate("the class code is wrong", "");

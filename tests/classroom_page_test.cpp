@@ -241,6 +241,12 @@ TEST(Classroom, WhatIsHappeningIsWrittenUnderTheFramesAndSaid) {
   c.connectAll();
   EXPECT_EQ(c.app->joinstate->text(), "connected\nno camera found: others will hear you but not see you");
   EXPECT_TRUE(said(c, "no camera found: others will hear you but not see you"));
+  // The server is lost mid-lesson and comes back.
+  c.connection().onStatus(retry);
+  EXPECT_EQ(c.app->joinstate->text(), "the classroom server cannot be reached: trying again in 4 s\n"
+                                      "no camera found: others will hear you but not see you");
+  c.connection().report(MediaStatus::Reconnected);
+  EXPECT_EQ(c.app->joinstate->text(), "connected\nno camera found: others will hear you but not see you");
   // Under the frames, inside the page, readable.
   EXPECT_GE(c.app->joinstate->y(), 250);
   EXPECT_LE(c.app->joinstate->y() + c.app->joinstate->height(), 330);

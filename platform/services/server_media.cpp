@@ -639,6 +639,8 @@ class ServerConnection : public MediaConnection {
       if (state_ == State::Connecting) {
         state_ = State::Up;
         report(alive_, &onStatus, MediaStatus::ConnectSucceeded, "classroom server " + settings_.serverUrl);
+      } else {
+        report(alive_, &onStatus, MediaStatus::Reconnected, "classroom server " + settings_.serverUrl);
       }
       for (auto& [group, member] : members_) member->enter();
     };

@@ -102,6 +102,8 @@ enum class MediaStatus {
   // The server could not be reached (or was lost): the connection tries
   // again in `retryInMs`. Reported at each failure.
   ConnectRetrying,
+  // The connection is up again after ConnectRetrying (once it had been up).
+  Reconnected,
   // A stream's class code is refused: the class's room takes another code,
   // or the server has no room for this code and lets nobody make one.
   WrongCode,
