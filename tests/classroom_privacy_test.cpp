@@ -4,6 +4,8 @@
 // (kicked, the room destroyed) are brought back.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iostream>
 #include <string>
 
 #include "platform/services/class_code.h"
@@ -128,9 +130,16 @@ TEST(ClassroomPrivacy, KickedPupilsAndPupilsOfADestroyedRoomAreBroughtBack) {
   std::string kicked =
       teacher.request(R"({"request":"kick","room":)" + r + R"(,"secret":"teacher secret","id":)" + id + "}");
   EXPECT_EQ(kicked.find("error_code"), std::string::npos) << kicked;
+  auto start = std::chrono::steady_clock::now();
+  auto since = [&] {
+    return int(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  };
   EXPECT_TRUE(pupils.stillSee(kMeetMs)) << "both see each other again after the kick\n" << server.logTail();
+  std::cout << "both see each other again " << since() << " ms after the kick\n";
 
   std::string destroyed = teacher.request(R"({"request":"destroy","room":)" + r + R"(,"secret":"teacher secret"})");
   EXPECT_EQ(destroyed.find("error_code"), std::string::npos) << destroyed;
+  start = std::chrono::steady_clock::now();
   EXPECT_TRUE(pupils.stillSee(kMeetMs)) << "the pupils made the room again and met there\n" << server.logTail();
+  std::cout << "both see each other again " << since() << " ms after the room was destroyed\n";
 }
