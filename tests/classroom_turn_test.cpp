@@ -95,6 +95,11 @@ TEST(ClassroomTurn, WithUdpToTheMediaPortsBlockedMediaGoThroughTheRelay) {
                                 env, logFd, logFd);
   close(logFd);
   ASSERT_GT(relay, 0);
+  // Ended however the test ends.
+  struct Stop {
+    pid_t pid;
+    ~Stop() { testproc::stop(pid); }
+  } stopRelay{relay};
   TestMediaServer server;
   std::string why;
   ASSERT_TRUE(server.start(&why)) << why;
@@ -127,7 +132,6 @@ TEST(ClassroomTurn, WithUdpToTheMediaPortsBlockedMediaGoThroughTheRelay) {
   c.join("video chat");
   runEventsUntil([] { return false; }, 3000);
   EXPECT_FALSE(c.seesPictures()) << "the blocked network lets no media through directly";
-  testproc::stop(relay);
   unlink(file.c_str());
   if (!::testing::Test::HasFailure()) for (const std::string& f : {log, log + ".pid", log + ".db"}) unlink(f.c_str());
 }
