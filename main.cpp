@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   saltlab::TransportChoice transport = saltlab::classroomTransport(SALTLAB_CLASSROOM_SERVER, line.options.classroomServer);
   if (!transport.refusal.empty()) {
     std::cerr << program << ": " << transport.refusal << "\n";  // once: the log is standard error too
+    services.classroomNotice = "the classroom server was refused: meeting on this network only";
   } else if (transport.transport == saltlab::MediaSettings::Transport::Server) {
     saltlab::diag("media: classroom server " + transport.serverUrl);
   }
@@ -91,7 +92,10 @@ int main(int argc, char** argv) {
   if (transport.transport == saltlab::MediaSettings::Transport::Server) {
     turn = saltlab::classroomTurn(SALTLAB_CLASSROOM_TURN, line.options.classroomTurn,
                                   line.options.classroomTurnCredentials.value_or(SALTLAB_CLASSROOM_TURN_CREDENTIALS));
-    if (!turn.refusal.empty()) std::cerr << program << ": " << turn.refusal << "\n";
+    if (!turn.refusal.empty()) {
+      std::cerr << program << ": " << turn.refusal << "\n";
+      services.classroomNotice = "the relay is not set up right: meeting without it";
+    }
     else if (!turn.shown.empty()) saltlab::diag("media: TURN relay " + turn.shown);  // the address only
   }
   auto media = saltlab::makeMediaService(

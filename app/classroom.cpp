@@ -54,6 +54,7 @@ void mobileapp::onnextvideobutton() {
   joinstate = makeTextField({.font = "arial", .size = 13, .color = 0x000000, .bold = true});
   joinstate->setPosition(kStateAt.x, kStateAt.y);
   addChild(joinstate);
+  if (!services.classroomNotice.empty()) showjoinstate(services.classroomNotice, "");
 }
 
 void mobileapp::showjoinstate(const std::string& line, const std::string& camera) {

@@ -17,6 +17,7 @@ namespace {
 struct Classroom : Lessons {
   explicit Classroom(Services with = {}) : Lessons(Page::Confirmation) {
     if (with.media) app->services.media = with.media;
+    app->services.classroomNotice = with.classroomNotice;
     for (auto field : {&mobileapp::chlorideionone, &mobileapp::sulphateionone, &mobileapp::nitrateionone,
                        &mobileapp::carbonateionone})
       confirmation.push_back(app.get()->*field);
@@ -248,6 +249,9 @@ TEST(Classroom, WhatIsHappeningIsWrittenUnderTheFramesAndSaid) {
   c.connection().report(MediaStatus::Reconnected);
   EXPECT_EQ(c.app->joinstate->text(), "connected\nno camera found: others will hear you but not see you");
   // Under the frames, inside the page, readable.
+  c.connection().onStatus({.status = MediaStatus::ConnectRetrying, .detail = "", .retryInMs = 30000});
+  EXPECT_LE(c.app->joinstate->x() + c.app->joinstate->width(), 555) << "inside the page's frame";
+  c.connection().report(MediaStatus::Reconnected);
   EXPECT_GE(c.app->joinstate->y(), 250);
   EXPECT_LE(c.app->joinstate->y() + c.app->joinstate->height(), 330);
 }
@@ -282,4 +286,13 @@ TEST(Classroom, ARefusedCodeIsSaidAndAnotherCanBeTyped) {
   ASSERT_EQ(c.media().connections.size(), 2u);
   c.media().connections.at(1)->report(MediaStatus::ConnectSucceeded);
   EXPECT_EQ(c.media().streams.back()->group.classCode, "right code");
+}
+
+TEST(Classroom, ARefusedSetUpIsWrittenOnThePageBeforeJoining) {
+  Services with;
+  with.classroomNotice = "the classroom server was refused: meeting on this network only";
+  Classroom c(with);
+  EXPECT_EQ(c.app->joinstate->text(), with.classroomNotice);
+  EXPECT_TRUE(said(c, with.classroomNotice));
+  EXPECT_LE(c.app->joinstate->x() + c.app->joinstate->width(), 555) << "inside the page's frame";
 }

@@ -197,6 +197,9 @@ struct Services {
   std::function<std::unique_ptr<TextEntry>(const std::string& name, int maxCharacters)> makeTextEntry;
   AppFiles* files = nullptr;
   MediaService* media = nullptr;
+  // Said on the classroom page before joining: why the classroom's set-up
+  // was not taken as given (a refused server address); "" when it was.
+  std::string classroomNotice;
 };
 
 }  // namespace saltlab
