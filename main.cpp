@@ -8,6 +8,7 @@
 #include "app/mobileapp.h"
 #include "platform/command_line.h"
 #include "platform/diagnostics.h"
+#include "platform/services/class_code.h"
 #include "platform/services/real_services.h"
 #include "platform/qt/window.h"
 
@@ -36,6 +37,15 @@ int main(int argc, char** argv) {
     case saltlab::CommandLine::Action::version:
       std::cout << saltlab::versionText(SALTLAB_VERSION);
       return 0;
+    case saltlab::CommandLine::Action::classRoom:
+      // For the school's server set-up (README): the room and pin of a code.
+      if (auto code = saltlab::media::normalisedClassCode(line.options.classCode); code && !code->empty()) {
+        saltlab::media::ClassKeys keys = saltlab::media::classKeys("video chat", *code);
+        std::cout << "room " << keys.room << "\npin " << keys.pin << "\n";
+        return 0;
+      }
+      std::cerr << saltlab::usageError(program, "a class code has 4 to 32 characters");
+      return saltlab::usageExitCode;
     case saltlab::CommandLine::Action::fail:
       std::cerr << saltlab::usageError(program, line.error);
       return saltlab::usageExitCode;
@@ -73,17 +83,32 @@ int main(int argc, char** argv) {
   // network, unless a classroom server is set and acceptable.
   saltlab::TransportChoice transport = saltlab::classroomTransport(SALTLAB_CLASSROOM_SERVER, line.options.classroomServer);
   if (!transport.refusal.empty()) {
-    std::cerr << program << ": " << transport.refusal << "\n";
-    saltlab::diag("media: " + transport.refusal);
+    std::cerr << program << ": " << transport.refusal << "\n";  // once: the log is standard error too
+    services.classroomNotice = "the classroom server was refused: meeting on this network only";
   } else if (transport.transport == saltlab::MediaSettings::Transport::Server) {
     saltlab::diag("media: classroom server " + transport.serverUrl);
   }
-  auto media = saltlab::makeMediaService({.transport = transport.transport, .serverUrl = transport.serverUrl});
+  saltlab::TurnChoice turn;
+  if (transport.transport == saltlab::MediaSettings::Transport::Server) {
+    turn = saltlab::classroomTurn(SALTLAB_CLASSROOM_TURN, line.options.classroomTurn,
+                                  line.options.classroomTurnCredentials.value_or(SALTLAB_CLASSROOM_TURN_CREDENTIALS));
+    if (!turn.refusal.empty()) {
+      std::cerr << program << ": " << turn.refusal << "\n";
+      services.classroomNotice = "the relay is not set up right: meeting without it";
+    }
+    else if (!turn.shown.empty()) saltlab::diag("media: TURN relay " + turn.shown);  // the address only
+  }
+  auto media = saltlab::makeMediaService(
+      {.transport = transport.transport, .serverUrl = transport.serverUrl, .turnServer = turn.server});
   services.media = media.get();
   services.makeMonitor = [](const std::string& url) { return saltlab::makeHttpMonitor(url); };
   services.makeWebPanel = [&window]() -> std::unique_ptr<saltlab::WebPanel> {
     if (!window) return nullptr;
     return saltlab::makeWebViewPanel(*window);
+  };
+  services.makeTextEntry = [&window](const std::string& name, int maxCharacters) -> std::unique_ptr<saltlab::TextEntry> {
+    if (!window) return nullptr;
+    return saltlab::makeTextEntry(*window, name, maxCharacters);
   };
 
   auto stage = std::make_shared<saltlab::mobileapp>(clock, services, saltlab::Addresses::fromBuild());

@@ -153,6 +153,10 @@ class mobileapp : public Stage,
   // Reports of `netconnection` and `outstream`; of `instream`.
   void onstatus(const MediaReport& report);
   void oninstream(const MediaReport& report);
+  // Writes a line of the classroom's state and says it.
+  void showjoinstate(const std::string& line, const std::string& camera);
+  // Leaves the class after its code was refused: the code can be typed again.
+  void leaveclass();
 
  private:
   void buildStartScreen();

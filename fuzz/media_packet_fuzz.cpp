@@ -26,7 +26,7 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
-  if (auto p = parsePacket(bytes)) {
+  if (auto p = parsePacket(bytes)) {  // read as a datagram without its seal
     check(inside(p->group.data(), p->group.size(), data, size));
     check(inside(p->stream.data(), p->stream.size(), data, size));
     check(inside(p->rtp.data(), p->rtp.size(), data, size));
@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(again.size() == size && std::memcmp(again.data(), data, size) == 0);
   }
   for (Kind port : {Kind::Video, Kind::Audio}) {
-    IncomingFilter filter("video chat", 1);
+    // Every seal taken: what follows it is what must hold up.
+    IncomingFilter filter("video chat", 1, [](std::span<const uint8_t>) { return true; });
     filter.play("remotevideo");
     std::span<const uint8_t> payload;
     Verdict first = filter.admit(bytes, port, 0, &payload);

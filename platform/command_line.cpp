@@ -27,6 +27,22 @@ const OptionRow optionTable[] = {
      .value = "URL",
      .help = "meet the classroom through the media server at URL (wss://, or ws:// on loopback; \"\" for none)",
      .apply = [](CommandLine& c, const std::string& v) { c.options.classroomServer = v; }},
+    {.name = "--class-room",
+     .value = "CODE",
+     .help = "print the classroom server's room number and pin for the class code CODE, and exit",
+     .apply =
+         [](CommandLine& c, const std::string& v) {
+           if (c.action == Action::run) c.action = Action::classRoom;
+           c.options.classCode = v;
+         }},
+    {.name = "--classroom-turn",
+     .value = "turns:HOST:PORT",
+     .help = "relay the classroom server's media through this TURN server (\"\" for none)",
+     .apply = [](CommandLine& c, const std::string& v) { c.options.classroomTurn = v; }},
+    {.name = "--classroom-turn-credentials",
+     .value = "FILE",
+     .help = "read the TURN server's user name (first line) and password (second line) from FILE",
+     .apply = [](CommandLine& c, const std::string& v) { c.options.classroomTurnCredentials = v; }},
 };
 
 // The toolkit's own options, as its application object reads them: with one

@@ -25,10 +25,15 @@ struct LaunchOptions {
   // The classroom server given on the command line (over the build's); ""
   // asks for the serverless classroom. Checked where the media service is made.
   std::optional<std::string> classroomServer;
+  // The TURN relay for the classroom server's media (turns:HOST:PORT; ""
+  // for none) and the file with its user name and password, over the build's.
+  std::optional<std::string> classroomTurn, classroomTurnCredentials;
+  std::string classCode;  // for Action::classRoom
 };
 
 struct CommandLine {
-  enum class Action { run, help, version, fail };
+  // classRoom: print the classroom server's room and pin for a class code.
+  enum class Action { run, help, version, classRoom, fail };
   Action action = Action::run;
   LaunchOptions options;
   std::string error;                    // for fail: what was wrong, one line

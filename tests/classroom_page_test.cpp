@@ -17,6 +17,7 @@ namespace {
 struct Classroom : Lessons {
   explicit Classroom(Services with = {}) : Lessons(Page::Confirmation) {
     if (with.media) app->services.media = with.media;
+    app->services.classroomNotice = with.classroomNotice;
     for (auto field : {&mobileapp::chlorideionone, &mobileapp::sulphateionone, &mobileapp::nitrateionone,
                        &mobileapp::carbonateionone})
       confirmation.push_back(app.get()->*field);
@@ -182,4 +183,116 @@ TEST(Classroom, TwoClassroomsOnTheRealServiceSeeEachOther) {
                shareOfPictureNear(a.app->localview, 0xC03030) > 0.5;
       },
       mediaDeadlineMs(10000)));
+}
+
+namespace {
+
+InertTextEntry& codeField(Classroom& c) { return *c.services.entries.at(0); }
+
+bool said(Classroom& c, const std::string& text) {
+  auto& a = c.app->announcements();
+  return std::find(a.begin(), a.end(), text) != a.end();
+}
+
+}  // namespace
+
+TEST(Classroom, TheClassCodeTypedBesideTheButtonNamesTheGroupsCode) {
+  const struct {
+    std::string typed, code;
+  } cases[] = {{.typed = "", .code = ""}, {.typed = "  K7 Q2 Lab ", .code = "k7 q2 lab"}};
+  for (auto& k : cases) {
+    Classroom c;
+    ASSERT_EQ(c.services.entries.size(), 1u);
+    EXPECT_EQ(codeField(c).name, "class code");
+    EXPECT_EQ(codeField(c).maxCharacters, 32);
+    EXPECT_GT(codeField(c).viewport.x, c.app->join->x() + 100) << "beside the button";
+    EXPECT_EQ(codeField(c).viewport.y, c.app->join->y());
+    codeField(c).submit(k.typed);  // Enter in the field joins
+    ASSERT_EQ(c.media().connections.size(), 1u);
+    EXPECT_FALSE(codeField(c).enabled) << "the code is fixed once joined";
+    EXPECT_EQ(c.app->joinstate->text(), "joining...");
+    c.connectAll();
+    EXPECT_EQ(c.out().group.classCode, k.code);
+    EXPECT_EQ(c.in().group.classCode, k.code);
+    EXPECT_EQ(c.app->joinstate->text(), "connected");
+    EXPECT_TRUE(said(c, "joining...") && said(c, "connected"));
+  }
+}
+
+TEST(Classroom, ACodeOfTheWrongLengthIsRefusedAndCanBeMended) {
+  Classroom c;
+  codeField(c).typed = "ab1";
+  c.joinClass();
+  EXPECT_TRUE(c.media().connections.empty());
+  EXPECT_EQ(c.app->joinstate->text(), "a class code has 4 to 32 characters");
+  EXPECT_TRUE(said(c, "a class code has 4 to 32 characters"));
+  codeField(c).typed = "ab12";
+  c.joinClass();
+  EXPECT_EQ(c.media().connections.size(), 1u);
+}
+
+TEST(Classroom, WhatIsHappeningIsWrittenUnderTheFramesAndSaid) {
+  Classroom c;
+  c.media().hasCamera = false;
+  c.joinClass();
+  MediaReport retry{.status = MediaStatus::ConnectRetrying, .detail = "", .retryInMs = 3600};
+  c.connection().onStatus(retry);
+  EXPECT_EQ(c.app->joinstate->text(), "the classroom server cannot be reached: trying again in 4 s");
+  EXPECT_TRUE(said(c, "the classroom server cannot be reached: trying again in 4 s"));
+  c.connectAll();
+  EXPECT_EQ(c.app->joinstate->text(), "connected\nno camera found: others will hear you but not see you");
+  EXPECT_TRUE(said(c, "no camera found: others will hear you but not see you"));
+  // The server is lost mid-lesson and comes back.
+  c.connection().onStatus(retry);
+  EXPECT_EQ(c.app->joinstate->text(), "the classroom server cannot be reached: trying again in 4 s\n"
+                                      "no camera found: others will hear you but not see you");
+  c.connection().report(MediaStatus::Reconnected);
+  EXPECT_EQ(c.app->joinstate->text(), "connected\nno camera found: others will hear you but not see you");
+  // Under the frames, inside the page, readable.
+  c.connection().onStatus({.status = MediaStatus::ConnectRetrying, .detail = "", .retryInMs = 30000});
+  EXPECT_LE(c.app->joinstate->x() + c.app->joinstate->width(), 555) << "inside the page's frame";
+  c.connection().report(MediaStatus::Reconnected);
+  EXPECT_GE(c.app->joinstate->y(), 250);
+  EXPECT_LE(c.app->joinstate->y() + c.app->joinstate->height(), 330);
+}
+
+TEST(Classroom, WithNobodyElseTheRightFrameIsDarkWithANote) {
+  Classroom c;
+  c.joinClass();
+  c.connectAll();
+  c.in().report(MediaStatus::NobodyElse);
+  ASSERT_TRUE(c.app->nobodyview);
+  EXPECT_TRUE(c.app->nobodyview->visible());
+  EXPECT_TRUE(said(c, "nobody else has joined yet"));
+  BitmapSurface picture = c.driver.render(1);
+  EXPECT_EQ(picture.getPixel(300, 140), 0x202428u) << "dark, not a frozen picture";
+  c.in().report(MediaStatus::PeerShown);
+  EXPECT_FALSE(c.app->nobodyview->visible());
+  c.in().report(MediaStatus::NobodyElse);
+  EXPECT_TRUE(c.app->nobodyview->visible());
+}
+
+TEST(Classroom, ARefusedCodeIsSaidAndAnotherCanBeTyped) {
+  Classroom c;
+  codeField(c).typed = "wrong code";
+  c.joinClass();
+  c.connectAll();
+  c.out().report(MediaStatus::WrongCode);
+  EXPECT_EQ(c.app->joinstate->text(), "the class code is wrong");
+  EXPECT_TRUE(said(c, "the class code is wrong"));
+  EXPECT_FALSE(c.app->netconnection || c.app->outstream || c.app->instream || c.app->localview);
+  EXPECT_TRUE(codeField(c).enabled);
+  codeField(c).submit("right code");
+  ASSERT_EQ(c.media().connections.size(), 2u);
+  c.media().connections.at(1)->report(MediaStatus::ConnectSucceeded);
+  EXPECT_EQ(c.media().streams.back()->group.classCode, "right code");
+}
+
+TEST(Classroom, ARefusedSetUpIsWrittenOnThePageBeforeJoining) {
+  Services with;
+  with.classroomNotice = "the classroom server was refused: meeting on this network only";
+  Classroom c(with);
+  EXPECT_EQ(c.app->joinstate->text(), with.classroomNotice);
+  EXPECT_TRUE(said(c, with.classroomNotice));
+  EXPECT_LE(c.app->joinstate->x() + c.app->joinstate->width(), 555) << "inside the page's frame";
 }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,8 +17,10 @@
 #include "platform/display/media_display.h"
 #include "platform/services/media_group.h"
 #include "platform/services/media_wire.h"
+#include "platform/services/multicast_interface.h"
 #include "platform/services/real_services.h"
 #include "platform/testing/media_participant.h"
+#include "platform/testing/media_server.h"
 #include "platform/testing/process_stats.h"
 #include "tests/private_network.h"
 
@@ -158,4 +162,87 @@ TEST(MediaGroup, NothingAHostilePeerSendsStopsTheRealOneShowing) {
   MediaParticipant b(testDevices(kBlue, 660));
   b.join("video chat");
   EXPECT_TRUE(runEventsUntil([&] { return shareOfPictureNear(a.remote, kBlue) > 0.5; }, mediaDeadlineMs(10000)));
+}
+
+namespace {
+
+double nowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+long reportsOf(const std::vector<MediaStatus>& reports, MediaStatus status) {
+  return std::count(reports.begin(), reports.end(), status);
+}
+
+}  // namespace
+
+// The one shown falls silent: the next one heard is shown once it has been
+// silent for 2 s (its picture at once: it is asked for a key frame), and
+// with nobody left the view is cleared then.
+TEST(MediaGroup, ASilentPeerGivesWayAfterTwoSecondsAndWithNobodyLeftTheViewIsCleared) {
+  RUN_IN_PRIVATE_NETWORK();
+  MediaParticipant a(testDevices(kRed, 440)), b(testDevices(kBlue, 660));
+  a.join("video chat", "remotevideo", "k7 q2 lab");
+  b.join("video chat", "remotevideo", "k7 q2 lab");
+  ASSERT_TRUE(runEventsUntil([&] { return shareOfPictureNear(a.remote, kBlue) > 0.5; }, mediaDeadlineMs(10000)));
+  MediaParticipant c(testDevices(kGreen, 550));
+  c.join("video chat", "remotevideo", "k7 q2 lab");
+  ASSERT_TRUE(runEventsUntil([&] { return c.sent().sent > 20; }, mediaDeadlineMs(5000)));
+  runEventsUntil([] { return false; }, 300);
+  EXPECT_GT(shareOfPictureNear(a.remote, kBlue), 0.5) << "the first heard stays shown while it is heard";
+  long shownBefore = reportsOf(a.inReports, MediaStatus::PeerShown);
+
+  b.out.reset();  // b stops sending
+  b.in.reset();
+  double silent = nowMs();
+  ASSERT_TRUE(runEventsUntil([&] { return reportsOf(a.inReports, MediaStatus::PeerShown) > shownBefore; }, 5000));
+  double switched = nowMs() - silent;
+  ASSERT_TRUE(runEventsUntil([&] { return shareOfPictureNear(a.remote, kGreen) > 0.5; }, mediaDeadlineMs(3000)));
+  double pictured = nowMs() - silent;
+  std::cout << "the next participant is followed " << int(switched) << " ms and shown " << int(pictured)
+            << " ms after the one shown fell silent\n";
+  // Not before the silence; how soon after is a figure (printed above; the
+  // rule itself is checked on a virtual clock in media_wire_test.cpp).
+  EXPECT_GE(switched, 1900);
+
+  long nobodyBefore = reportsOf(a.inReports, MediaStatus::NobodyElse);
+  c.out.reset();
+  c.in.reset();
+  silent = nowMs();
+  ASSERT_TRUE(runEventsUntil([&] { return reportsOf(a.inReports, MediaStatus::NobodyElse) > nobodyBefore; }, 5000));
+  double cleared = nowMs() - silent;
+  std::cout << "the view is cleared " << int(cleared) << " ms after the last other fell silent\n";
+  EXPECT_GE(cleared, 1900);
+  EXPECT_FALSE(a.remote->frame()) << "no frozen picture";
+}
+
+namespace {
+
+// Two interfaces besides loopback, the default route on ci0 and no route
+// for multicast at all: participants must name the interface themselves.
+bool prepareTwoInterfaces(std::string* why) {
+  if (!prepareIceNetwork(why)) return false;
+  for (const char* ip : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"}) {
+    if (access(ip, X_OK) != 0) continue;
+    std::string command = std::string(ip) + " route add default dev ci0";
+    if (std::system(command.c_str()) == 0) return true;
+    *why = "cannot add a default route on ci0";
+    return false;
+  }
+  *why = "needs the ip program (iproute2)";
+  return false;
+}
+
+}  // namespace
+
+TEST(MediaGroup, OnAMachineWithSeveralInterfacesParticipantsMeetOnTheDefaultRoutesOne) {
+  RUN_IN_PRIVATE_NETWORK_WITH(prepareTwoInterfaces);
+  EXPECT_EQ(media::multicastInterface().name, "ci0");
+  MediaParticipant a(testDevices(kRed, 440)), b(testDevices(kBlue, 660));
+  a.join("video chat", "remotevideo", "k7 q2 lab");
+  b.join("video chat", "remotevideo", "k7 q2 lab");
+  EXPECT_TRUE(runEventsUntil(
+      [&] { return shareOfPictureNear(a.remote, kBlue) > 0.5 && shareOfPictureNear(b.remote, kRed) > 0.5; },
+      mediaDeadlineMs(10000)));
 }

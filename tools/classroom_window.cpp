@@ -31,8 +31,16 @@ int main(int argc, char** argv) {
   Services services = stand.services();
   services.media = media.get();
 
+  // The class code's field is the real one, over the window made below.
+  StageWindow* shown = nullptr;
+  services.makeTextEntry = [&shown](const std::string& name, int maxCharacters) -> std::unique_ptr<TextEntry> {
+    return shown ? makeTextEntry(*shown, name, maxCharacters) : nullptr;
+  };
+
   Clock clock(24);
   auto stage = std::make_shared<mobileapp>(clock, services, Addresses::fromBuild());
+  StageWindow window(*stage);
+  shown = &window;
   Driver student(*stage);
   student.click(320, 365);                  // enter
   stand.monitors.at(0)->report(true);       // the address answers
@@ -45,7 +53,6 @@ int main(int argc, char** argv) {
   student.click(401, 342);                  // next: the confirmation page
   student.click(258, 339);                  // next: the classroom
 
-  StageWindow window(*stage);
   window.resize(640, 400);
   window.show();
   return app.exec();

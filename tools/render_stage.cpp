@@ -10,7 +10,10 @@
 // "media connected" / "media stream-connected" (every media connection, or
 // every stream, reports it), "media feed" / "media feed-camera" (stand-in
 // pictures in every video display, or only in those of the own camera),
-// "png PATH [SCALE]".
+// "media nobody" / "media wrong-code" (every stream reports it),
+// "media retrying MS" (every connection reports the server unreachable),
+// "media no-camera" (no default camera from then on), "code TEXT" (typed
+// into the class code's field), "png PATH [SCALE]".
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -54,6 +57,12 @@ static bool step(const std::string& line, mobileapp& app, Driver& d, InertServic
     }
     d.key(k->second, modifier == "shift");
   }
+  else if (verb == "code") {
+    // Types into the class code's field what follows the verb.
+    std::string typed;
+    std::getline(in >> std::ws, typed);
+    for (auto* entry : services.entries) entry->setText(typed);
+  }
   else if (verb == "online" || verb == "offline") {
     for (auto* m : services.monitors) m->report(verb == "online");
   } else if (verb == "media") {
@@ -63,6 +72,16 @@ static bool step(const std::string& line, mobileapp& app, Driver& d, InertServic
       for (auto* c : services.media.connections) c->report(MediaStatus::ConnectSucceeded);
     } else if (what == "stream-connected") {
       for (auto* s : services.media.streams) s->report(MediaStatus::StreamConnected);
+    } else if (what == "nobody") {
+      for (auto* s : services.media.streams) s->report(MediaStatus::NobodyElse);
+    } else if (what == "wrong-code") {
+      // The page lets go of its streams on the first.
+      if (!services.media.streams.empty()) services.media.streams.front()->report(MediaStatus::WrongCode);
+    } else if (what == "retrying" && in >> a) {
+      for (auto* c : services.media.connections)
+        if (c->onStatus) c->onStatus({.status = MediaStatus::ConnectRetrying, .detail = "", .retryInMs = a});
+    } else if (what == "no-camera") {
+      services.media.hasCamera = false;
     } else if (what == "feed") {
       services.media.feed();
     } else if (what == "feed-camera") {

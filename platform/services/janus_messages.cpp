@@ -131,7 +131,10 @@ std::optional<RoomData> roomData(const QJsonObject& pluginData, std::string* why
   r.id = f.id("id");
   r.privateId = f.id("private_id");
   departure(f, "unpublished", r.unpublished, r.selfGone);
-  departure(f, "leaving", r.leaving, r.selfGone);
+  bool left = false;
+  departure(f, "leaving", r.leaving, left);
+  r.selfLeft = left;
+  r.selfGone |= left;
   r.configured = f.text("configured") == "ok";
   r.started = f.text("started") == "ok";
   r.exists = f.boolean("exists");
@@ -284,22 +287,29 @@ std::string roomExists(uint64_t session, uint64_t handle, const std::string& tra
 }
 
 std::string createRoom(uint64_t session, uint64_t handle, const std::string& transaction, uint64_t room,
-                       const std::string& description, int publishers) {
-  return message(session, handle, transaction,
-                 {{"request", "create"},
-                  {"room", qint64(room)},
-                  {"description", QString::fromStdString(description)},
-                  {"publishers", publishers},
-                  {"is_private", true},
-                  {"permanent", false},
-                  {"bitrate", 256000},
-                  {"fir_freq", 1},
-                  {"audiocodec", "opus"},
-                  {"videocodec", "vp8"}});
+                       const std::string& description, int publishers, const std::string& pin,
+                       const std::string& secret) {
+  QJsonObject body{{"request", "create"},
+                   {"room", qint64(room)},
+                   {"description", QString::fromStdString(description)},
+                   {"publishers", publishers},
+                   {"is_private", true},
+                   {"require_pvtid", true},
+                   {"permanent", false},
+                   {"bitrate", 256000},
+                   {"fir_freq", 1},
+                   {"audiocodec", "opus"},
+                   {"videocodec", "vp8"}};
+  if (!pin.empty()) body["pin"] = QString::fromStdString(pin);
+  if (!secret.empty()) body["secret"] = QString::fromStdString(secret);
+  return message(session, handle, transaction, body);
 }
 
-std::string joinAsPublisher(uint64_t session, uint64_t handle, const std::string& transaction, uint64_t room) {
-  return message(session, handle, transaction, {{"request", "join"}, {"ptype", "publisher"}, {"room", qint64(room)}});
+std::string joinAsPublisher(uint64_t session, uint64_t handle, const std::string& transaction, uint64_t room,
+                            const std::string& pin) {
+  QJsonObject body{{"request", "join"}, {"ptype", "publisher"}, {"room", qint64(room)}};
+  if (!pin.empty()) body["pin"] = QString::fromStdString(pin);
+  return message(session, handle, transaction, body);
 }
 
 std::string publish(uint64_t session, uint64_t handle, const std::string& transaction, bool audio, bool video,
@@ -314,12 +324,13 @@ std::string unpublish(uint64_t session, uint64_t handle, const std::string& tran
 }
 
 std::string joinAsSubscriber(uint64_t session, uint64_t handle, const std::string& transaction, uint64_t room,
-                             uint64_t feed, uint64_t privateId) {
+                             uint64_t feed, uint64_t privateId, const std::string& pin) {
   QJsonObject body{{"request", "join"},
                    {"ptype", "subscriber"},
                    {"room", qint64(room)},
                    {"streams", QJsonArray{QJsonObject{{"feed", qint64(feed)}}}}};
   if (privateId) body["private_id"] = qint64(privateId);
+  if (!pin.empty()) body["pin"] = QString::fromStdString(pin);
   return message(session, handle, transaction, body);
 }
 

@@ -51,6 +51,7 @@ struct RoomData {
   std::vector<Publisher> publishers;  // joined or event: publishers now in the room
   std::optional<uint64_t> unpublished, leaving;  // event: a publisher that stopped or left
   bool selfGone = false;   // event: "unpublished" or "leaving" is "ok", our own
+  bool selfLeft = false;   // event: "leaving" is "ok": we are out of the room (kicked)
   bool configured = false, started = false;
   std::optional<bool> exists;  // success of "exists"
   int errorCode = 0;       // plugin error (0: none)
@@ -87,16 +88,22 @@ std::string detachHandle(uint64_t session, uint64_t handle, const std::string& t
 
 // Plugin requests on a handle.
 std::string roomExists(uint64_t session, uint64_t handle, const std::string& transaction, uint64_t room);
-// A room of our own for a group: VP8 and Opus, `publishers` at once, not listed.
+// A room of our own for a group: VP8 and Opus, `publishers` at once, not
+// listed, subscribers only with a publisher's private id. `pin` (when not
+// empty) is asked of whoever joins; `secret` of whoever would edit, kick
+// from or destroy the room.
 std::string createRoom(uint64_t session, uint64_t handle, const std::string& transaction, uint64_t room,
-                       const std::string& description, int publishers);
-std::string joinAsPublisher(uint64_t session, uint64_t handle, const std::string& transaction, uint64_t room);
+                       const std::string& description, int publishers, const std::string& pin,
+                       const std::string& secret);
+// `pin`: the room's ("" for a room without one).
+std::string joinAsPublisher(uint64_t session, uint64_t handle, const std::string& transaction, uint64_t room,
+                            const std::string& pin);
 // Sends our offer for what we publish under `display`.
 std::string publish(uint64_t session, uint64_t handle, const std::string& transaction, bool audio, bool video,
                     const std::string& display, const std::string& offerSdp);
 std::string unpublish(uint64_t session, uint64_t handle, const std::string& transaction);
 std::string joinAsSubscriber(uint64_t session, uint64_t handle, const std::string& transaction, uint64_t room,
-                             uint64_t feed, uint64_t privateId);
+                             uint64_t feed, uint64_t privateId, const std::string& pin);
 std::string startSubscription(uint64_t session, uint64_t handle, const std::string& transaction,
                               const std::string& answerSdp);
 // One local ICE candidate, or (empty `candidate`) the end of them.

@@ -55,6 +55,7 @@ struct ServerSession::State : std::enable_shared_from_this<State> {
   std::map<std::string, Pending> pending;
   std::map<uint64_t, Handle> handles;
   std::function<void()> onUp, onDown;
+  std::function<void(double)> onRetrying;
 
   // Appended, not "t" + ...: GCC 12 warns falsely (-Wrestrict) on a literal plus a temporary string.
   std::string transaction() { return std::string("t").append(std::to_string(nextTransaction++)); }
@@ -118,6 +119,7 @@ struct ServerSession::State : std::enable_shared_from_this<State> {
       double wait = reconnectWaitMs(failures, timing.reconnectFirstMs, timing.reconnectLongestMs,
                                     QRandomGenerator::global()->generateDouble());
       reconnect.start(int(wait));
+      if (onRetrying) onRetrying(wait);
     }
     if (wasUp && onDown) onDown();
   }
@@ -189,6 +191,7 @@ ServerSession::ServerSession(std::string url, SessionTiming timing) : state_(std
 ServerSession::~ServerSession() {
   state_->stopping = true;
   state_->onUp = state_->onDown = nullptr;
+  state_->onRetrying = nullptr;
   if (state_->socket) {
     state_->socket->disconnect();
     state_->socket->abort();
@@ -201,6 +204,9 @@ void ServerSession::start() {
   };
   state_->onDown = [this] {
     if (onDown) onDown();
+  };
+  state_->onRetrying = [this](double waitMs) {
+    if (onRetrying) onRetrying(waitMs);
   };
   if (state_->socket || state_->reconnect.isActive()) return;
   state_->watchdog.start(1000);

@@ -39,6 +39,8 @@ class ServerSession {
   // Each time a session is made (the first and after every reconnection),
   // and each time one is lost (its handles are gone with it).
   std::function<void()> onUp, onDown;
+  // Each time connecting failed or the session was lost: the next try is in `waitMs`.
+  std::function<void(double waitMs)> onRetrying;
 
   // A video-room handle in this session. `events` hears what the server
   // says on it outside the answers to requests.

@@ -7,7 +7,7 @@ namespace saltlab::media {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'S', 'L', 'M', 'G'};
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kVersion = 2;
 // magic, version, kind, two name lengths, sender, sequence
 constexpr size_t kFixedPart = 4 + 1 + 1 + 1 + 1 + 8 + 4;
 
@@ -73,7 +73,7 @@ bool writePacket(std::vector<uint8_t>& out, Kind kind, std::string_view group, s
                  uint64_t sender, uint32_t sequence, std::span<const uint8_t> rtp) {
   out.clear();
   if (!validName(group) || !validName(stream)) return false;
-  if (headerSize(group, stream) + rtp.size() > kMaxDatagram) return false;
+  if (headerSize(group, stream) + rtp.size() > kMaxUnsealed) return false;
   out.reserve(headerSize(group, stream) + rtp.size());
   out.insert(out.end(), kMagic, kMagic + 4);
   out.push_back(kVersion);
@@ -89,21 +89,30 @@ bool writePacket(std::vector<uint8_t>& out, Kind kind, std::string_view group, s
 }
 
 std::optional<Packet> parsePacket(std::span<const uint8_t> datagram) {
-  if (datagram.size() > kMaxDatagram) return std::nullopt;
+  if (datagram.size() > kMaxUnsealed) return std::nullopt;
   Reader in(datagram);
   Packet p;
   uint8_t version, kind;
   uint64_t sender, sequence;
   if (!in.skip(kMagic, 4) || !in.byte(version) || version != kVersion || !in.byte(kind)) return std::nullopt;
-  if (kind != uint8_t(Kind::Video) && kind != uint8_t(Kind::Audio)) return std::nullopt;
+  if (kind != uint8_t(Kind::Video) && kind != uint8_t(Kind::Audio) && kind != uint8_t(Kind::KeyFrameRequest))
+    return std::nullopt;
   p.kind = static_cast<Kind>(kind);
   if (!in.name(p.group) || !in.name(p.stream)) return std::nullopt;
   if (!in.number(sender, 8) || !in.number(sequence, 4)) return std::nullopt;
   p.sender = sender;
   p.sequence = static_cast<uint32_t>(sequence);
   p.rtp = in.rest();
+  if (p.kind == Kind::KeyFrameRequest) return p.rtp.size() == 8 ? std::optional(p) : std::nullopt;
   if (!validRtp(p.rtp, p.kind)) return std::nullopt;
   return p;
+}
+
+uint64_t keyFrameTarget(const Packet& p) {
+  if (p.kind != Kind::KeyFrameRequest || p.rtp.size() != 8) return 0;
+  uint64_t v = 0;
+  for (uint8_t b : p.rtp) v = (v << 8) | b;
+  return v;
 }
 
 bool acceptableVp8Frame(std::span<const uint8_t> frame) {

@@ -40,6 +40,9 @@ std::unique_ptr<AvailabilityMonitor> makeHttpMonitor(const std::string& url, Mon
 // (and logs why) where the web engine cannot run.
 std::unique_ptr<WebPanel> makeWebViewPanel(StageWindow& host);
 
+// A text field over `host` (see TextEntry).
+std::unique_ptr<TextEntry> makeTextEntry(StageWindow& host, const std::string& name, int maxCharacters);
+
 // Opens http, https and mailto addresses with the desktop's opener
 // (xdg-open, started directly with the address as its one argument);
 // anything else is refused and logged.
@@ -148,6 +151,10 @@ struct MediaSettings {
   // or cannot be reached, doubled at each failure up to the longest.
   double reconnectFirstMs = 500;
   double reconnectLongestMs = 30000;
+  // Server: the TURN relay ICE may use as webrtcbin takes it
+  // ("turns://USER:PASSWORD@HOST:PORT", from classroomTurn); "" for none.
+  // A secret: never logged.
+  std::string turnServer;
 };
 
 // The classroom's transport from the build's server address and the one on
@@ -162,6 +169,19 @@ struct TransportChoice {
   std::string refusal;
 };
 TransportChoice classroomTransport(const std::string& buildServer, const std::optional<std::string>& commandLine);
+
+// The TURN relay from the build's and the command line's setting (the
+// command line wins; "" there asks for none) and the credentials file: the
+// address as turns:HOST:PORT (TLS; turn:HOST:PORT, without it, only to a
+// loopback address, for tests); the file's first line the user name, its
+// second the password, neither empty nor longer than 256 bytes. `server` is
+// what webrtcbin takes; `refusal` says why there is none (never with the
+// password), and `shown` is the relay's address for the log.
+struct TurnChoice {
+  std::string server, shown, refusal;
+};
+TurnChoice classroomTurn(const std::string& buildTurn, const std::optional<std::string>& commandLine,
+                         const std::string& credentialsFile);
 std::unique_ptr<MediaService> makeMediaService(const MediaSettings& settings = {});
 
 // What a stream of the media service has done so far, for tests and measurements.

@@ -1,11 +1,16 @@
 // The media group through a classroom server: a media server's video-room
 // plugin, reached over a WebSocket. A group meets in the room numbered from
-// its name (roomOf). Each connection has one member per group in that room;
+// its name and class code (classKeys), behind the pin derived from the code;
+// a room we make ourselves also gets a random secret, so nobody can edit,
+// kick from or destroy it. Each connection has one member per group in that room;
 // a published stream sends the camera and microphone through its member as
 // one WebRTC peer, and a played stream subscribes to every other publisher of
 // the played name, one WebRTC peer per feed, showing one of them at a time
-// by the same rule as the serverless group. When the server is lost, the
-// members join again once it is back, and publish and subscribe anew.
+// by the same rule as the serverless group. When the server is lost, or
+// ends our place in the room (a kick, the room destroyed, our publication
+// hung up), the member joins again with a fresh handle after a growing
+// wait, making the room again where the server lets it, and publishes and
+// subscribes anew, each time with new peer connections.
 #include <QCoreApplication>
 #include <QTimer>
 #include <map>
@@ -13,6 +18,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/display/media_display.h"
+#include "platform/services/class_code.h"
 #include "platform/services/gst_media.h"
 #include "platform/services/janus_session.h"
 #include "platform/services/webrtc_peer.h"
@@ -62,6 +68,8 @@ class MemberListener {
   virtual void left() = 0;              // the member is out of the room: its peers are gone
   // An event on the member's handle about our own publication.
   virtual void ownEvent(const ServerMessage&) {}
+  // The class code is refused (it keeps trying).
+  virtual void wrongCode() {}
 };
 
 // Our participant in a group's room: joins (making the room where the
@@ -69,8 +77,13 @@ class MemberListener {
 // one publication.
 class RoomMember : public std::enable_shared_from_this<RoomMember> {
  public:
-  RoomMember(std::shared_ptr<ServerSession> session, std::string group, SessionTiming timing)
-      : session_(std::move(session)), group_(std::move(group)), room_(roomOf(group_)), timing_(timing) {}
+  RoomMember(std::shared_ptr<ServerSession> session, std::string group, const std::string& code, SessionTiming timing)
+      : session_(std::move(session)), group_(std::move(group)), timing_(timing) {
+    ClassKeys keys = classKeys(group_, code);
+    room_ = keys.room;
+    pin_ = keys.pin;
+    coded_ = !code.empty();
+  }
 
   ~RoomMember() {
     if (handle_) session_->detach(handle_);
@@ -93,6 +106,7 @@ class RoomMember : public std::enable_shared_from_this<RoomMember> {
   uint64_t id() const { return id_; }
   uint64_t privateId() const { return privateId_; }
   uint64_t room() const { return room_; }
+  const std::string& pin() const { return pin_; }
   const std::map<uint64_t, std::string>& publishers() const { return publishers_; }
   const std::shared_ptr<ServerSession>& session() { return session_; }
 
@@ -107,6 +121,16 @@ class RoomMember : public std::enable_shared_from_this<RoomMember> {
         [weak = weak_from_this()](const ServerMessage& m) {
           if (auto self = weak.lock()) self->event(m);
         });
+  }
+
+  // The server ended our place in the room, or what we do in it cannot go
+  // on: out of it, and in again after a while with a fresh handle.
+  void rejoin(const std::string& why) {
+    uint64_t handle = handle_;
+    handle_ = 0;
+    lost();
+    if (handle) session_->detach(handle);
+    retry(why);
   }
 
   // The session is gone, and the handle with it.
@@ -139,23 +163,30 @@ class RoomMember : public std::enable_shared_from_this<RoomMember> {
   void create() {
     session_->send(handle_,
                   [this](uint64_t s, const std::string& t) {
-                    return createRoom(s, handle_, t, room_, group_, kRoomPublishers);
+                    return createRoom(s, handle_, t, room_, group_, kRoomPublishers, pin_, secret_);
                   },
                   guarded([this](const ServerMessage& m) {
                     // 427: someone made it first.
                     bool made = m.room && (m.room->errorCode == 0 || m.room->errorCode == 427) &&
                                 m.type == ServerMessage::Type::Success;
                     if (made) return join();
+                    // With a code, a room the school has not set up is a code nobody gave out.
+                    if (coded_) each([](MemberListener* l) { l->wrongCode(); });
                     retry("the server has no room " + std::to_string(room_) + " for the group \"" + group_ +
-                          "\" and does not let us make one (" + why(m) + "): set it up in its video-room settings");
+                          "\" with this class code and does not let us make one (" + why(m) +
+                          "): set it up in its video-room settings");
                   }));
   }
 
   void join() {
-    session_->send(handle_, [this](uint64_t s, const std::string& t) { return joinAsPublisher(s, handle_, t, room_); },
+    session_->send(handle_, [this](uint64_t s, const std::string& t) { return joinAsPublisher(s, handle_, t, room_, pin_); },
                   guarded([this](const ServerMessage& m) {
-                    if (!m.room || m.room->what != RoomData::What::Joined)
+                    if (!m.room || m.room->what != RoomData::What::Joined) {
+                      // 433: not authorised (the room's pin is not this code's).
+                      if (m.room && m.room->errorCode == 433) each([](MemberListener* l) { l->wrongCode(); });
+                      // 426: the room went between our question and the join.
                       return retry("cannot join room " + std::to_string(room_) + ": " + why(m));
+                    }
                     id_ = m.room->id;
                     privateId_ = m.room->privateId;
                     joined_ = true;
@@ -176,8 +207,12 @@ class RoomMember : public std::enable_shared_from_this<RoomMember> {
       if (was) retry("the server let go of our place in the room");
       return;
     }
-    if (publisher_ && (m.type != ServerMessage::Type::Event || m.jsep || (m.room && m.room->selfGone)))
+    if (m.room && joined_ && (m.room->what == RoomData::What::Destroyed || m.room->selfLeft))
+      return rejoin(m.room->what == RoomData::What::Destroyed ? "the room was destroyed" : "we were sent out of the room");
+    if (publisher_ && (m.type != ServerMessage::Type::Event || m.jsep || (m.room && m.room->selfGone))) {
       publisher_->ownEvent(m);
+      if (!joined_) return;  // it sent us out to join again
+    }
     if (!m.room || m.type != ServerMessage::Type::Event) return;
     bool changed = false;
     for (auto& p : m.room->publishers) changed |= addPublisher(p);
@@ -202,8 +237,11 @@ class RoomMember : public std::enable_shared_from_this<RoomMember> {
     if (handle_) session_->detach(handle_);
     handle_ = 0;
     ++failures_;
+    if (retryPending_) return;
+    retryPending_ = true;
     double wait = reconnectWaitMs(failures_, timing_.reconnectFirstMs * 2, timing_.reconnectLongestMs, 0.5);
     later(alive_, int(wait), [this] {
+      retryPending_ = false;
       if (session_->up()) enter();
     });
   }
@@ -223,10 +261,14 @@ class RoomMember : public std::enable_shared_from_this<RoomMember> {
   Alive alive_ = std::make_shared<int>(0);
   std::shared_ptr<ServerSession> session_;
   std::string group_;
-  uint64_t room_;
+  uint64_t room_ = 0;
+  std::string pin_;
+  // Only a room we make ourselves gets it; nobody needs to know it.
+  std::string secret_ = randomSecret();
+  bool coded_ = false;
   SessionTiming timing_;
   uint64_t handle_ = 0, id_ = 0, privateId_ = 0;
-  bool joined_ = false, entering_ = false;
+  bool joined_ = false, entering_ = false, retryPending_ = false;
   int failures_ = 0;
   std::map<uint64_t, std::string> publishers_;
   std::set<MemberListener*> listeners_;
@@ -253,8 +295,16 @@ class PeerSink : public PacketSink {
 // One feed of another participant, received through its own handle.
 class Subscription {
  public:
-  Subscription(RoomMember& member, uint64_t feed, std::shared_ptr<Reception> reception)
-      : member_(member), session_(member.session()), feed_(feed), reception_(std::move(reception)) {
+  // `ended` hears (later, on the user-interface thread) that the feed's
+  // peer connection is gone for good: the server hung it up or it failed.
+  Subscription(RoomMember& member, uint64_t feed, std::shared_ptr<Reception> reception, std::string turnServer,
+               std::function<void()> ended)
+      : member_(member),
+        session_(member.session()),
+        feed_(feed),
+        reception_(std::move(reception)),
+        turnServer_(std::move(turnServer)),
+        ended_(std::move(ended)) {
     session_->attach(
         [this, weak = std::weak_ptr<int>(alive_), session = session_](uint64_t handle) {
           if (weak.expired()) return session->detach(handle);
@@ -275,8 +325,9 @@ class Subscription {
  private:
   void join() {
     uint64_t room = member_.room(), privateId = member_.privateId(), feed = feed_, handle = handle_;
+    std::string pin = member_.pin();
     session_->send(handle_,
-                  [=](uint64_t s, const std::string& t) { return joinAsSubscriber(s, handle, t, room, feed, privateId); },
+                  [=](uint64_t s, const std::string& t) { return joinAsSubscriber(s, handle, t, room, feed, privateId, pin); },
                   [this, weak = std::weak_ptr<int>(alive_)](const ServerMessage& m) {
                     if (!weak.expired()) event(m);
                   });
@@ -286,6 +337,7 @@ class Subscription {
     if (m.type == ServerMessage::Type::Hangup) {
       diag("media: feed " + std::to_string(feed_) + " hung up: " + m.reason);
       peer_.reset();
+      end();
       return;
     }
     if (!m.jsep) {
@@ -303,9 +355,10 @@ class Subscription {
         .candidate = trickleTo(session_, handle_),
         .failed = [this](const std::string& why) {
           diag("media: feed " + std::to_string(feed_) + ": " + why);
+          end();
         }};
     peer_.reset();
-    peer_ = WebRtcPeer::subscriber(feed_, reception_, kJitterMs, std::move(events), &error);
+    peer_ = WebRtcPeer::subscriber(feed_, reception_, kJitterMs, turnServer_, std::move(events), &error);
     if (!peer_) return diag("media: cannot receive feed " + std::to_string(feed_) + ": " + error);
     if (!peer_->remote(true, m.jsep->sdp)) {
       diag("media: feed " + std::to_string(feed_) + ": the server's offer is not a valid description");
@@ -313,11 +366,20 @@ class Subscription {
     }
   }
 
+  // Said once; the owner drops this subscription then (never from inside it).
+  void end() {
+    if (ended_) postToUi([weak = std::weak_ptr<int>(alive_), ended = std::exchange(ended_, nullptr)] {
+      if (!weak.expired()) ended();
+    });
+  }
+
   Alive alive_ = std::make_shared<int>(0);
   RoomMember& member_;
   std::shared_ptr<ServerSession> session_;
   uint64_t feed_;
   std::shared_ptr<Reception> reception_;
+  std::string turnServer_;
+  std::function<void()> ended_;
   uint64_t handle_ = 0;
   std::unique_ptr<WebRtcPeer> peer_;
 };
@@ -329,6 +391,7 @@ class ServerStream : public StatsStream, MemberListener {
     std::string why;
     if (!member_) why = "the connection is not up";
     else if (!spec_.multicastEnabled) why = "the group \"" + spec_.name + "\" allows no streaming";
+    else if (normalisedClassCode(spec_.classCode) != spec_.classCode) why = "not a class code";
     if (!why.empty()) {
       diag("media: stream in \"" + spec_.name + "\" failed: " + why);
       report(alive_, &onStatus, MediaStatus::StreamFailed, why);
@@ -371,9 +434,11 @@ class ServerStream : public StatsStream, MemberListener {
     if (name.empty() || name.size() > kMaxText) return fail("a stream name must have 1 to 256 bytes");
     played_ = name;
     publishersChanged();
+    if (!watch_) watchFollowed();
   }
 
   void showIn(const std::shared_ptr<VideoDisplay>& view) {
+    view_ = view;
     reception_->showIn(view ? std::make_shared<FrameMailbox>(view) : nullptr);
   }
 
@@ -384,6 +449,24 @@ class ServerStream : public StatsStream, MemberListener {
   }
 
  private:
+  // Who is shown: nobody at first; a feed silent for the silence time (or
+  // gone) is let go even when nothing else comes, the view cleared then.
+  // Checked ten times a second.
+  void watchFollowed() {
+    report(alive_, &onStatus, MediaStatus::NobodyElse, "");
+    watch_ = std::make_unique<QTimer>();
+    QObject::connect(watch_.get(), &QTimer::timeout, [this] {
+      std::optional<uint64_t> now = reception_->following();
+      if (now == shown_) return;
+      shown_ = now;
+      bool someone = now.has_value();
+      if (!someone)
+        if (auto view = view_.lock()) view->clearFrame();
+      report(alive_, &onStatus, someone ? MediaStatus::PeerShown : MediaStatus::NobodyElse, "");
+    });
+    watch_->start(100);
+  }
+
   // ---- the member's news ----
 
   void joined() override {
@@ -403,7 +486,11 @@ class ServerStream : public StatsStream, MemberListener {
     std::erase_if(subscriptions_, [&](auto& s) { return !wanted.count(s.first); });
     for (uint64_t feed : wanted)
       if (!subscriptions_.count(feed))
-        subscriptions_.emplace(feed, std::make_unique<Subscription>(*member_, feed, reception_));
+        subscriptions_.emplace(feed, std::make_unique<Subscription>(*member_, feed, reception_, settings_.turnServer, [this, feed] {
+          // A fresh subscription, with a new handle and peer, after a while.
+          subscriptions_.erase(feed);
+          later(alive_, kRenegotiateMs, [this] { publishersChanged(); });
+        }));
   }
 
   void left() override {
@@ -414,12 +501,12 @@ class ServerStream : public StatsStream, MemberListener {
 
   void ownEvent(const ServerMessage& m) override {
     if (m.type == ServerMessage::Type::Hangup) {
-      diag("media: our publication hung up: " + m.reason);
       onServer_ = false;  // the server has let go of it
-      dropPeer();
-      later(alive_, kRenegotiateMs, [this] { republish(); });
+      member_->rejoin("our publication hung up: " + m.reason);
     }
   }
+
+  void wrongCode() override { report(alive_, &onStatus, MediaStatus::WrongCode, "class code refused"); }
 
   // ---- publishing ----
 
@@ -446,9 +533,8 @@ class ServerStream : public StatsStream, MemberListener {
         .candidate = trickleTo(session, handle),
         .failed =
             [this](const std::string& why) {
-              diag("media: publishing: " + why);
-              dropPeer();
-              later(alive_, kRenegotiateMs, [this] { republish(); });
+              // Never the same dead connection again: a fresh place and peer.
+              if (member_->joined()) member_->rejoin("publishing: " + why);
             },
         .keyFrame =
             [camera = std::weak_ptr<Camera>(camera_)] {
@@ -456,7 +542,7 @@ class ServerStream : public StatsStream, MemberListener {
                 if (auto* g = dynamic_cast<GstCamera*>(c.get())) g->core().requestKeyFrame();
             }};
     std::string error;
-    peer_ = WebRtcPeer::publisher(audio, video, kJitterMs, std::move(events), &error);
+    peer_ = WebRtcPeer::publisher(audio, video, kJitterMs, settings_.turnServer, std::move(events), &error);
     if (!peer_) return fail("cannot publish: " + error);
     sink_->to(peer_.get());
     sendDevices(camera_.get(), microphone_.get(), sink_, true);
@@ -470,9 +556,7 @@ class ServerStream : public StatsStream, MemberListener {
       std::string why = m.room && m.room->errorCode            ? m.room->error
                         : m.type == ServerMessage::Type::Error ? "error " + std::to_string(m.errorCode) + " " + m.reason
                                                                : "no answer to our offer";
-      diag("media: the server refused our publication: " + why);
-      dropPeer();
-      later(alive_, kRenegotiateMs, [this] { republish(); });
+      member_->rejoin("the server refused our publication: " + why);
       return;
     }
     if (!peer_->remote(false, m.jsep->sdp)) diag("media: the server's answer is not a valid description");
@@ -513,6 +597,9 @@ class ServerStream : public StatsStream, MemberListener {
   bool onServer_ = false;  // a publication of ours is on the server
   std::shared_ptr<Reception> reception_ = std::make_shared<Reception>(settings_.silenceMs, settings_.playSound);
   std::map<uint64_t, std::unique_ptr<Subscription>> subscriptions_;
+  std::weak_ptr<VideoDisplay> view_;
+  std::unique_ptr<QTimer> watch_;
+  std::optional<uint64_t> shown_;
 };
 
 class ServerConnection : public MediaConnection {
@@ -522,7 +609,10 @@ class ServerConnection : public MediaConnection {
         timing_{.reconnectFirstMs = settings.reconnectFirstMs, .reconnectLongestMs = settings.reconnectLongestMs} {}
 
   ~ServerConnection() override {
-    if (session_) session_->onUp = session_->onDown = nullptr;
+    if (session_) {
+      session_->onUp = session_->onDown = nullptr;
+      session_->onRetrying = nullptr;
+    }
   }
 
   // Up once the server has given a session; until then (and whenever it is
@@ -549,11 +639,20 @@ class ServerConnection : public MediaConnection {
       if (state_ == State::Connecting) {
         state_ = State::Up;
         report(alive_, &onStatus, MediaStatus::ConnectSucceeded, "classroom server " + settings_.serverUrl);
+      } else {
+        report(alive_, &onStatus, MediaStatus::Reconnected, "classroom server " + settings_.serverUrl);
       }
       for (auto& [group, member] : members_) member->enter();
     };
     session_->onDown = [this] {
       for (auto& [group, member] : members_) member->lost();
+    };
+    session_->onRetrying = [this](double waitMs) {
+      postToUi([weak = std::weak_ptr<int>(alive_), this, waitMs] {
+        if (weak.expired() || !onStatus) return;
+        MediaStatusHandler h = onStatus;
+        h({.status = MediaStatus::ConnectRetrying, .detail = "classroom server unreachable", .retryInMs = waitMs});
+      });
     };
     session_->start();
   }
@@ -561,9 +660,9 @@ class ServerConnection : public MediaConnection {
   std::unique_ptr<MediaStream> openStream(const GroupSpec& group) override {
     std::shared_ptr<RoomMember> member;
     if (state_ == State::Up && group.multicastEnabled) {
-      auto& m = members_[group.name];
+      auto& m = members_[{group.name, group.classCode}];
       if (!m) {
-        m = std::make_shared<RoomMember>(session_, group.name, timing_);
+        m = std::make_shared<RoomMember>(session_, group.name, group.classCode, timing_);
         if (session_->up()) m->enter();
       }
       member = m;
@@ -580,7 +679,7 @@ class ServerConnection : public MediaConnection {
   std::shared_ptr<ServerSession> session_;
   // Kept while the connection lives: a group's place in its room does not
   // come and go with its streams.
-  std::map<std::string, std::shared_ptr<RoomMember>> members_;
+  std::map<std::pair<std::string, std::string>, std::shared_ptr<RoomMember>> members_;
 };
 
 class ServerMedia : public DeviceMedia {

@@ -19,8 +19,10 @@
 
 #include "platform/diagnostics.h"
 #include "platform/display/media_display.h"
+#include "platform/services/class_code.h"
 #include "platform/services/gst_media.h"
 #include "platform/services/media_group.h"
+#include "platform/services/multicast_interface.h"
 
 namespace saltlab::media {
 
@@ -47,13 +49,14 @@ std::string errnoText() { return std::strerror(errno); }
 // back, so participants on one machine hear each other.
 class GroupSender : public PacketSink {
  public:
-  GroupSender(std::string group, uint64_t self) : group_(std::move(group)), self_(self) {}
+  GroupSender(std::string group, uint64_t self, const ClassKeys& keys)
+      : group_(std::move(group)), self_(self), seal_(keys.seal) {}
   ~GroupSender() override {
     for (int fd : fds_)
       if (fd >= 0) close(fd);
   }
 
-  bool open(const GroupAddress& at, std::string* error) {
+  bool open(const GroupAddress& at, const MulticastInterface& via, std::string* error) {
     for (Kind kind : {Kind::Video, Kind::Audio}) {
       int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
       fds_[index(kind)] = fd;
@@ -63,9 +66,13 @@ class GroupSender : public PacketSink {
       to.sin_family = AF_INET;
       to.sin_addr.s_addr = htonl(at.address);
       to.sin_port = htons(at.port(kind));
+      ip_mreqn out{};
+      out.imr_ifindex = int(via.index);
       if (setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0 ||
           setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) != 0)
         return fail(error, "cannot set up multicast: ");
+      if (setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out) != 0)
+        return fail(error, "cannot send multicast on " + via.name + ": ");
       if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
         return fail(error, "no way to " + at.text() + ": ");
     }
@@ -85,7 +92,22 @@ class GroupSender : public PacketSink {
       uint32_t sequence = sequence_[index(kind)]++;
       if (!writePacket(datagram, kind, group_, stream_, self_, sequence, rtp)) return;
     }
+    sealDatagram(datagram, seal_);
     if (send(fds_[index(kind)], datagram.data(), datagram.size(), MSG_DONTWAIT) == ssize_t(datagram.size())) ++sent_;
+  }
+
+  // Asks `target` for a key frame, on the video port. Any thread.
+  void askKeyFrame(uint64_t target) {
+    std::vector<uint8_t> datagram;
+    uint8_t who[8];
+    for (int i = 0; i < 8; ++i) who[i] = uint8_t(target >> (56 - 8 * i));
+    {
+      std::lock_guard lock(mutex_);
+      if (stream_.empty()) return;
+      if (!writePacket(datagram, Kind::KeyFrameRequest, group_, stream_, self_, asked_++, who)) return;
+    }
+    sealDatagram(datagram, seal_);
+    (void)send(fds_[0], datagram.data(), datagram.size(), MSG_DONTWAIT);
   }
 
   uint64_t sent() const { return sent_; }
@@ -100,17 +122,41 @@ class GroupSender : public PacketSink {
   std::mutex mutex_;
   std::string group_, stream_;
   uint64_t self_;
+  std::array<uint8_t, 32> seal_;
   uint32_t sequence_[2] = {0, 0};
+  uint32_t asked_ = 0;
   std::atomic<uint64_t> sent_{0};
+};
+
+// Where a connection's requests for key frames go: the camera its
+// published stream sends. Any thread.
+class KeyFrames {
+ public:
+  void sending(std::weak_ptr<Camera> camera) {
+    std::lock_guard lock(mutex_);
+    camera_ = std::move(camera);
+  }
+  void wanted() {
+    std::shared_ptr<Camera> camera;
+    {
+      std::lock_guard lock(mutex_);
+      camera = camera_.lock();
+    }
+    if (auto* c = dynamic_cast<GstCamera*>(camera.get())) c->core().requestKeyFrame();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::weak_ptr<Camera> camera_;
 };
 
 // ---- receiving ----
 
-std::string receivePipeline(const GroupAddress& at, const std::string& soundSink) {
+std::string receivePipeline(const GroupAddress& at, const MulticastInterface& via, const std::string& soundSink) {
   std::string address = at.text();
   auto source = [&](const char* name, uint16_t port, const char* caps) {
     return std::string("udpsrc name=") + name + " address=" + address + " port=" + std::to_string(port) +
-           " mtu=2048 retrieve-sender-address=false caps=\"" + caps + "\" ! ";
+           " multicast-iface=\"" + via.name + "\" mtu=2048 retrieve-sender-address=false caps=\"" + caps + "\" ! ";
   };
   return source("video", at.videoPort, "application/x-rtp,media=video,encoding-name=VP8,clock-rate=90000,payload=96") +
          "rtpvp8depay name=depay wait-for-keyframe=true ! vp8dec max-errors=-1 ! videoconvert ! videoscale ! "
@@ -122,12 +168,25 @@ std::string receivePipeline(const GroupAddress& at, const std::string& soundSink
 
 class GroupReceiver {
  public:
-  GroupReceiver(std::string group, uint64_t self, GroupAddress at, const MediaSettings& settings)
-      : filter_(std::move(group), self, settings.silenceMs), at_(at), playSound_(settings.playSound) {}
+  // `following` hears, on the user-interface thread, when someone (else)
+  // is shown (true) and when nobody is any more (false; at first, too).
+  // `asker` sends its requests for key frames; `keyFrames` hears those of others.
+  GroupReceiver(std::string group, uint64_t self, GroupAddress at, MulticastInterface via, const ClassKeys& keys,
+                const MediaSettings& settings, std::function<void(bool)> following,
+                std::shared_ptr<GroupSender> asker, std::shared_ptr<KeyFrames> keyFrames)
+      : filter_(std::move(group), self,
+                [seal = keys.seal](std::span<const uint8_t> d) { return sealValid(d, seal); },
+                settings.silenceMs),
+        at_(at),
+        via_(std::move(via)),
+        playSound_(settings.playSound),
+        following_(std::move(following)),
+        asker_(std::move(asker)),
+        keyFrames_(std::move(keyFrames)) {}
 
   bool start(std::string* error) {
     GError* parseError = nullptr;
-    GstElement* built = gst_parse_launch(receivePipeline(at_, soundSink(playSound_)).c_str(), &parseError);
+    GstElement* built = gst_parse_launch(receivePipeline(at_, via_, soundSink(playSound_)).c_str(), &parseError);
     if (parseError) {
       if (error) *error = parseError->message;
       g_error_free(parseError);
@@ -159,10 +218,12 @@ class GroupReceiver {
       pipeline_.reset();
       return false;
     }
+    watchFollowed();
     return true;
   }
 
   void play(std::string stream) {
+    asker_->publish(stream);
     std::lock_guard lock(mutex_);
     filter_.play(std::move(stream));
   }
@@ -194,6 +255,28 @@ class GroupReceiver {
     gst_object_unref(p);
   }
 
+  // Lets go of a peer silent for the silence time even when nothing else
+  // comes, and says who is shown whenever that changes. Checked ten times a
+  // second, so a silent peer goes at most 0.1 s after its time.
+  void watchFollowed() {
+    following_(false);
+    auto check = [alive = std::weak_ptr<int>(alive_), this] {
+      if (alive.expired()) return;
+      std::optional<uint64_t> now;
+      {
+        std::lock_guard lock(mutex_);
+        filter_.expire(steadyMs());
+        now = filter_.followed();
+      }
+      if (now == shown_) return;
+      shown_ = now;
+      following_(now.has_value());
+    };
+    watch_ = std::make_unique<QTimer>();
+    QObject::connect(watch_.get(), &QTimer::timeout, check);
+    watch_->start(100);
+  }
+
   // A pipeline that stopped on an error starts again, at most once a second.
   void restartSoon() {
     if (restartPending_ || !pipeline_) return;
@@ -221,12 +304,16 @@ class GroupReceiver {
     if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return GST_PAD_PROBE_DROP;
     std::span<const uint8_t> rtp;
     Verdict verdict;
+    std::optional<uint64_t> newlyFollowed;
     {
       std::lock_guard lock(self.mutex_);
       verdict = self.filter_.admit({map.data, map.size}, port->kind, steadyMs(), &rtp);
+      newlyFollowed = self.filter_.takeNewlyFollowed();
     }
     size_t offset = rtp.data() - map.data, size = rtp.size();
     gst_buffer_unmap(buffer, &map);
+    if (newlyFollowed) self.asker_->askKeyFrame(*newlyFollowed);
+    if (verdict == Verdict::KeyFrameWanted) self.keyFrames_->wanted();
     if (verdict != Verdict::Accepted) {
       ++self.dropped_;
       return GST_PAD_PROBE_DROP;
@@ -261,11 +348,17 @@ class GroupReceiver {
   IncomingFilter filter_;
   std::shared_ptr<FrameMailbox> mailbox_;
   GroupAddress at_;
+  MulticastInterface via_;
   bool playSound_;
   Port ports_[2];
   std::atomic<uint64_t> accepted_{0}, dropped_{0}, sound_{0};
   bool restartPending_ = false;
   double lastRestart_ = -1e9;
+  std::function<void(bool)> following_;
+  std::optional<uint64_t> shown_;
+  std::shared_ptr<GroupSender> asker_;
+  std::shared_ptr<KeyFrames> keyFrames_;
+  std::unique_ptr<QTimer> watch_;
   // Last, so the pipeline (and its streaming threads) goes first.
   Pipeline pipeline_;
 };
@@ -274,18 +367,24 @@ class GroupReceiver {
 
 class ServerlessStream : public StatsStream {
  public:
-  ServerlessStream(GroupSpec spec, uint64_t self, bool connectionUp, const MediaSettings& settings)
-      : spec_(std::move(spec)), self_(self), settings_(settings), at_(groupAddress(spec_.name)) {
+  ServerlessStream(GroupSpec spec, uint64_t self, bool connectionUp, const MediaSettings& settings,
+                   std::shared_ptr<KeyFrames> keyFrames)
+      : spec_(std::move(spec)), self_(self), settings_(settings), keyFrames_(std::move(keyFrames)) {
     std::string why;
     if (!connectionUp) why = "the connection is not up";
     else if (!spec_.multicastEnabled) why = "the group \"" + spec_.name + "\" allows no streaming";
     else if (!validName(spec_.name)) why = "the group name must have 1 to 64 bytes";
+    else if (normalisedClassCode(spec_.classCode) != spec_.classCode) why = "not a class code";
     else {
-      auto sender = std::make_shared<GroupSender>(spec_.name, self_);
-      if (sender->open(at_, &why)) sender_ = std::move(sender);
+      keys_ = classKeys(spec_.name, spec_.classCode);
+      at_ = groupAddress(spec_.name, keys_.place);
+      auto sender = std::make_shared<GroupSender>(spec_.name, self_, keys_);
+      via_ = multicastInterface();
+      if (sender->open(at_, via_, &why)) sender_ = std::move(sender);
     }
     if (sender_) {
-      report(alive_, &onStatus, MediaStatus::StreamConnected, "group \"" + spec_.name + "\" at " + at_.text());
+      report(alive_, &onStatus, MediaStatus::StreamConnected,
+             "group \"" + spec_.name + "\" at " + at_.text() + " on " + via_.name);
     } else {
       diag("media: stream in \"" + spec_.name + "\" failed: " + why);
       report(alive_, &onStatus, MediaStatus::StreamFailed, why);
@@ -297,6 +396,7 @@ class ServerlessStream : public StatsStream {
   void attachCamera(std::shared_ptr<Camera> camera) override {
     stopSending();
     camera_ = std::move(camera);
+    if (published_) keyFrames_->sending(camera_);
     startSending();
   }
 
@@ -311,6 +411,7 @@ class ServerlessStream : public StatsStream {
     if (!validName(name)) return fail("a stream name must have 1 to 64 bytes");
     sender_->publish(name);
     published_ = true;
+    keyFrames_->sending(camera_);
     startSending();
   }
 
@@ -318,7 +419,13 @@ class ServerlessStream : public StatsStream {
     if (!sender_) return fail("playing on a stream that is not connected");
     if (!validName(name)) return fail("a stream name must have 1 to 64 bytes");
     if (!receiver_) {
-      auto receiver = std::make_unique<GroupReceiver>(spec_.name, self_, at_, settings_);
+      auto following = [this](bool someone) {
+        if (!someone)
+          if (auto view = view_.lock()) view->clearFrame();
+        report(alive_, &onStatus, someone ? MediaStatus::PeerShown : MediaStatus::NobodyElse, "");
+      };
+      auto receiver = std::make_unique<GroupReceiver>(spec_.name, self_, at_, via_, keys_, settings_, following,
+                                                      sender_, keyFrames_);
       std::string why;
       if (!receiver->start(&why)) return fail(why);
       receiver_ = std::move(receiver);
@@ -328,6 +435,7 @@ class ServerlessStream : public StatsStream {
   }
 
   void showIn(const std::shared_ptr<VideoDisplay>& view) {
+    view_ = view;
     mailbox_ = view ? std::make_shared<FrameMailbox>(view) : nullptr;
     if (receiver_) receiver_->showIn(mailbox_);
   }
@@ -356,8 +464,12 @@ class ServerlessStream : public StatsStream {
   GroupSpec spec_;
   uint64_t self_;
   MediaSettings settings_;
+  ClassKeys keys_;
   GroupAddress at_;
+  MulticastInterface via_;
+  std::weak_ptr<VideoDisplay> view_;
   std::shared_ptr<GroupSender> sender_;
+  std::shared_ptr<KeyFrames> keyFrames_;
   std::unique_ptr<GroupReceiver> receiver_;
   std::shared_ptr<FrameMailbox> mailbox_;
   std::shared_ptr<Camera> camera_;
@@ -395,7 +507,7 @@ class ServerlessConnection : public MediaConnection {
   }
 
   std::unique_ptr<MediaStream> openStream(const GroupSpec& group) override {
-    return std::make_unique<ServerlessStream>(group, self_, state_ == State::Up, settings_);
+    return std::make_unique<ServerlessStream>(group, self_, state_ == State::Up, settings_, keyFrames_);
   }
 
  private:
@@ -404,6 +516,8 @@ class ServerlessConnection : public MediaConnection {
   MediaSettings settings_;
   uint64_t self_ = randomSender();
   State state_ = State::Idle;
+  // Shared by its streams: the played one hears requests, the published one's camera answers.
+  std::shared_ptr<KeyFrames> keyFrames_ = std::make_shared<KeyFrames>();
 };
 
 class ServerlessMedia : public DeviceMedia {

@@ -65,6 +65,23 @@ class AppFiles {
   virtual std::string urlOf(const std::string& path) = 0;
 };
 
+// A one-line text field laid over the stage at a viewport in stage units:
+// the toolkit's own, so typing, editing, the keyboard's way in and out (Tab)
+// and screen readers work as in any text field. Takes at most the number
+// of characters it was made for.
+class TextEntry {
+ public:
+  virtual ~TextEntry() = default;
+  virtual void setViewport(const Rect& stageRect) = 0;
+  virtual std::string text() const = 0;
+  virtual void setText(const std::string& text) = 0;
+  // A field that is not enabled shows its text and takes no typing.
+  virtual void setEnabled(bool enabled) = 0;
+  // Takes the field off the screen; it reports nothing after this.
+  virtual void dispose() = 0;
+  std::function<void()> onSubmit;  // Enter pressed in it
+};
+
 // ---- the peer-to-peer media group ----
 //
 // A connection joins the participants of a group; streams opened on it
@@ -82,18 +99,38 @@ enum class MediaStatus {
   StreamConnected,   // a stream has joined its group: it may publish or play (reported once)
   StreamFailed,      // a stream could not join, publish or play
   Closed,            // the connection or stream ended
+  // The server could not be reached (or was lost): the connection tries
+  // again in `retryInMs`. Reported at each failure.
+  ConnectRetrying,
+  // The connection is up again after ConnectRetrying (once it had been up).
+  Reconnected,
+  // A stream's class code is refused: the class's room takes another code,
+  // or the server has no room for this code and lets nobody make one.
+  WrongCode,
+  // A playing stream shows another participant now (after nobody), or
+  // nobody any more: the one shown went silent and nobody else is heard.
+  // Its video display is cleared then. A stream that starts playing
+  // reports NobodyElse until someone is heard.
+  PeerShown,
+  NobodyElse,
 };
 
 struct MediaReport {
   MediaStatus status;
   std::string detail;  // for the diagnostic log
+  double retryInMs = 0;  // ConnectRetrying
 };
 using MediaStatusHandler = std::function<void(const MediaReport&)>;
 
 // Names a group and what it allows.
 struct GroupSpec {
-  explicit GroupSpec(std::string groupName) : name(std::move(groupName)) {}
+  explicit GroupSpec(std::string groupName, std::string code = "")
+      : name(std::move(groupName)), classCode(std::move(code)) {}
   std::string name;
+  // The class code its members share (normalised: see
+  // platform/services/class_code.h); "" for the open group. Participants
+  // with different codes never meet.
+  std::string classCode;
   bool serverChannelEnabled = false;  // members may reach a server through the group
   bool multicastEnabled = false;      // members may stream media to the whole group
 };
@@ -155,8 +192,14 @@ struct Services {
   Browser* browser = nullptr;
   std::function<std::unique_ptr<AvailabilityMonitor>(const std::string& url)> makeMonitor;
   std::function<std::unique_ptr<WebPanel>()> makeWebPanel;
+  // A text field named `name` (for screen readers) taking at most
+  // `maxCharacters`; null where there is no window to lay it over.
+  std::function<std::unique_ptr<TextEntry>(const std::string& name, int maxCharacters)> makeTextEntry;
   AppFiles* files = nullptr;
   MediaService* media = nullptr;
+  // Said on the classroom page before joining: why the classroom's set-up
+  // was not taken as given (a refused server address); "" when it was.
+  std::string classroomNotice;
 };
 
 }  // namespace saltlab

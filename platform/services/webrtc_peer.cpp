@@ -79,6 +79,12 @@ void Reception::gone(uint64_t feed) {
   follower_.gone(feed);
 }
 
+std::optional<uint64_t> Reception::following() {
+  std::lock_guard lock(mutex_);
+  follower_.expire(steadyMs());
+  return follower_.followed();
+}
+
 void Reception::showIn(std::shared_ptr<FrameMailbox> mailbox) {
   std::lock_guard lock(mutex_);
   mailbox_ = std::move(mailbox);
@@ -132,13 +138,14 @@ struct WebRtcPeer::Core : std::enable_shared_from_this<Core> {
     pipeline.reset();  // joins the streaming threads
   }
 
-  bool build(int latencyMs, std::string* error) {
+  bool build(int latencyMs, const std::string& turnServer, std::string* error) {
     pipeline.reset(gst_pipeline_new(nullptr));
     webrtc = gst_element_factory_make("webrtcbin", nullptr);
     if (!webrtc) return fail(error, "this machine lacks webrtcbin");
     gst_bin_add(GST_BIN(pipeline.get()), webrtc);
     gst_util_set_object_arg(G_OBJECT(webrtc), "bundle-policy", "max-bundle");
     g_object_set(webrtc, "latency", guint(latencyMs), nullptr);
+    if (!turnServer.empty()) g_object_set(webrtc, "turn-server", turnServer.c_str(), nullptr);
     if (!quietIce(error)) return false;
     std::weak_ptr<Core> weak = weak_from_this();
     g_signal_connect_data(webrtc, "on-ice-candidate", G_CALLBACK(onCandidate), new std::weak_ptr<Core>(weak),
@@ -460,11 +467,11 @@ void onReceivedPad(GstElement* webrtc, GstPad* pad, gpointer data) {
 
 }  // namespace
 
-std::unique_ptr<WebRtcPeer> WebRtcPeer::publisher(bool audio, bool video, int latencyMs, PeerEvents events,
-                                                  std::string* error) {
+std::unique_ptr<WebRtcPeer> WebRtcPeer::publisher(bool audio, bool video, int latencyMs, const std::string& turnServer,
+                                                  PeerEvents events, std::string* error) {
   auto core = std::make_shared<Core>();
   core->events = std::move(events);
-  if (!core->build(latencyMs, error)) return nullptr;
+  if (!core->build(latencyMs, turnServer, error)) return nullptr;
   core->awaitNegotiation();
   if (video && !core->addSender(0, kVideoRtpCaps, error)) return nullptr;
   if (audio && !core->addSender(1, kAudioRtpCaps, error)) return nullptr;
@@ -473,10 +480,11 @@ std::unique_ptr<WebRtcPeer> WebRtcPeer::publisher(bool audio, bool video, int la
 }
 
 std::unique_ptr<WebRtcPeer> WebRtcPeer::subscriber(uint64_t feed, std::shared_ptr<Reception> reception, int latencyMs,
-                                                   PeerEvents events, std::string* error) {
+                                                   const std::string& turnServer, PeerEvents events,
+                                                   std::string* error) {
   auto core = std::make_shared<Core>();
   core->events = std::move(events);
-  if (!core->build(latencyMs, error)) return nullptr;
+  if (!core->build(latencyMs, turnServer, error)) return nullptr;
   g_signal_connect_data(core->webrtc, "pad-added", G_CALLBACK(onReceivedPad), new Tap{feed, std::move(reception)},
                         [](gpointer d, GClosure*) { freeTap(d); }, GConnectFlags(0));
   if (!core->play(error)) return nullptr;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/services/gst_media.h"
@@ -42,6 +43,9 @@ class Reception {
   // Whether RTP of `feed` may go on to the decoders now.
   bool admit(uint64_t feed);
   void gone(uint64_t feed);
+  // Lets go of a followed feed silent for the silence time; the feed
+  // followed now, if any.
+  std::optional<uint64_t> following();
   void showIn(std::shared_ptr<FrameMailbox> mailbox);
   void picture(GstSample* sample);
   void sound() { ++sound_; }
@@ -59,12 +63,13 @@ class Reception {
 class WebRtcPeer {
  public:
   // Sends what it is given: audio, video or both. Null (and why) where
-  // webrtcbin cannot be made.
-  static std::unique_ptr<WebRtcPeer> publisher(bool audio, bool video, int latencyMs, PeerEvents events,
-                                               std::string* error);
+  // webrtcbin cannot be made. `turnServer`: a relay ICE may use
+  // ("turns://USER:PASSWORD@HOST:PORT"; "" for none).
+  static std::unique_ptr<WebRtcPeer> publisher(bool audio, bool video, int latencyMs, const std::string& turnServer,
+                                               PeerEvents events, std::string* error);
   // Receives `feed` into `reception`.
   static std::unique_ptr<WebRtcPeer> subscriber(uint64_t feed, std::shared_ptr<Reception> reception, int latencyMs,
-                                                PeerEvents events, std::string* error);
+                                                const std::string& turnServer, PeerEvents events, std::string* error);
   ~WebRtcPeer();
 
   // Publisher: makes the offer (reported through events.description) as

@@ -71,12 +71,32 @@ class InertFiles : public AppFiles {
 
 // A full set of stand-ins that keeps the monitors, panels and media
 // connections it made, so a test can drive them.
+// A text field that is typed into by setting its text.
+class InertTextEntry : public TextEntry {
+ public:
+  void setViewport(const Rect& r) override { viewport = r; }
+  std::string text() const override { return typed; }
+  void setText(const std::string& t) override { typed = t; }
+  void setEnabled(bool e) override { enabled = e; }
+  void dispose() override { disposed = true; }
+  // Typed and Enter pressed, as a pupil would.
+  void submit(const std::string& t) {
+    typed = t;
+    if (onSubmit) onSubmit();
+  }
+  std::string name, typed;
+  int maxCharacters = 0;
+  Rect viewport;
+  bool enabled = true, disposed = false;
+};
+
 struct InertServices {
   RecordingBrowser browser;
   InertFiles files;
   InertMedia media;
   std::vector<ScriptedMonitor*> monitors;
   std::vector<InertWebPanel*> panels;
+  std::vector<InertTextEntry*> entries;
   Services services() {
     Services s;
     s.browser = &browser;
@@ -91,6 +111,13 @@ struct InertServices {
       auto p = std::make_unique<InertWebPanel>();
       panels.push_back(p.get());
       return p;
+    };
+    s.makeTextEntry = [this](const std::string& name, int maxCharacters) {
+      auto e = std::make_unique<InertTextEntry>();
+      e->name = name;
+      e->maxCharacters = maxCharacters;
+      entries.push_back(e.get());
+      return e;
     };
     return s;
   }

@@ -18,11 +18,11 @@ namespace saltlab {
 struct MediaParticipant {
   explicit MediaParticipant(MediaSettings settings) : media(makeMediaService(settings)) {}
 
-  void join(const std::string& group, const std::string& stream = "remotevideo") {
+  void join(const std::string& group, const std::string& stream = "remotevideo", const std::string& code = "") {
     connection = media->makeConnection();
-    connection->onStatus = [this, group, stream](const MediaReport& r) {
+    connection->onStatus = [this, group, stream, code](const MediaReport& r) {
       if (r.status != MediaStatus::ConnectSucceeded) return;
-      GroupSpec spec(group);
+      GroupSpec spec(group, code);
       spec.serverChannelEnabled = true;
       spec.multicastEnabled = true;
       out = connection->openStream(spec);

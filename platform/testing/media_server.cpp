@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/services/class_code.h"
 #include "platform/services/janus_messages.h"
 #include "platform/testing/private_network.h"
 
@@ -99,7 +100,9 @@ std::string TestMediaServer::program() {
   return firstExisting({"/usr/bin/janus", "/usr/local/bin/janus"});
 }
 
-TestMediaServer::TestMediaServer(const std::string& configuredGroup) {
+TestMediaServer::TestMediaServer(const std::string& configuredGroup, const std::string& classCode,
+                                 const std::string& secret) {
+  media::ClassKeys keys = media::classKeys(configuredGroup, classCode);
   char pattern[] = "/tmp/saltlab-media-server-XXXXXX";
   if (!mkdtemp(pattern)) return;
   folder_ = pattern;
@@ -129,9 +132,11 @@ TestMediaServer::TestMediaServer(const std::string& configuredGroup) {
   // The room as the README tells a school to set it up.
   write(dir / "janus.plugin.videoroom.jcfg",
         "general: {\n}\n"
-        "room-" + std::to_string(media::roomOf(configuredGroup)) + ": {\n"
-        "  description = \"" + configuredGroup + "\"\n"
-        "  is_private = true\n  publishers = 40\n  bitrate = 256000\n  fir_freq = 1\n"
+        "room-" + std::to_string(keys.room) + ": {\n"
+        "  description = \"" + configuredGroup + "\"\n" +
+        (keys.pin.empty() ? "" : "  pin = \"" + keys.pin + "\"\n") +
+        (secret.empty() ? "" : "  secret = \"" + secret + "\"\n") +
+        "  is_private = true\n  require_pvtid = true\n  publishers = 40\n  bitrate = 256000\n  fir_freq = 1\n"
         "  audiocodec = \"opus\"\n  videocodec = \"vp8\"\n}\n");
 }
 

@@ -27,8 +27,11 @@ class TestMediaServer {
 
   // A folder with the configuration: WebSockets on kAddress:kPort, ICE on
   // ci0 only, no STUN or TURN, only the video-room plugin, and the room of
-  // `configuredGroup` set up as a school would (roomOf its name).
-  explicit TestMediaServer(const std::string& configuredGroup = "video chat");
+  // `configuredGroup` with `classCode` set up as a school would (its room
+  // number and pin from classKeys; and `secret`, when given, for edits,
+  // kicks and destroying it).
+  explicit TestMediaServer(const std::string& configuredGroup = "video chat", const std::string& classCode = "",
+                           const std::string& secret = "");
   ~TestMediaServer();
   TestMediaServer(const TestMediaServer&) = delete;
   TestMediaServer& operator=(const TestMediaServer&) = delete;
