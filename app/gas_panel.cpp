@@ -159,6 +159,8 @@ void dropStrip(mobileapp& app, const Strip& s, const GasTest& row) {
   if (!strip || !app.generalgas || !strip->overlaps(*app.generalgas)) return;
   const StripResult& r = row.*s.result;
   writeText(app.*r.field, r.text, kStripTextAt);
+  // Bleaching cannot be undone: a white strip stays white.
+  if (r.bleach && strip->colorTransform() == ColorTransform::tint(kBleached)) return;
   if (r.tint) strip->tint(*r.tint);
   if (r.bleach) startBleaching(app, s, r.bleach);
 }

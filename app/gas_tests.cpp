@@ -54,7 +54,8 @@ const std::array<GasTest, 7> kGases{{
      .caption = "chlorine gas",
      .handler = "onchlorinetext",
      .gas = "chlorine",
-     .plume = 0x66FF33,
+     // A greenish-yellow gas, as its colour text says.
+     .plume = 0xD4E835,
      // Chlorine bleaches damp litmus of either colour.
      .red = {.text = "it bleaches red litmus paper", .bleach = &A::redlitmustimer},
      .blue = {.text = "it turns blue litmus paper to red and then bleeches it to white",

@@ -117,7 +117,9 @@ void tick(mobileapp& a, const GroupRow& g, const TubeRow& t) {
   if (salt && t.tick.shrink > 0) shrink(*salt, t.tick.shrink);
   if (plume && t.drop.strips >= 0) {
     const StripPair& pair = g.strips.at(t.drop.strips);
+    const int second = a.*t.timer.field ? (a.*t.timer.field)->currentCount() : 0;
     for (const auto& test : t.tick.tests) {
+      if (second < test.fromTick || second > test.toTick) continue;
       auto& strip = stripOf(a, pair, test.paper);
       if (!strip || !strip->overlaps(*plume)) continue;
       if (test.field) writeText(a.*test.field, test.text, test.at);
@@ -165,7 +167,8 @@ void makeTube(mobileapp& a, const GroupRow& g, const TubeRow& t) {
   salt = artwork(t.salt.artwork);
   salt->setPosition(t.salt.at.x, t.salt.at.y);
   salt->setScale(t.salt.scale);
-  if (t.salt.multiply) salt->setBlendMode(BlendMode::Multiply);
+  // Every salt is drawn as it is: multiplied onto the pink bench, a white
+  // solid would read lilac and a white residue vanish.
   if (t.salt.shade) salt->setColorTransform(*t.salt.shade);
   tube->addChild(salt);
 

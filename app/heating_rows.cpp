@@ -6,7 +6,13 @@
 // - ammonium sulphate decomposes, it does not sublime;
 // - zinc sulphate leaves zinc oxide, yellow on the flame and white when it
 //   has cooled, like the other two zinc salts;
-// - iron(II) sulphate crystals are pale green.
+// - iron(II) sulphate crystals are pale green;
+// - zinc nitrate leaves zinc oxide: yellow while on the flame, white off it;
+// - lead(II) oxide is red-brown hot and yellow cold, so only off the flame;
+// - ammonium sulphate gives ammonia: its red strip turns blue;
+// - copper(II) sulphate turns white (water driven off) and then black;
+// - ammonium chloride's ammonia turns red litmus blue first, then its
+//   hydrogen chloride turns blue litmus red.
 #include "app/heating_rows.h"
 
 namespace saltlab::heating {
@@ -21,6 +27,10 @@ constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kBlack = 0x000000, kYellow
 constexpr uint32_t kWhiteGrey = 0xCCCCCC;  // a white residue, cooled
 // Iron(III) oxide, the residue of iron(II) sulphate: red-brown.
 constexpr uint32_t kRedBrown = 0x9A3A12;
+// Lead(II) oxide while hot.
+constexpr uint32_t kLeadOxideHot = 0xB4441C;
+// Anhydrous copper(II) sulphate, once the heat has driven off its water.
+constexpr uint32_t kAnhydrousWhite = 0xFFFFFF;
 constexpr Point kCarbonateGas{-40, -100}, kOtherGas{-40, -60};
 
 constexpr TubePlace kTestone{&A::testone, {230, 125}};
@@ -143,16 +153,16 @@ const TubeRow kLeadNitrate{
     .drop = {.pair = {.press = "dragtesttwolead", .release = "droptesttwolead"}, .strips = 1},
     .timer = {.field = &A::leadtimer, .repeats = 10, .tick = "onleadtimerstart", .complete = "onleadtimerend"},
     .plume = {.field = &A::leadgas, .colour = kBrownGas, .offset = kOtherGas},
-    .tick = {.tint = kRed,
+    .tick = {.tint = kLeadOxideHot,
              .tests = {{.paper = Paper::Red, .field = &A::confirm, .text = "it has no effect on red litmus paper;",
                         .at = Point{183, 91}},
                        {.paper = Paper::Blue, .field = &A::confirm, .text = "it changes blue litmus paper to red",
                         .at = Point{183, 91}, .tint = kRed}}},
-    .completion = {.tint = kRed},
+    .completion = {.tint = kLeadOxideHot},
     // Lead(II) oxide: red-brown hot, yellow cold.
     .after = {.pair = {.press = "dragtesttwoleadagain", .release = "droptesttwoleadagain"},
-              .pressTint = kYellow,
-              .onFlameTint = kRed},
+              .onFlameTint = kLeadOxideHot,
+              .offFlameTint = kYellow},
 };
 
 const TubeRow kZincNitrate{
@@ -173,10 +183,11 @@ const TubeRow kZincNitrate{
                         .at = Point{183, 96}},
                        {.paper = Paper::Blue, .field = &A::confirm, .text = "it changes blue litmus paper to red",
                         .at = Point{183, 96}, .tint = kRed}}},
-    .completion = {.tint = kWhiteGrey},
+    .completion = {.tint = kYellow},
+    // Zinc oxide: yellow on the flame, white once it has cooled.
     .after = {.pair = {.press = "dragtestthreezincagain", .release = "droptestthreezincagain"},
-              .pressTint = kWhiteGrey,
-              .onFlameTint = kYellow},
+              .onFlameTint = kYellow,
+              .offFlameTint = kWhiteGrey},
 };
 
 // ---------------- sulphates ----------------
@@ -191,11 +202,15 @@ const TubeRow kCopperSulphate{
                       " and their respective metal oxides when heated",
               .at = Point{148, 255},
               .equation = 0},
-    .drop = {.pair = {.press = "dragsulphatetubeone", .release = "dropsulphatetubeone"}, .strips = 0},
+    .drop = {.pair = {.press = "dragsulphatetubeone", .release = "dropsulphatetubeone"},
+             .text = "the blue crystals turn white (water lost),\n"
+                     "then black copper(II) oxide is left",
+             .strips = 0},
     .timer = {.field = &A::coppersulphatetimer, .repeats = 10, .tick = "coppersulphatestart",
               .complete = "oncoppersulphatetimerend"},
     .plume = {.field = &A::coppergas, .colour = kWhiteGas, .offset = kOtherGas},
-    .tick = {.tests = {{.paper = Paper::Blue, .field = &A::confirm, .text = "damp blue litmus paper turns to red",
+    .tick = {.tint = kAnhydrousWhite,
+             .tests = {{.paper = Paper::Blue, .field = &A::confirm, .text = "damp blue litmus paper turns to red",
                         .at = Point{181, 96}, .tint = kRed},
                        {.paper = Paper::Red, .field = &A::confirm, .text = "it has no effect on red litmus paper",
                         .at = Point{181, 97}}}},
@@ -250,7 +265,7 @@ const TubeRow kAmmoniumSulphate{
              .name = "ammonium sulphate"},
     .click = {.listener = "onammoniumsulphateclick",
               .text = "ammonium sulphate decomposes to produce\n"
-                      "to produce ammonia and sulphuric acid vapour",
+                      "ammonia and sulphuric acid vapour",
               .at = Point{172, 275},
               .equation = 3,
               .equationScaleX = 0.6},
@@ -258,7 +273,10 @@ const TubeRow kAmmoniumSulphate{
     .timer = {.field = &A::ammoniumsulphatetimer, .repeats = 10, .tick = "onammoniumsulphatetimer",
               .complete = "onammoniumsulphatetimerend"},
     .plume = {.field = &A::ammoniumsulphategas, .colour = kWhiteGas, .offset = kOtherGas},
-    .tick = {.shrink = 2, .tests = {{.paper = Paper::Blue, .tint = kRed}}},
+    .tick = {.shrink = 2,
+             .tests = {{.paper = Paper::Red, .field = &A::confirm, .text = "it changes red litmus paper to blue",
+                        .at = Point{181, 96}, .tint = kBlue},
+                       {.paper = Paper::Blue, .tint = kRed}}},
     .after = {.pair = {.press = "dragsulphatetubefouragain", .release = "dropsulphatetubefouragain"}},
 };
 
@@ -273,11 +291,21 @@ const TubeRow kAmmoniumChloride{
                       "white fumes containing ammonia gas and hydrogen\n"
                       " chloride gas",
               .at = Point{112, 250}},  // clear of the tube standing at its place
-    .drop = {.pair = {.press = "dragammoniumchloridetube", .release = "dropammoniumchloridetube"}},
+    .drop = {.pair = {.press = "dragammoniumchloridetube", .release = "dropammoniumchloridetube"}, .strips = 0},
     .timer = {.field = &A::ammoniumchloridetimer, .repeats = 10, .tick = "onammoniumchloridetimerstart",
               .complete = "onammoniumchloridetimerend"},
     .plume = {.field = &A::ammoniumchloridegas, .colour = kWhiteGas, .offset = kOtherGas},
-    .tick = {.shrink = 2},
+    // The lighter ammonia reaches the strips first, the hydrogen chloride later.
+    .tick = {.shrink = 2,
+             .tests = {{.paper = Paper::Red, .field = &A::confirm,
+                        .text = "ammonia reaches it first:\ndamp red litmus paper turns blue",
+                        .at = Point{181, 96}, .tint = kBlue, .toTick = 5},
+                       {.paper = Paper::Red, .field = &A::confirm,
+                        .text = "then hydrogen chloride turns\nthe litmus paper red",
+                        .at = Point{181, 96}, .tint = kRed, .fromTick = 6},
+                       {.paper = Paper::Blue, .field = &A::confirm,
+                        .text = "then hydrogen chloride turns\ndamp blue litmus paper red",
+                        .at = Point{181, 96}, .tint = kRed, .fromTick = 6}}},
     .after = {.pair = {.press = "dragammoniumchloridetubeagain", .release = "dropammoniumchloridetubeagain"}},
 };
 

@@ -76,6 +76,8 @@ struct IonPanel {
   Column column;
   std::vector<Equation> equations = {};
   std::vector<Extra> extras = {};
+  // The sample solution's own colour; none: colourless.
+  std::optional<uint32_t> solution = std::nullopt;
 };
 std::span<const IonPanel> ionPanels();
 
@@ -88,6 +90,7 @@ enum class Act {
   TintLiquid,       // to .colour, kept in .tint
   TintPrecipitate,  // to .colour, kept in .tint
   GrowPrecipitate,  // 0.1 units wider and higher
+  SlightPrecipitate,  // only a faint few of its dots: a very slight precipitate
   Show,             // .object
   Hide,             // .object
   StartTimer,

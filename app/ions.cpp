@@ -27,6 +27,9 @@ constexpr Rect kBoard{91, 123, 300, 220};
 constexpr Point kNextAt{361.5, 322};
 constexpr double kTimerDelay = 1000;
 constexpr double kFade = 0.2, kShrink = 0.2, kGrowth = 0.1;
+// A very slight precipitate: one dot in six, half seen through.
+constexpr double kSlightAlpha = 0.55;
+constexpr size_t kSlightEvery = 6;
 
 const SlotLayout& layoutOf(const IonSlot& s) { return slotLayout()[static_cast<size_t>(s.slot - 1)]; }
 
@@ -80,6 +83,12 @@ void runSteps(mobileapp& app, const IonSlot& s, const std::vector<Step>& steps) 
       case Act::TintLiquid: tintWith(app, step.tint, step.colour, liquid); break;
       case Act::TintPrecipitate: tintWith(app, step.tint, step.colour, ppt); break;
       case Act::GrowPrecipitate: if (ppt) growBy(*ppt, kGrowth, kGrowth); break;
+      case Act::SlightPrecipitate:
+        if (ppt) {
+          ppt->setAlpha(kSlightAlpha);
+          for (size_t i = 0; i < ppt->basket.size(); ++i) ppt->basket[i]->setVisible(i % kSlightEvery == 0);
+        }
+        break;
       case Act::Show:
       case Act::Hide:
         if (auto& o = app.*step.object) o->setVisible(step.act == Act::Show);
@@ -169,6 +178,7 @@ void openIonPanel(mobileapp& app, const IonPanel& p) {
     liquid = make<Ripple>(app.clock(), *app.waterorignal, kLiquidW, kLiquidH);
     liquid->setPosition(at.liquidAt.x, at.liquidAt.y);
     liquid->setBlendMode(BlendMode::Overlay);
+    if (p.solution) liquid->setColorTransform(ColorTransform::tint(*p.solution));
     app.addChild(liquid);
   }
   // The picture takes its glow once the surfaces have their snapshot of
