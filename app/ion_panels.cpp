@@ -99,8 +99,9 @@ std::span<const IonPanel> ionPanels() {
        .equations = {{.field = &A::lcppt, .symbol = "pbclion", .scaleX = 0.6},
                      {.field = &A::ppt, .symbol = "agion", .scaleX = 0.6}}},
       {.button = &A::nitrateion, .caption = "Nitrate ion", .handler = "onnitrateion", .column = Column::Anion},
+      // Its button stands where the reagents are written on the other panels.
       {.button = &A::carbonateion, .caption = "carbonate ion", .handler = "oncarbonateion",
-       .column = Column::Anion},
+       .column = Column::Anion, .reagentAt = {395, 143}},
   };
   return panels;
 }
@@ -274,31 +275,31 @@ std::span<const IonSlot> ionSlots() {
       // Acidified silver nitrate, the test as it is set: silver chloride.
       {.panel = &A::chlorideion, .slot = 3, .motion = "startmovingchloridetwo",
        .dropper = "acidified silver nitrate dropper",
-       .reagent = "contains silver nitrate solution acidified with dilute nitric acid",
+       .reagent = "contains acidified silver\nnitrate solution",
        .arrival = {kShow, {.act = Act::Show, .object = &A::ppt}, {.act = Act::Hide, .object = &A::lcppt}}},
 
       // ---- nitrate: every nitrate is soluble, so no reagent precipitates one ----
       // The other anions' reagents: none of them precipitates a nitrate.
       {.panel = &A::nitrateion, .slot = 1, .motion = "startmovingnitrate", .dropper = "barium nitrate dropper",
        .reagent = "contains barium nitrate solution", .arrival = {kObserve},
-       .observation = "no precipitate: barium nitrate\nis soluble, as all nitrates are;\nthe brown-ring test on the next\npage confirms a nitrate"},
+       .observation = "no precipitate with barium\nnitrate: all nitrates are\nsoluble; the brown-ring test\non the next page confirms it"},
       {.panel = &A::nitrateion, .slot = 2, .motion = "startmovingnitrateone", .dropper = "silver nitrate dropper",
        .reagent = "contains silver nitrate solution", .arrival = {kObserve},
-       .observation = "no precipitate: silver nitrate\nis soluble, as all nitrates are;\nthe brown-ring test on the next\npage confirms a nitrate"},
+       .observation = "no precipitate with silver\nnitrate: all nitrates are\nsoluble; the brown-ring test\non the next page confirms it"},
       {.panel = &A::nitrateion, .slot = 3, .motion = "startmovingnitratetwo", .dropper = "lead(II) nitrate dropper",
        .reagent = "contains lead(II) nitrate solution", .arrival = {kObserve},
-       .observation = "no precipitate: lead(II) nitrate\nis soluble, as all nitrates are;\nthe brown-ring test on the next\npage confirms a nitrate"},
+       .observation = "no precipitate with lead(II)\nnitrate: all nitrates are\nsoluble; the brown-ring test\non the next page confirms it"},
 
       // ---- carbonate ----
       {.panel = &A::carbonateion, .slot = 1, .motion = "startmovingcarbonate", .dropper = "dilute nitric acid dropper",
        .reagent = "contains dilute nitric acid", .arrival = {kObserve},
-       .observation = "effervescence: a colourless gas,\ncarbon dioxide, that turns\nlimewater milky; no precipitate"},
+       .observation = "effervescence: carbon\ndioxide is given off and\nturns limewater milky;\nno precipitate"},
       {.panel = &A::carbonateion, .slot = 2, .motion = "startmovingcarbonateone", .dropper = "barium nitrate dropper",
        .reagent = "contains barium nitrate solution", .arrival = {kShow, kObserve},
-       .observation = "white precipitate of barium\ncarbonate, which dissolves in\ndilute acid with effervescence"},
+       .observation = "white precipitate: barium\ncarbonate; it dissolves in\ndilute acid with\neffervescence"},
       {.panel = &A::carbonateion, .slot = 3, .motion = "startmovingcarbonatetwo", .dropper = "lead(II) nitrate dropper",
        .reagent = "contains lead(II) nitrate solution", .arrival = {kShow, kObserve},
-       .observation = "white precipitate of lead(II)\ncarbonate, which dissolves in\ndilute nitric acid"},
+       .observation = "white precipitate: lead(II)\ncarbonate; it dissolves in\ndilute nitric acid with\neffervescence"},
   };
   return slots;
 }

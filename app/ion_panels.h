@@ -76,6 +76,9 @@ struct IonPanel {
   Column column;
   std::vector<Equation> equations = {};
   std::vector<Extra> extras = {};
+  // Where the reagent is written, where the panel's own button stands at
+  // the usual place.
+  Point reagentAt = kReagentAt;
   // The sample solution's own colour; none: colourless.
   std::optional<uint32_t> solution = std::nullopt;
 };

@@ -27,11 +27,17 @@ constexpr Rect kBoard{91, 123, 300, 220};
 constexpr Point kNextAt{361.5, 322};
 constexpr double kTimerDelay = 1000;
 constexpr double kFade = 0.2, kShrink = 0.2, kGrowth = 0.1;
-// A very slight precipitate: one dot in six, half seen through.
-constexpr double kSlightAlpha = 0.55;
-constexpr size_t kSlightEvery = 6;
+// A very slight precipitate: one dot in eight, half seen through.
+constexpr double kSlightAlpha = 0.5;
+constexpr size_t kSlightEvery = 8;
 
 const SlotLayout& layoutOf(const IonSlot& s) { return slotLayout()[static_cast<size_t>(s.slot - 1)]; }
+
+const IonPanel& panelOf(const IonSlot& s) {
+  for (const auto& p : ionPanels())
+    if (p.button == s.panel) return p;
+  return ionPanels().front();
+}
 
 std::vector<const IonSlot*> slotsOf(const IonPanel& p) {
   std::vector<const IonSlot*> out;
@@ -130,7 +136,7 @@ void timerComplete(mobileapp& app, const IonSlot& s) {
 
 void clickDropper(mobileapp& app, const IonSlot& s) {
   if (auto& fall = app.*layoutOf(s).fall) fall->fall();
-  if (s.reagent) writeBeside(app.reporttext, s.reagent, kReagentAt);
+  if (s.reagent) writeBeside(app.reporttext, s.reagent, panelOf(s).reagentAt);
   for (auto f : s.shows)
     if (auto& o = app.*f) o->setVisible(true);
   for (auto f : s.hides)

@@ -304,22 +304,30 @@ TEST(HeatingGroup, CopperSulphateStripsCannotBePickedUpAfterItsHeating) {
   t.driver.release(q.x, q.y);
 }
 
-TEST(HeatingGroup, TheChlorideStripsCarryFromTheStartAndNeverChange) {
+TEST(HeatingGroup, TheChlorideStripsCarryFromTheStartAndShowAmmoniaFirstThenHydrogenChloride) {
   Bench t;
   auto& a = t.a();
   t.open(&A::chloridef);
   t.moveStrip(&A::redpaperfour, {200, 100});
   EXPECT_EQ(t.patch(*a.redpaperfour), (Point{200, 100}));
   t.putOnFlame(&A::testone);
+  // Ammonia, the lighter gas, reaches the red strip first: it turns blue.
   t.moveStrip(&A::redpaperfour, Bench::inPlume(*a.testone, {-40, -60}, 0));
-  t.moveStrip(&A::bluepaperfour, Bench::inPlume(*a.testone, {-40, -60}, 1));
   t.seconds(1);
-  ASSERT_TRUE(a.redpaperfour->overlaps(*a.ammoniumchloridegas) && a.bluepaperfour->overlaps(*a.ammoniumchloridegas));
-  t.seconds(10);
-  EXPECT_TRUE(untinted(*a.redpaperfour) && untinted(*a.bluepaperfour));
+  ASSERT_TRUE(a.redpaperfour->overlaps(*a.ammoniumchloridegas));
+  EXPECT_TRUE(tintedTo(*a.redpaperfour, 0x0000FF));
+  EXPECT_EQ(a.confirm->text(), "ammonia reaches it first:\ndamp red litmus paper turns blue");
+  // A blue strip in the gas while only ammonia reaches it stays blue.
+  t.moveStrip(&A::bluepaperfour, Bench::inPlume(*a.testone, {-40, -60}, 1));
+  t.seconds(4);
+  EXPECT_TRUE(untinted(*a.bluepaperfour));
+  // Then the hydrogen chloride turns blue litmus red.
+  t.seconds(1);
+  EXPECT_TRUE(tintedTo(*a.bluepaperfour, 0xFF0000));
+  EXPECT_TRUE(tintedTo(*a.redpaperfour, 0xFF0000));
+  EXPECT_EQ(a.confirm->text(), "then hydrogen chloride turns\ndamp blue litmus paper red");
   EXPECT_TRUE(a.redpaperfour->visible() && a.bluepaperfour->visible());
   EXPECT_EQ(a.sendtext->text(), "");
-  EXPECT_EQ(a.confirm->text(), "");
   EXPECT_NE(a.reporttext->text(), "");
 }
 

@@ -19,6 +19,7 @@ constexpr Point kReportStart{219.55, 318.45}, kSendStart{220, 53};
 constexpr Point kCarbonateGas{-40, -100}, kOtherGas{-40, -60};
 constexpr uint32_t kWhite = 0xFFFFFF, kBrown = 0xFF9966;
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kBlack = 0x000000, kYellow = 0xFFFF00, kGrey = 0xCCCCCC;
+constexpr uint32_t kLeadOxideHot = 0xB4441C;  // red-brown
 
 struct Litmus {
   TextFieldPtr A::*field = nullptr;  // where the results go; nullptr: none are written
@@ -103,9 +104,10 @@ const Tube kTubes[] = {
                     "nitrogendioxide and\noxygen gas which relight aglowing splint",
      .describedAt = Point{178, 265}, .equation = &A::lcn, .scaleBeforeDrop = 0.6, .scaleAfterDrop = 0.6,
      .red = &A::redpaper1, .blue = &A::bluepaper1, .timer = &A::leadtimer, .seconds = 10, .plume = &A::leadgas,
-     .gasColour = kBrown, .gasOffset = kOtherGas, .tickTint = kRed, .residue = kRed,
+     // Lead(II) oxide: red-brown hot, yellow cold, so yellow only off the flame.
+     .gasColour = kBrown, .gasOffset = kOtherGas, .tickTint = kLeadOxideHot, .residue = kLeadOxideHot,
      .first = {"dragtesttwolead", "droptesttwolead"}, .after = {"dragtesttwoleadagain", "droptesttwoleadagain"},
-     .pressTint = kYellow, .onFlameTint = kRed,
+     .onFlameTint = kLeadOxideHot, .offFlameTint = kYellow,
      .litmus = {.field = &A::confirm, .red = "it has no effect on red litmus paper;", .redAt = Point{183, 91},
                 .blue = "it changes blue litmus paper to red", .blueAt = Point{183, 91}}},
     {.name = "zinc nitrate", .group = &A::nitratef, .tube = &A::testthree, .salt = &A::zincnitrate,
@@ -113,9 +115,10 @@ const Tube kTubes[] = {
                     "reaction\nbelow",
      .describedAt = Point{159, 289}, .equation = &A::zcn, .scaleBeforeDrop = 0.6, .scaleAfterDrop = 0.6,
      .red = &A::redpaper2, .blue = &A::bluepaper2, .timer = &A::zinctimer, .seconds = 10, .plume = &A::zincgas,
-     .gasColour = kBrown, .gasOffset = kOtherGas, .tickTint = kYellow, .residue = kGrey,
+     // Zinc oxide: yellow while on the flame, white-grey off it.
+     .gasColour = kBrown, .gasOffset = kOtherGas, .tickTint = kYellow, .residue = kYellow,
      .first = {"dragtestthreezinc", "droptestthreezinc"},
-     .after = {"dragtestthreezincagain", "droptestthreezincagain"}, .pressTint = kGrey, .onFlameTint = kYellow,
+     .after = {"dragtestthreezincagain", "droptestthreezincagain"}, .onFlameTint = kYellow, .offFlameTint = kGrey,
      .litmus = {.field = &A::confirm, .red = "it has no effect on red litmus paper", .redAt = Point{183, 96},
                 .blue = "it changes blue litmus paper to red", .blueAt = Point{183, 96}}},
 
@@ -123,8 +126,10 @@ const Tube kTubes[] = {
      .description = "contains copper(II)sulphate,on heating it decomposes to\nsulphurdioxide or sulphurtrioxide "
                     "gas\n and their respective metal oxides when heated",
      .describedAt = Point{148, 255}, .equation = &A::cs, .scaleBeforeDrop = 0.6, .scaleAfterDrop = 0.6,
+     // Blue, white while its water is driven off, black at the end.
+     .dropText = "the blue crystals turn white (water lost),\nthen black copper(II) oxide is left",
      .red = &A::redpaperthree, .blue = &A::bluepaperthree, .timer = &A::coppersulphatetimer, .seconds = 10,
-     .plume = &A::coppergas, .gasColour = kWhite, .gasOffset = kOtherGas, .residue = kBlack,
+     .plume = &A::coppergas, .gasColour = kWhite, .gasOffset = kOtherGas, .tickTint = kWhite, .residue = kBlack,
      .first = {"dragsulphatetubeone", "dropsulphatetubeone"},
      .after = {"dragsulphatetubeoneagain", "dropsulphatetubeoneagain"}, .onFlameTint = kBlack,
      .litmus = {.field = &A::confirm, .red = "it has no effect on red litmus paper", .redAt = Point{181, 97},
@@ -148,12 +153,15 @@ const Tube kTubes[] = {
      .first = {"dragsulphatetubethree", "dropsulphatetubethree"},
      .after = {"dragsulphatetubethreeagain", "dropsulphatetubethreeagain"}},
     {.name = "ammonium sulphate", .group = &A::sulphatef, .tube = &A::testfour, .salt = &A::ammoniumsulphate,
-     .description = "ammonium sulphate decomposes to produce\nto produce ammonia and sulphuric acid vapour",
+     .description = "ammonium sulphate decomposes to produce\nammonia and sulphuric acid vapour",
      .describedAt = Point{172, 275}, .equation = &A::am, .scaleBeforeDrop = 0.6, .scaleAfterDrop = 0.6,
      .red = &A::redpaper3, .blue = &A::bluepaper3, .timer = &A::ammoniumsulphatetimer, .seconds = 10,
      .plume = &A::ammoniumsulphategas, .gasColour = kWhite, .gasOffset = kOtherGas, .shrink = 2,
      .first = {"dragsulphatetubefour", "dropsulphatetubefour"},
-     .after = {"dragsulphatetubefouragain", "dropsulphatetubefouragain"}},
+     .after = {"dragsulphatetubefouragain", "dropsulphatetubefouragain"},
+     // Its ammonia turns the red strip blue.
+     .litmus = {.field = &A::confirm, .red = "it changes red litmus paper to blue", .redAt = Point{181, 96},
+                .redTurns = kBlue}},
 
     {.name = "ammonium chloride", .group = &A::chloridef, .tube = &A::testone, .salt = &A::ammoniumchloride,
      .description = "Ammonium chloride sublimes and decomposes to produce\nwhite fumes containing ammonia gas and "
@@ -339,8 +347,14 @@ TEST_P(EveryTubeWithStrips, StripsInItsGasTellWhatTheGasDoesToLitmus) {
       continue;
     }
     const auto& field = *(a.*l.field);
-    bool blueWins = which == BlueOnly || (which == Both && l.blueLast);
-    EXPECT_EQ(field.text(), blueWins ? l.blue : l.red);
+    // A test without a text leaves the field as it was.
+    bool blueWins = which == BlueOnly || (which == Both && l.blueLast && l.blue);
+    const char* text = blueWins ? l.blue : l.red;
+    if (!text) {
+      EXPECT_EQ(field.text(), "");
+      continue;
+    }
+    EXPECT_EQ(field.text(), text);
     auto place = blueWins ? l.blueAt : l.redAt;
     EXPECT_EQ(at(field), place.value_or(sendAt));
   }
