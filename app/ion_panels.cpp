@@ -101,7 +101,7 @@ std::span<const IonPanel> ionPanels() {
       {.button = &A::nitrateion, .caption = "Nitrate ion", .handler = "onnitrateion", .column = Column::Anion},
       // Its button stands where the reagents are written on the other panels.
       {.button = &A::carbonateion, .caption = "carbonate ion", .handler = "oncarbonateion",
-       .column = Column::Anion, .reagentAt = {395, 143}},
+       .column = Column::Anion, .reagentAt = {395, 141}},
   };
   return panels;
 }
