@@ -31,6 +31,7 @@ constexpr unsigned kParticles = 100;
 constexpr double kFlameW = 30, kFlameH = 90;
 constexpr Point kBurnerBack{10, 0};  // where the burner goes when it meets the left tube
 constexpr double kTimerDelay = 1000;
+constexpr const char* kTestPageLine = "Click a test to open it";
 // While heated the right precipitate fades and shrinks by this much a tick.
 constexpr double kDissolve = 0.2;
 // A restored precipitate is this many units wide and high.
@@ -253,6 +254,7 @@ void toggleTestPanel(mobileapp& app, const Panel& p) {
   app.toggleTopicPanel(
       app.showing, buttonsOf(app, confirmationPanels()), (app.*p.button).get(), app.nextvideobutton.get(),
       [&app, &p] { openPanel(app, p); }, [&app] { app.confirmpanelparts.releaseAll(); });
+  app.instruct(app.confirmparts, app.showing ? kTestPageLine : p.instruction);
 }
 
 }  // namespace
@@ -272,6 +274,7 @@ void mobileapp::onnextbuttonfour() {
     y += kButtonStep;
   }
   confirmparts.keep(nextvideobutton) = makeNextButton(kNextAt.x, kNextAt.y, [this] { onnextvideobutton(); });
+  instruct(confirmparts, kTestPageLine);
 }
 
 }  // namespace saltlab

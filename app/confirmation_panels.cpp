@@ -29,6 +29,8 @@ constexpr Point kLeadChlorideCardAt{290, 300};
 constexpr Point kLimewaterTubeAt{440, 158}, kLimewaterAt{442, 227};
 constexpr uint32_t kGlass = 0x8A9AAE;
 
+constexpr const char* kBurnerLine = "Click the droppers, then drag the burner under a tube";
+
 // From inside the reaction tube, above its liquid, over to the bottom of
 // the limewater.
 void drawDeliveryTube(Drawing& d) {
@@ -166,6 +168,7 @@ Panel chloridePanel() {
       .groupMove = GroupMove{.group = &A::holdernitratesoln, .to = {75, 0}},
       .burner = Burner{.press = "startdragconfirmone", .release = "stopdragconfirmone", .snapsOnPress = true,
                        .dissolving = &A::leadchloride, .heated = "white precipitate soluble on heating"},
+      .instruction = kBurnerLine,
   };
 }
 
@@ -211,6 +214,7 @@ Panel sulphatePanel() {
       .groupMove = GroupMove{.group = &A::holdernitratesoln, .to = {75, 0}},
       .burner = Burner{.press = "startfireholderdrag", .release = "startfireholderdrop",
                        .heated = "white precipitate insoluble on heating"},
+      .instruction = kBurnerLine,
   };
 }
 
@@ -249,6 +253,7 @@ Panel nitratePanel() {
       .groupMove = GroupMove{.group = &A::holdernitratesoln, .to = {400, 0}, .rotation = 45,
                              .then = {{.act = Act::Hide, .object = &A::sulphatewater},
                                       {.act = Act::Show, .object = &A::levelliquid}}},
+      .instruction = "Click the left dropper, then the right one",
   };
 }
 

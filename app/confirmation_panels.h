@@ -113,6 +113,7 @@ struct Panel {
   std::optional<GroupMove> groupMove = {};
   std::optional<Burner> burner = {};
   std::optional<GasTimer> gasTimer = {};
+  const char* instruction = "Click a dropper to add a few drops";  // what to do while it is open
 };
 
 // The four panels, in the order of their buttons.

@@ -246,6 +246,7 @@ void toggleGasPanel(mobileapp& app, const GasTest& row) {
   app.toggleTopicPanel(
       app.showing, app.gasButtons(), (app.*row.button).get(), app.nextbuttonthree.get(),
       [&app, &row] { openGasPanel(app, row); }, [&app] { app.gaspanelparts.releaseAll(); });
+  app.instruct(app.gasparts, app.showing ? kGasPageLine : kGasPanelLine);
 }
 
 void mobileapp::onwatereffect() {

@@ -176,6 +176,9 @@ void makeTube(mobileapp& a, const GroupRow& g, const TubeRow& t) {
   dragAndDrop(*tube, t.drop.pair, {}, [&a, &g, &t](const PointerEvent&) { putOnFlame(a, g, t); });
 
   a.*t.plume.field = make<gas>(a.clock(), t.plume.colour);  // animates from now, off the tree until a tick
+  // The pointer goes through the gas: a strip lying in it is picked up,
+  // not the tube behind it.
+  (a.*t.plume.field)->setResponsive(false);
 }
 
 void makeTimer(mobileapp& a, const GroupRow& g, const TubeRow& t) {
@@ -244,6 +247,7 @@ void toggleGroup(mobileapp& a, const GroupRow& g) {
   a.toggleTopicPanel(
       a.showing, a.groupButtons(), (a.*g.button).get(), a.gobuttontwo.get(), [&a, &g] { openGroup(a, g); },
       [&a] { a.groupparts.releaseAll(); });
+  a.instruct(a.heatingparts, a.showing ? kPageLine : kGroupLine);
 }
 
 }  // namespace heating

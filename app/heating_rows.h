@@ -170,6 +170,10 @@ struct GroupRow {
   std::vector<Piece> release;
 };
 
+// What to do, on the page and in an open group.
+inline constexpr const char* kPageLine = "Click a group of salts to open it";
+inline constexpr const char* kGroupLine = "Drag a tube onto the flame, then a strip into its gas";
+
 const GroupRow& carbonates();
 const GroupRow& nitrates();
 const GroupRow& sulphates();

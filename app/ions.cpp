@@ -27,6 +27,8 @@ constexpr Rect kBoard{91, 123, 300, 220};
 constexpr Point kNextAt{361.5, 322};
 constexpr double kTimerDelay = 1000;
 constexpr double kFade = 0.2, kShrink = 0.2, kGrowth = 0.1;
+constexpr const char* kIonPageLine = "Click an ion to test its solution";
+constexpr const char* kIonPanelLine = "Click a dropper to add a few drops";
 // A very slight precipitate: one dot in eight, half seen through.
 constexpr double kSlightAlpha = 0.5;
 constexpr size_t kSlightEvery = 8;
@@ -251,6 +253,7 @@ void toggleIonPanel(mobileapp& app, const IonPanel& p) {
   app.toggleTopicPanel(
       app.showing, buttonsOf(app, ionPanels()), (app.*p.button).get(), app.nextbuttonfour.get(),
       [&app, &p] { openIonPanel(app, p); }, [&app] { closeIonPanel(app); });
+  app.instruct(app.ionparts, app.showing ? kIonPageLine : kIonPanelLine);
 }
 
 std::shared_ptr<videobutton> addCaption(mobileapp& app, const char* caption, double x, double y) {
@@ -292,6 +295,7 @@ void mobileapp::onnextbuttonthree() {
   addIonButtons(*this, Column::Cation);
   ionparts.keep(anion) = addCaption(*this, "Anion tested in o'level", kAnionX, kCaptionY);
   addIonButtons(*this, Column::Anion);
+  instruct(ionparts, kIonPageLine);
 }
 
 }  // namespace saltlab

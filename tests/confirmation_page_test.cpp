@@ -60,8 +60,9 @@ TEST(ConfirmationPage, ReplacesTheIonPageWithFourTestsAndANextButton) {
   // The classroom page releases the page in one call.
   size_t before = a.numChildren();
   a.confirmparts.releaseAll();
-  EXPECT_EQ(a.numChildren(), before - 5);
-  EXPECT_FALSE(a.chlorideionone || a.sulphateionone || a.nitrateionone || a.carbonateionone || a.nextvideobutton);
+  EXPECT_EQ(a.numChildren(), before - 6) << "the buttons and the page's instruction line";
+  EXPECT_FALSE(a.chlorideionone || a.sulphateionone || a.nitrateionone || a.carbonateionone || a.nextvideobutton ||
+               a.instruction);
 }
 
 TEST(ConfirmationPage, APanelShowsOnlyItsOwnButtonAndItsCloseLeavesThePageAtRest) {

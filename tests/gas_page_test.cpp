@@ -106,8 +106,8 @@ TEST(GasPage, LeavingItReleasesItsButtonsInOneCall) {
   auto& a = *t.app;
   size_t before = a.numChildren();
   a.gasparts.releaseAll();
-  EXPECT_EQ(a.numChildren(), before - 8);
-  EXPECT_FALSE(a.oxtext || a.chlorinetext || a.nitrogendioxidegastext || a.nextbuttonthree);
+  EXPECT_EQ(a.numChildren(), before - 9) << "the buttons and the page's instruction line";
+  EXPECT_FALSE(a.oxtext || a.chlorinetext || a.nitrogendioxidegastext || a.nextbuttonthree || a.instruction);
   EXPECT_TRUE(a.boundtwo && a.reporttext);
 }
 

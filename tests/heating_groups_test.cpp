@@ -333,7 +333,9 @@ TEST(HeatingGroup, TheChlorideStripsCarryFromTheStartAndShowAmmoniaFirstThenHydr
 
 // ---- geometry ----
 
-TEST(HeatingGroup, BelowTheTubesAStripPutIntoTheGasLandsOnTheTube) {
+// Below the tubes, a strip lying in the gas is still what a press picks up:
+// the pointer goes through the gas to it, not to the tube behind.
+TEST(HeatingGroup, BelowTheTubesAStripInTheGasIsPickedUpBeforeTheTubeBehindIt) {
   for (auto group : {&A::carbonatef, &A::nitratef}) {
     Bench t;
     auto& a = t.a();
@@ -345,17 +347,14 @@ TEST(HeatingGroup, BelowTheTubesAStripPutIntoTheGasLandsOnTheTube) {
     StripField red = group == &A::carbonatef ? &A::redpaper : &A::redpapertwo;
     Point off = group == &A::carbonatef ? Point{-40, -100} : Point{-40, -60};
     Point into = Bench::inPlume(*a.testone, off, 0);
-    ASSERT_EQ(t.app->targetAt(into), a.testone.get()) << "the attached gas is part of the tube";
+    ASSERT_NE(t.app->targetAt(into), a.testone.get()) << "the gas takes no pointer";
     t.moveStrip(red, into);
     EXPECT_EQ(t.patch(*(a.*red)), into) << "the strip stays where it was let go";
-    // The tube took the release: its drop ran again; no click followed.
+    // The strip took the release: the tube's drop did not run again.
     EXPECT_EQ(a.reporttext->text(), "");
-    if (group == &A::carbonatef) {
-      EXPECT_NE(a.sendtext->text(), "");
-    }
-    // Pressing the strip now picks up the tube.
+    EXPECT_EQ(a.sendtext->text(), "");
     t.driver.press(into.x, into.y);
-    EXPECT_EQ(t.app->dragged(), a.testone.get());
+    EXPECT_EQ(t.app->dragged(), (a.*red).get());
     t.driver.release(into.x, into.y);
   }
 }
