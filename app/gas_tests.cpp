@@ -16,7 +16,8 @@ const std::array<GasTest, 7> kGases{{
      .handler = "ontextclick",
      .gas = "oxygen",
      .plume = 0xFFFFFF,
-     .plumeBlend = BlendMode::Overlay,
+     // Drawn as the others are: overlaid on the pale tube, it hardly showed.
+     .plumeBlend = std::nullopt,
      .red = {.text = "oxygen gas has no effect on red litmus paper"},
      .blue = {.text = "oxygen gas has no effect on blue litmus paper"},
      .smell = "it has no smell",
