@@ -33,6 +33,14 @@ constexpr uint32_t kLeadOxideHot = 0xB4441C;
 constexpr uint32_t kAnhydrousWhite = 0xFFFFFF;
 constexpr Point kCarbonateGas{-40, -100}, kOtherGas{-40, -60};
 
+// Where the carbonates' drop texts and litmus results stand: right of the
+// open group's button, above the tubes at home and left of a tube on the
+// flame and its gas, so that the longest lines stay clear of them.
+constexpr Point kCarbonateDropAt{171, 50};
+constexpr Point kLitmusAt{175, 108};
+// Below the tubes at home and above the equation cards.
+constexpr Point kCarbonateDescriptionAt{131, 252};
+
 constexpr TubePlace kTestone{&A::testone, {230, 125}};
 constexpr TubePlace kTesttwo{&A::testtwo, {287, 125}};
 constexpr TubePlace kTestthree{&A::testthree, {347, 125}};
@@ -50,12 +58,13 @@ const TubeRow kZincCarbonate{
     .click = {.listener = "onpictureclick",
               .text = "this testube contains zinc carbonate\n"
                       "  decomposes on heating as shown in the equation below",
-              .at = Point{131, 260},
+              .at = kCarbonateDescriptionAt,
               .equation = 0},
     .drop = {.pair = {.press = "onpicturedrag", .release = "onpicturedrop"},
              .text = "the white solid decomposes when strongly heated to \n"
                      "form asolid which is yellow when hot and on cooling\n"
                      "turns white",
+             .at = kCarbonateDropAt,
              .showEquation = true,
              .equationScaleX = 0.6,
              .strips = 0},
@@ -78,11 +87,12 @@ const TubeRow kCopperCarbonate{
     .click = {.listener = "oncoppercarbonatesaltclick",
               .text = "contains copper(II) carbonate and\n"
                       "decomposes as shown the equation below",
+              .at = kCarbonateDescriptionAt,
               .equation = 1},
     .drop = {.pair = {.press = "dragtesttwo", .release = "droptesttwo"},
              .text = "is green solid decomposes on heating as shown by\n"
                      "equation above",
-             .at = Point{243, 60},
+             .at = kCarbonateDropAt,
              .showEquation = true,
              .equationScaleX = 0.6,
              .strips = 1},
@@ -100,12 +110,13 @@ const TubeRow kAmmoniumCarbonate{
     .salt = {.field = &A::ammoniumcarbonatesalt, .artwork = "nhco", .at = {3, 95}, .scale = 0.3, .multiply = true,
              .name = "ammonium carbonate"},
     .click = {.listener = "onammoniumcarbonatesaltclick", .text = "this testtube contains ammonium carbonate",
-              .equation = 2},
+              .at = kCarbonateDescriptionAt, .equation = 2},
     .drop = {.pair = {.press = "ondragtestthree", .release = "ondroptestthree"},
              .text = "Ammonium carbonate decomposes on heating to\n"
                      "form ammonia gas,carbondioxide,and water leaving \n"
                      "behind no residue and equation of reaction as shown\n"
                      "below",
+             .at = kCarbonateDropAt,
              .equationScaleX = 0.5,
              .strips = 2},
     .timer = {.field = &A::ammotimer, .repeats = 20, .tick = "ammotimerstart", .complete = "ammotimerend"},
@@ -113,9 +124,9 @@ const TubeRow kAmmoniumCarbonate{
     // The ammonia turns the red strip blue; the blue one stays blue.
     .tick = {.shrink = 1,
              .tests = {{.paper = Paper::Red, .field = &A::confirm, .text = "it changes red litmus paper to blue",
-                        .at = Point{339, 148}, .tint = kBlue},
+                        .at = kLitmusAt, .tint = kBlue},
                        {.paper = Paper::Blue, .field = &A::confirm, .text = "it has no effect on blue litmus paper",
-                        .at = Point{339, 148}}}},
+                        .at = kLitmusAt}}},
     .after = {.pair = {.press = "dragagaintestthree", .release = "dropagaintestthree"}},
 };
 
@@ -135,9 +146,9 @@ const TubeRow kCopperNitrate{
     .plume = {.field = &A::nitrogengas, .colour = kBrownGas, .offset = kOtherGas},
     .tick = {.tint = kBlack,
              .tests = {{.paper = Paper::Red, .field = &A::confirm, .text = "it has no effect on red litmus paper",
-                        .at = Point{389, 148}},
+                        .at = kLitmusAt},
                        {.paper = Paper::Blue, .field = &A::confirm, .text = "it changes blue litmus paper to red",
-                        .at = Point{389, 148}, .tint = kRed}}},
+                        .at = kLitmusAt, .tint = kRed}}},
     .after = {.pair = {.press = "dragtestonenitrateagain", .release = "droptestonenitrateagain"}},
 };
 
@@ -173,7 +184,7 @@ const TubeRow kZincNitrate{
               .text = "is hydrated crystalline solid.it decomposes on\n"
                       "heating as shown by the equation of reaction\n"
                       "below",
-              .at = Point{159, 289},
+              .at = Point{159, 275},  // above its equation card
               .equation = 2},
     .drop = {.pair = {.press = "dragtestthreezinc", .release = "droptestthreezinc"}, .strips = 2},
     .timer = {.field = &A::zinctimer, .repeats = 10, .tick = "onzinctimerstart", .complete = "onzinctimerend"},
@@ -321,7 +332,7 @@ const GroupRow& carbonates() {
       .listener = "oncarbonatef",
       .tubes = {kZincCarbonate, kCopperCarbonate, kAmmoniumCarbonate},
       .equations = {{.field = &A::znq, .artwork = "zincheateqn", .at = {207, 291}},
-                    {.field = &A::cmq, .artwork = "copperheateqn", .at = {207, 275}},
+                    {.field = &A::cmq, .artwork = "copperheateqn", .at = {207, 287}},  // below its description
                     {.field = &A::amq, .artwork = "ammheateqn", .at = {214, 291}}},
       .strips = {{strip(&A::redpaper, 100, "onredpaperdrag", "onredpaperstop"),
                   strip(&A::bluepaper, 149, "onbluepaperdrag", "onbluepaperstop")},

@@ -42,7 +42,7 @@ const Opening kOpenings[] = {
      .tubes = {&A::testone, &A::testtwo, &A::testthree},
      .strips = {{&A::redpaper, 100}, {&A::bluepaper, 149}, {&A::redpaper1, 186}, {&A::bluepaper1, 220},
                 {&A::redpaper2, 257}, {&A::bluepaper2, 290}},
-     .equations = {{&A::znq, {207, 291}}, {&A::cmq, {207, 275}}, {&A::amq, {214, 291}}},
+     .equations = {{&A::znq, {207, 291}}, {&A::cmq, {207, 287}}, {&A::amq, {214, 291}}},
      .holdsButton = &A::testone},
     {.name = "nitrates",
      .button = &A::nitratef,
@@ -222,7 +222,7 @@ TEST(HeatingGroup, TwoTubesHeatTogetherEachTestingItsOwnPair) {
   EXPECT_TRUE(a.bluepaper1->visible());
   EXPECT_TRUE(tintedTo(*a.bluepapertwo, 0xFF0000));
   EXPECT_EQ(a.confirm->text(), "it changes blue litmus paper to red");
-  EXPECT_EQ((Point{a.confirm->x(), a.confirm->y()}), (Point{389, 148}));
+  EXPECT_EQ((Point{a.confirm->x(), a.confirm->y()}), (Point{175, 108}));
   EXPECT_TRUE(untinted(*a.bluepaper1)) << "the lead(II) nitrate pair stayed at the edge of the bench";
   t.seconds(7);
   EXPECT_FALSE(a.nitrogengas);

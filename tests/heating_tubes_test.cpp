@@ -20,6 +20,8 @@ constexpr Point kCarbonateGas{-40, -100}, kOtherGas{-40, -60};
 constexpr uint32_t kWhite = 0xFFFFFF, kBrown = 0xFF9966;
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kBlack = 0x000000, kYellow = 0xFFFF00, kGrey = 0xCCCCCC;
 constexpr uint32_t kLeadOxideHot = 0xB4441C;  // red-brown
+// The carbonates' texts stand clear of the tubes, the gas and the cards.
+constexpr Point kCarbonateDescribedAt{131, 252}, kCarbonateDropAt{171, 50}, kLitmusAt{175, 108};
 
 struct Litmus {
   TextFieldPtr A::*field = nullptr;  // where the results go; nullptr: none are written
@@ -59,19 +61,20 @@ struct Tube {
 const Tube kTubes[] = {
     {.name = "zinc carbonate", .group = &A::carbonatef, .tube = &A::testone, .salt = &A::picture,
      .description = "this testube contains zinc carbonate\n  decomposes on heating as shown in the equation below",
-     .describedAt = Point{131, 260}, .equation = &A::znq, .scaleAfterDrop = 0.6,
+     .describedAt = kCarbonateDescribedAt, .equation = &A::znq, .scaleAfterDrop = 0.6,
      .dropText = "the white solid decomposes when strongly heated to \nform asolid which is yellow when hot and on "
                  "cooling\nturns white",
-     .red = &A::redpaper, .blue = &A::bluepaper, .timer = &A::timer, .seconds = 10, .plume = &A::gasone,
+     .dropAt = kCarbonateDropAt, .red = &A::redpaper, .blue = &A::bluepaper, .timer = &A::timer, .seconds = 10, .plume = &A::gasone,
      .gasColour = kWhite, .gasOffset = kCarbonateGas, .residue = kYellow,
      .first = {"onpicturedrag", "onpicturedrop"}, .after = {"ontestonedrag", "ontestonedrop"},
      .onFlameTint = kYellow, .offFlameTint = kGrey,
      .litmus = {.field = &A::sendtext, .red = "is has no effect", .blue = "it turns blue litmus paper red",
                 .blueLast = false}},
     {.name = "copper(II) carbonate", .group = &A::carbonatef, .tube = &A::testtwo, .salt = &A::coppercarbonatesalt,
-     .description = "contains copper(II) carbonate and\ndecomposes as shown the equation below", .equation = &A::cmq,
+     .description = "contains copper(II) carbonate and\ndecomposes as shown the equation below",
+     .describedAt = kCarbonateDescribedAt, .equation = &A::cmq,
      .scaleAfterDrop = 0.6, .dropText = "is green solid decomposes on heating as shown by\nequation above",
-     .dropAt = Point{243, 60}, .red = &A::redpaper1, .blue = &A::bluepaper1, .timer = &A::timercarbon,
+     .dropAt = kCarbonateDropAt, .red = &A::redpaper1, .blue = &A::bluepaper1, .timer = &A::timercarbon,
      .seconds = 10, .plume = &A::carbongas, .gasColour = kWhite, .gasOffset = kCarbonateGas, .residue = kBlack,
      .first = {"dragtesttwo", "droptesttwo"}, .after = {"ontesttwodrag", "ontesttwostop"},
      .litmus = {.field = &A::sendtext, .red = "it has no effect on red litmus paper",
@@ -79,14 +82,14 @@ const Tube kTubes[] = {
     // Ammonia: the red strip turns blue, the blue one stays blue.
     {.name = "ammonium carbonate", .group = &A::carbonatef, .tube = &A::testthree,
      .salt = &A::ammoniumcarbonatesalt, .description = "this testtube contains ammonium carbonate",
-     .equation = &A::amq, .scaleAfterDrop = 0.5,
+     .describedAt = kCarbonateDescribedAt, .equation = &A::amq, .scaleAfterDrop = 0.5,
      .dropText = "Ammonium carbonate decomposes on heating to\nform ammonia gas,carbondioxide,and water leaving "
                  "\nbehind no residue and equation of reaction as shown\nbelow",
-     .red = &A::redpaper2, .blue = &A::bluepaper2, .timer = &A::ammotimer, .seconds = 20, .plume = &A::ammoniumgas,
+     .dropAt = kCarbonateDropAt, .red = &A::redpaper2, .blue = &A::bluepaper2, .timer = &A::ammotimer, .seconds = 20, .plume = &A::ammoniumgas,
      .gasColour = kWhite, .gasOffset = kCarbonateGas, .shrink = 1,
      .first = {"ondragtestthree", "ondroptestthree"}, .after = {"dragagaintestthree", "dropagaintestthree"},
-     .litmus = {.field = &A::confirm, .red = "it changes red litmus paper to blue", .redAt = Point{339, 148},
-                .blue = "it has no effect on blue litmus paper", .blueAt = Point{339, 148}, .redTurns = kBlue,
+     .litmus = {.field = &A::confirm, .red = "it changes red litmus paper to blue", .redAt = kLitmusAt,
+                .blue = "it has no effect on blue litmus paper", .blueAt = kLitmusAt, .redTurns = kBlue,
                 .blueTurns = std::nullopt}},
 
     {.name = "copper(II) nitrate", .group = &A::nitratef, .tube = &A::testone, .salt = &A::coppernitratesalt,
@@ -97,8 +100,8 @@ const Tube kTubes[] = {
      .plume = &A::nitrogengas, .gasColour = kBrown, .gasOffset = kOtherGas, .tickTint = kBlack,
      .residue = kBlack, .first = {"dragtestonenitrate", "droptestonenitrate"},
      .after = {"dragtestonenitrateagain", "droptestonenitrateagain"},
-     .litmus = {.field = &A::confirm, .red = "it has no effect on red litmus paper", .redAt = Point{389, 148},
-                .blue = "it changes blue litmus paper to red", .blueAt = Point{389, 148}}},
+     .litmus = {.field = &A::confirm, .red = "it has no effect on red litmus paper", .redAt = kLitmusAt,
+                .blue = "it changes blue litmus paper to red", .blueAt = kLitmusAt}},
     {.name = "lead(II) nitrate", .group = &A::nitratef, .tube = &A::testtwo, .salt = &A::leadnitrate,
      .description = "is white crystalline solid which on heating crackles\nmelts,liberates brown fumes of "
                     "nitrogendioxide and\noxygen gas which relight aglowing splint",
@@ -113,7 +116,7 @@ const Tube kTubes[] = {
     {.name = "zinc nitrate", .group = &A::nitratef, .tube = &A::testthree, .salt = &A::zincnitrate,
      .description = "is hydrated crystalline solid.it decomposes on\nheating as shown by the equation of "
                     "reaction\nbelow",
-     .describedAt = Point{159, 289}, .equation = &A::zcn, .scaleBeforeDrop = 0.6, .scaleAfterDrop = 0.6,
+     .describedAt = Point{159, 275}, .equation = &A::zcn, .scaleBeforeDrop = 0.6, .scaleAfterDrop = 0.6,
      .red = &A::redpaper2, .blue = &A::bluepaper2, .timer = &A::zinctimer, .seconds = 10, .plume = &A::zincgas,
      // Zinc oxide: yellow while on the flame, white-grey off it.
      .gasColour = kBrown, .gasOffset = kOtherGas, .tickTint = kYellow, .residue = kYellow,
