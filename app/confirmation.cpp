@@ -31,6 +31,7 @@ constexpr unsigned kParticles = 100;
 constexpr double kFlameW = 30, kFlameH = 90;
 constexpr Point kBurnerBack{10, 0};  // where the burner goes when it meets the left tube
 constexpr double kTimerDelay = 1000;
+constexpr double kFrameTop = 35;  // the inner edge of the page's frame: the gas rises no higher
 constexpr const char* kTestPageLine = "Click a test to open it";
 // While heated the right precipitate fades and shrinks by this much a tick.
 constexpr double kDissolve = 0.2;
@@ -63,6 +64,7 @@ std::shared_ptr<gas> makePlume(mobileapp& app, const Piece&) {
   // Its picture fills a 160 x 180 box; the pointer goes through it to the
   // buttons and droppers beneath.
   plume->setResponsive(false);
+  plume->setCeiling(kFrameTop);
   return plume;
 }
 

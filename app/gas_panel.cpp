@@ -22,6 +22,7 @@ constexpr double kTubeScale = 2;
 constexpr Point kLiquidAt{243, 230};
 constexpr Point kPlumeAt{220, 100};
 constexpr double kStripScale = 0.5;
+constexpr double kFrameTop = 35;  // the inner edge of the page's frame: the gas rises no higher
 constexpr Point kEyeAt{424, 267};
 constexpr Point kNoseAt{164.3, 54.2};
 
@@ -220,6 +221,7 @@ void openGasPanel(mobileapp& app, const GasTest& row) {
   app.generalgas = make<gas>(app.clock(), row.plume);
   app.generalgas->setPosition(kPlumeAt.x, kPlumeAt.y);
   if (row.plumeBlend) app.generalgas->setBlendMode(*row.plumeBlend);
+  app.generalgas->setCeiling(kFrameTop);
   app.generalgas->setAccessibleName(std::string(row.gas) + " gas");
   app.addChild(app.generalgas);
 

@@ -22,6 +22,7 @@ constexpr Point kFlameAt{515, 290};
 constexpr double kFlameW = 30, kFlameH = 90;
 constexpr double kStripOffset = 30, kStripScale = 0.5;
 constexpr double kTimerDelay = 1000;
+constexpr double kFrameTop = 35;  // the inner edge of the page's frame: the gas rises no higher
 
 std::shared_ptr<litmus>& stripOf(mobileapp& a, const StripPair& p, Paper paper) { return a.*p[paper].field; }
 
@@ -179,6 +180,7 @@ void makeTube(mobileapp& a, const GroupRow& g, const TubeRow& t) {
   // The pointer goes through the gas: a strip lying in it is picked up,
   // not the tube behind it.
   (a.*t.plume.field)->setResponsive(false);
+  (a.*t.plume.field)->setCeiling(kFrameTop);
 }
 
 void makeTimer(mobileapp& a, const GroupRow& g, const TubeRow& t) {

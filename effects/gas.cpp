@@ -71,8 +71,18 @@ void gas::newton() {
   // The map stays aligned with the whole picture.
   shake_->setMapOrigin({-double(band.x), 0});
   flame->applyFilter(*flame, band, band.x, 0, *shake_);
+  clearAboveCeiling();
   shrinkBand();
   hold->changed();
+}
+
+void gas::clearAboveCeiling() {
+  if (!ceiling_ || !hold || !hold->stage()) return;
+  const Point top = hold->localToGlobal({0, 0}), below = hold->localToGlobal({0, 1});
+  const double perRow = below.y - top.y;
+  if (perRow <= 0) return;  // turned over: no sensible ceiling
+  const int rows = std::min(kHeight, static_cast<int>(std::ceil((*ceiling_ - top.y) / perRow)));
+  if (rows > 0) flame->fillRect({0, 0, kWidth, rows}, 0);
 }
 
 void gas::shrinkBand() {

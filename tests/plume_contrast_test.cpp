@@ -77,7 +77,9 @@ TEST(PlumeContrast, EveryHeatingGasShowsOnTheBench) {
     t.putOnFlame(c.tube);
     t.seconds(3);
     ASSERT_TRUE(t.a().*c.plume);
-    expectSeen(plumeAsSeen(t, *(t.a().*c.plume)), c.what);
+    const Seen s = plumeAsSeen(t, *(t.a().*c.plume));
+    expectSeen(s, c.what);
+    EXPECT_GE(s.drawn.top(), 35) << c.what << ": below the frame's top, clear of the title and meeting button";
   }
 }
 
