@@ -46,8 +46,11 @@ constexpr uint32_t kParticleColour = 0xFFFFFF;
 // Right of the board: the reagent, the observation and the equations.
 constexpr Point kReagentAt{395, 123};
 constexpr Point kObservationAt{389, 160};
-constexpr Point kUpperEquationAt{393, 224};
-constexpr Point kLowerEquationAt{393, 287};
+constexpr Point kUpperEquationAt{393, 221};
+constexpr Point kLowerEquationAt{393, 282};
+// Every card is shown at this width: a long equation is set on two lines
+// (assets/equations.cpp), so at this width each card ends inside the frame.
+constexpr double kCardScaleX = 0.55;
 
 // ---- panels ----
 

@@ -174,7 +174,7 @@ void openIonPanel(mobileapp& app, const IonPanel& p) {
     eq = artwork(e.symbol);
     const Point at = e.place == Place::Upper ? kUpperEquationAt : kLowerEquationAt;
     eq->setPosition(at.x, at.y);
-    eq->setScaleX(e.scaleX);
+    eq->setScaleX(kCardScaleX);
     eq->setVisible(false);
     app.addChild(eq);
   }

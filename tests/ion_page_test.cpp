@@ -693,10 +693,45 @@ TEST(IonPage, EveryTextAndEquationStandsRightOfTheBoardWithinTheStageWithoutOver
         }
         for (auto f : p.equations) {
           if (f != e && (a.*e)->visible() && (a.*f)->visible()) {
-            EXPECT_FALSE((a.*e)->overlaps(*(a.*f))) << "two shown equations";
+            EXPECT_FALSE((a.*e)->overlaps(*(a.*f))) << "two shown equations " << nameOf(e) << " " << (a.*e)->bounds(&a).y << "+" << (a.*e)->bounds(&a).height << " " << nameOf(f) << " " << (a.*f)->bounds(&a).y;
           }
         }
       }
+    }
+    i.close(p.button);
+  }
+}
+
+namespace {
+
+// The smallest text of a card as shown: its letters' size times the card's
+// height scale (the card's own parts are unscaled).
+double smallestText(const DisplayObject& card) {
+  double smallest = 1e9;
+  const auto* c = dynamic_cast<const Container*>(&card);
+  if (!c) return smallest;
+  for (size_t i = 0; i < c->numChildren(); ++i)
+    if (const auto* f = dynamic_cast<const TextField*>(c->childAt(i).get()))
+      smallest = std::min(smallest, f->style().size * card.scaleY());
+  return smallest;
+}
+
+}  // namespace
+
+TEST(IonPage, EveryEquationCardAsShownLiesInsideTheFrameAndReadsAtEightPixels) {
+  Ions i;
+  auto& a = i.a;
+  for (const auto& p : kPanels) {
+    SCOPED_TRACE(p.caption);
+    i.open(p.button);
+    for (auto e : p.equations) {
+      SCOPED_TRACE(nameOf(e));
+      const Rect r = (a.*e)->bounds(&a);
+      EXPECT_GE(r.left(), 391) << "clear of the board";
+      EXPECT_LE(r.right(), 559) << "inside the frame";
+      EXPECT_LE(r.bottom(), 365) << "inside the frame";
+      EXPECT_GE(smallestText(*(a.*e)), 8);
+      EXPECT_GE((a.*e)->scaleX(), 0.55) << "not squeezed past reading";
     }
     i.close(p.button);
   }
