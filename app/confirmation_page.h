@@ -47,6 +47,9 @@ struct ConfirmationPage {
   // the gas takes to it, the bubbles while the gas flows and the milkiness.
   ContainerPtr limewatertube, deliverytube, limewaterbubbles, limewatermilk;
   std::shared_ptr<Ripple> limewater;
+  // Behind each tube's liquid, inside its glass: what lies further back (the
+  // burner's flame) does not show through the solution.
+  ContainerPtr leftliquidback, rightliquidback;
   // The nitrate test's solution once the tube is tilted: level, as a liquid lies.
   ContainerPtr levelliquid;
 

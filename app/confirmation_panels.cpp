@@ -86,10 +86,27 @@ std::vector<Piece> burnerPieces() {
 // A tube group: a plain container holding a tube and its liquid (and perhaps
 // a precipitate). The groups and the liquids blend normally: a multiplied
 // group would show a white precipitate or a white gas as nothing at all.
+// The inside of a tube where its liquid stands, rounded as its bottom.
+void drawLiquidBack(Drawing& d, Point at) {
+  d.beginFill(0xFFFFFF, 1);
+  d.moveTo(at.x + 1, at.y);
+  d.lineTo(at.x + 29, at.y);
+  d.lineTo(at.x + 29, at.y + 36);
+  d.curveTo(at.x + 29, at.y + 50, at.x + 15, at.y + 50);
+  d.curveTo(at.x + 1, at.y + 50, at.x + 1, at.y + 36);
+  d.lineTo(at.x + 1, at.y);
+  d.endFill();
+}
+void drawLeftLiquidBack(Drawing& d) { drawLiquidBack(d, kLeftLiquidAt); }
+void drawRightLiquidBack(Drawing& d) { drawLiquidBack(d, kRightLiquidAt); }
+
 std::vector<Piece> tubeGroup(ContainerPtr mobileapp::*group, ContainerPtr mobileapp::*tube, Point tubeAt,
                              std::shared_ptr<Ripple> mobileapp::*liquid, Point liquidAt, const char* name) {
+  const bool left = liquidAt.x == kLeftLiquidAt.x && liquidAt.y == kLeftLiquidAt.y;
   return {{.field = group},
           {.field = tube, .picture = "beaker", .at = tubeAt, .in = group, .name = name},
+          {.field = left ? &A::leftliquidback : &A::rightliquidback, .in = group,
+           .draw = left ? drawLeftLiquidBack : drawRightLiquidBack},
           {.field = liquid, .at = liquidAt, .in = group}};
 }
 
@@ -180,9 +197,11 @@ Panel sulphatePanel() {
       .pieces = join(
           std::vector<Piece>{{.field = &A::bariumsulphateppt, .picture = "bariumatom", .at = kSulphateEquationAt,
                               .scaleX = 0.5, .hidden = true}},
+          // The burner lies behind the tubes, so its flame is seen behind
+          // the glass and the solution.
+          burnerPieces(),
           rightTubeGroup(),
           leftTubeGroup(&A::leadsulphateppt, {69, 228}),
-          burnerPieces(),
           std::vector<Piece>{
               dropperPiece(&A::droppertestone, {70, 112.3}, 1, "barium nitrate dropper"),
               dropperPiece(&A::droppertesttwo, {218, 120}, 1, "second barium nitrate dropper"),
@@ -252,6 +271,7 @@ Panel nitratePanel() {
       // Tilted, the solution stays level: the upright picture gives way to a level one.
       .groupMove = GroupMove{.group = &A::holdernitratesoln, .to = {400, 0}, .rotation = 45,
                              .then = {{.act = Act::Hide, .object = &A::sulphatewater},
+                                      {.act = Act::Hide, .object = &A::leftliquidback},
                                       {.act = Act::Show, .object = &A::levelliquid}}},
       .instruction = "Click the left dropper, then the right one",
   };

@@ -614,3 +614,21 @@ TEST(CarbonateTest, TheGasComesOffForEightSecondsAndForOneOnALaterLanding) {
   EXPECT_FALSE(a.coppergas->visible());
   EXPECT_TRUE(a.acidreaction->visible());
 }
+
+// The burner's flame is seen behind the tubes: the burner lies below both
+// tube groups, and each liquid stands on a backing inside its glass, so the
+// flame does not show through the solution.
+TEST(ConfirmationLook, TheFlameLiesBehindTheTubesLiquidAndGlass) {
+  for (auto button : {&A::chlorideionone, &A::sulphateionone}) {
+    Confirmation t;
+    auto& a = *t.app;
+    t.tap(*(a.*button));
+    ASSERT_TRUE(a.fireholder && a.holdernitratesoln && a.holderonesolution);
+    EXPECT_LT(*a.indexOf(a.fireholder.get()), *a.indexOf(a.holderonesolution.get()));
+    EXPECT_LT(*a.indexOf(a.fireholder.get()), *a.indexOf(a.holdernitratesoln.get()));
+    EXPECT_LT(*a.holdernitratesoln->indexOf(a.leftliquidback.get()), *a.holdernitratesoln->indexOf(a.sulphatewater.get()));
+    EXPECT_LT(*a.holderonesolution->indexOf(a.rightliquidback.get()), *a.holderonesolution->indexOf(a.chloridewater.get()));
+    // The backing lies inside the liquid's box.
+    EXPECT_TRUE(t.box(*a.chloridewater).contains(t.box(*a.rightliquidback).x + 1, t.box(*a.rightliquidback).y + 1));
+  }
+}
