@@ -4,6 +4,7 @@
 // app/confirmation_panels.cpp: it builds a panel's pieces in stacking order,
 // lets a clicked dropper's drop fall, runs a landing's steps, and releases
 // everything when the panel closes.
+#include <algorithm>
 #include <type_traits>
 
 #include "app/confirmation_panels.h"
@@ -30,17 +31,26 @@ constexpr unsigned kParticles = 100;
 constexpr double kFlameW = 30, kFlameH = 90;
 constexpr Point kBurnerBack{10, 0};  // where the burner goes when it meets the left tube
 constexpr double kTimerDelay = 1000;
+constexpr double kFrameTop = 35;  // the inner edge of the page's frame: the gas rises no higher
+constexpr const char* kTestPageLine = "Click a test to open it";
 // While heated the right precipitate fades and shrinks by this much a tick.
 constexpr double kDissolve = 0.2;
 // A restored precipitate is this many units wide and high.
 constexpr double kRestoredSize = 8;
+// Limewater clouds this much more each second the gas bubbles through it.
+constexpr double kCloudStep = 0.12, kCloudiest = 0.85;
 
 DisplayObject* objectOf(mobileapp& app, const Field& f) {
   return std::visit([&app](auto field) -> DisplayObject* { return field ? (app.*field).get() : nullptr; }, f);
 }
 
 // What a piece of each kind is when it is made.
-ContainerPtr makeContainer(mobileapp&, const Piece& p) { return p.picture ? artwork(p.picture) : make<Container>(); }
+ContainerPtr makeContainer(mobileapp&, const Piece& p) {
+  if (p.picture) return artwork(p.picture);
+  auto c = make<Container>();
+  if (p.draw) p.draw(c->graphics());
+  return c;
+}
 std::shared_ptr<rect> makeDrop(mobileapp&, const Piece&) { return make<rect>(kDropW, kDropH, kWhite); }
 std::shared_ptr<Ripple> makeLiquid(mobileapp& app, const Piece&) {
   return make<Ripple>(app.clock(), *app.watertile, kLiquidW, kLiquidH);
@@ -54,6 +64,7 @@ std::shared_ptr<gas> makePlume(mobileapp& app, const Piece&) {
   // Its picture fills a 160 x 180 box; the pointer goes through it to the
   // buttons and droppers beneath.
   plume->setResponsive(false);
+  plume->setCeiling(kFrameTop);
   return plume;
 }
 
@@ -93,7 +104,8 @@ void runSteps(mobileapp& app, const Panel& p, const std::vector<Step>& steps) {
   for (const Step& s : steps) {
     switch (s.act) {
       case Act::Show:
-        if (auto* o = objectOf(app, s.object)) o->setVisible(true);
+      case Act::Hide:
+        if (auto* o = objectOf(app, s.object)) o->setVisible(s.act == Act::Show);
         break;
       case Act::Observe: writeText(app.sendtext, s.text, p.observationAt); break;
       case Act::MoveGroup:
@@ -191,12 +203,13 @@ void openPanel(mobileapp& app, const Panel& p) {
   }
   if (p.groupMove) {
     const GroupMove& m = *p.groupMove;
-    app.groupmove = std::make_unique<FrameHandler>(app.clock(), [&app, &m] {
+    app.groupmove = std::make_unique<FrameHandler>(app.clock(), [&app, &m, &p] {
       if (auto& g = app.*m.group) {
         g->setPosition(m.to.x, m.to.y);
         g->setRotation(m.rotation);
       }
       app.groupmove->stop();
+      runSteps(app, p, m.then);
     });
   }
   if (p.burner) {
@@ -215,10 +228,21 @@ void openPanel(mobileapp& app, const Panel& p) {
     app.dragtimer->onTick(g.tick, [&app, &g] {
       if (auto& plume = app.*g.plume) plume->setVisible(true);
       if (auto& picture = app.*g.picture) picture->setVisible(true);
+      if (g.bubbles)
+        if (auto& b = app.*g.bubbles) b->setVisible(true);
+      if (g.cloud)
+        if (auto& c = app.*g.cloud) {
+          if (!c->visible()) c->setAlpha(0);  // clear until the first bubbles
+          c->setVisible(true);
+          c->setAlpha(std::min(kCloudiest, c->alpha() + kCloudStep));
+        }
     });
-    app.dragtimer->onComplete(g.complete, [&app, &g] {
+    app.dragtimer->onComplete(g.complete, [&app, &g, &p] {
       app.dragtimer->stop();
       if (auto& plume = app.*g.plume) plume->setVisible(false);
+      if (g.bubbles)
+        if (auto& b = app.*g.bubbles) b->setVisible(false);
+      if (g.clouded) writeText(app.sendtext, g.clouded, p.observationAt);
     });
   }
   parts.then([&app] {
@@ -232,6 +256,7 @@ void toggleTestPanel(mobileapp& app, const Panel& p) {
   app.toggleTopicPanel(
       app.showing, buttonsOf(app, confirmationPanels()), (app.*p.button).get(), app.nextvideobutton.get(),
       [&app, &p] { openPanel(app, p); }, [&app] { app.confirmpanelparts.releaseAll(); });
+  app.instruct(app.confirmparts, app.showing ? kTestPageLine : p.instruction);
 }
 
 }  // namespace
@@ -251,6 +276,7 @@ void mobileapp::onnextbuttonfour() {
     y += kButtonStep;
   }
   confirmparts.keep(nextvideobutton) = makeNextButton(kNextAt.x, kNextAt.y, [this] { onnextvideobutton(); });
+  instruct(confirmparts, kTestPageLine);
 }
 
 }  // namespace saltlab

@@ -41,6 +41,17 @@ struct ConfirmationPage {
   // Pictures of the results: the equation of a precipitate, the brown ring,
   // the carbonate's reaction with the acid.
   ContainerPtr sliverchloride, bariumsulphateppt, brownringforming, acidreaction;
+  // The chloride test's second card: lead(II) chloride, for the heated tube.
+  ContainerPtr leadchloridecard;
+  // The carbonate test's limewater: its tube and liquid, the delivery tube
+  // the gas takes to it, the bubbles while the gas flows and the milkiness.
+  ContainerPtr limewatertube, deliverytube, limewaterbubbles, limewatermilk;
+  std::shared_ptr<Ripple> limewater;
+  // Behind each tube's liquid, inside its glass: what lies further back (the
+  // burner's flame) does not show through the solution.
+  ContainerPtr leftliquidback, rightliquidback;
+  // The nitrate test's solution once the tube is tilted: level, as a liquid lies.
+  ContainerPtr levelliquid;
 
   // The falls of the first, second and third dropper's drops (each named
   // after the panel's motion handler).

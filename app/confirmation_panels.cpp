@@ -2,6 +2,8 @@
 // kept as they are written, except where the chemistry needed mending.
 #include "app/confirmation_panels.h"
 
+#include <array>
+
 namespace saltlab::confirmation {
 
 namespace {
@@ -20,6 +22,60 @@ constexpr Point kTwoTubeLabelAt{268, 128};
 constexpr Point kChlorideObservationAt{305, 42}, kSulphateObservationAt{236, 42};
 // The precipitates' equations below the tubes, inside the page's frame.
 constexpr Point kChlorideEquationAt{70, 300}, kSulphateEquationAt{79, 300};
+// The heated tube's card, below and right of it, clear of the burner's home.
+constexpr Point kLeadChlorideCardAt{290, 300};
+
+// The carbonate test's limewater tube, right of the acid's reaction.
+constexpr Point kLimewaterTubeAt{440, 158}, kLimewaterAt{442, 227};
+constexpr uint32_t kGlass = 0x8A9AAE;
+
+constexpr const char* kBurnerLine = "Click the droppers, then drag the burner under a tube";
+
+// From inside the reaction tube, above its liquid, over to the bottom of
+// the limewater.
+void drawDeliveryTube(Drawing& d) {
+  d.lineStyle(3, kGlass);
+  d.moveTo(110, 205);
+  d.lineTo(110, 145);
+  d.lineTo(457, 145);
+  d.lineTo(457, 268);
+}
+
+void drawBubbles(Drawing& d) {
+  d.lineStyle(1, 0x5A6A80);
+  d.beginFill(0xFFFFFF, 0.8);
+  for (auto [x, y, r] : {std::array{452.0, 262.0, 2.5}, {461.0, 255.0, 2.0}, {455.0, 246.0, 2.5},
+                         {460.0, 236.0, 2.0}})
+    d.drawCircle(x, y, r);
+  d.endFill();
+}
+
+// Milky limewater: a white cloud over the liquid, rounded as the tube's bottom.
+void drawMilk(Drawing& d) {
+  d.beginFill(0xFFFFFF, 1);
+  d.moveTo(kLimewaterAt.x + 1, kLimewaterAt.y + 4);
+  d.lineTo(kLimewaterAt.x + 29, kLimewaterAt.y + 4);
+  d.lineTo(kLimewaterAt.x + 29, kLimewaterAt.y + 35);
+  d.curveTo(kLimewaterAt.x + 29, kLimewaterAt.y + 50, kLimewaterAt.x + 15, kLimewaterAt.y + 50);
+  d.curveTo(kLimewaterAt.x + 1, kLimewaterAt.y + 50, kLimewaterAt.x + 1, kLimewaterAt.y + 35);
+  d.lineTo(kLimewaterAt.x + 1, kLimewaterAt.y + 4);
+  d.endFill();
+}
+
+// The nitrate solution in the tilted tube, in the tube group's own units:
+// the group is turned 45 degrees clockwise, so a level surface runs along
+// x + y = constant; the constant keeps the liquid's amount.
+void drawLevelLiquid(Drawing& d) {
+  d.lineStyle(1, 0x7C8CC0);
+  d.beginFill(0xC8D2F0, 0.75);
+  d.moveTo(87, 242);
+  d.lineTo(115, 214);
+  d.lineTo(115, 262);
+  d.curveTo(115, 276, 101, 276);
+  d.curveTo(87, 276, 87, 262);
+  d.lineTo(87, 242);
+  d.endFill();
+}
 
 std::vector<Piece> burnerPieces() {
   return {{.field = &A::fireholder, .name = "Bunsen burner"},
@@ -30,10 +86,27 @@ std::vector<Piece> burnerPieces() {
 // A tube group: a plain container holding a tube and its liquid (and perhaps
 // a precipitate). The groups and the liquids blend normally: a multiplied
 // group would show a white precipitate or a white gas as nothing at all.
+// The inside of a tube where its liquid stands, rounded as its bottom.
+void drawLiquidBack(Drawing& d, Point at) {
+  d.beginFill(0xFFFFFF, 1);
+  d.moveTo(at.x + 1, at.y);
+  d.lineTo(at.x + 29, at.y);
+  d.lineTo(at.x + 29, at.y + 36);
+  d.curveTo(at.x + 29, at.y + 50, at.x + 15, at.y + 50);
+  d.curveTo(at.x + 1, at.y + 50, at.x + 1, at.y + 36);
+  d.lineTo(at.x + 1, at.y);
+  d.endFill();
+}
+void drawLeftLiquidBack(Drawing& d) { drawLiquidBack(d, kLeftLiquidAt); }
+void drawRightLiquidBack(Drawing& d) { drawLiquidBack(d, kRightLiquidAt); }
+
 std::vector<Piece> tubeGroup(ContainerPtr mobileapp::*group, ContainerPtr mobileapp::*tube, Point tubeAt,
                              std::shared_ptr<Ripple> mobileapp::*liquid, Point liquidAt, const char* name) {
+  const bool left = liquidAt.x == kLeftLiquidAt.x && liquidAt.y == kLeftLiquidAt.y;
   return {{.field = group},
           {.field = tube, .picture = "beaker", .at = tubeAt, .in = group, .name = name},
+          {.field = left ? &A::leftliquidback : &A::rightliquidback, .in = group,
+           .draw = left ? drawLeftLiquidBack : drawRightLiquidBack},
           {.field = liquid, .at = liquidAt, .in = group}};
 }
 
@@ -76,7 +149,9 @@ Panel chloridePanel() {
       .handler = "onchlorideionone",
       .pieces = join(
           std::vector<Piece>{
-              {.field = &A::sliverchloride, .picture = "pbclion", .at = kChlorideEquationAt, .scaleX = 0.5, .hidden = true},
+              {.field = &A::sliverchloride, .picture = "agion", .at = kChlorideEquationAt, .scaleX = 0.5, .hidden = true},
+              {.field = &A::leadchloridecard, .picture = "pbclion", .at = kLeadChlorideCardAt, .scaleX = 0.5,
+               .hidden = true},
               dropperPiece(&A::droppertestone, {80, 112.3}, 0.7, "silver nitrate dropper"),
               dropperPiece(&A::droppertesttwo, {220, 120}, 0.7, "lead(II) nitrate dropper"),
               dropperPiece(&A::dropperthree, {153, 117}, 0.7, "dilute nitric acid dropper"),
@@ -92,12 +167,14 @@ Panel chloridePanel() {
           {{.dropper = &A::droppertestone, .click = "ondroppertestone", .drop = &A::leadnosone,
             .liquid = &A::sulphatewater, .fall = &A::firstfall, .motion = "moveleadnosone", .rest = {95, 134},
             .label = "it contains sliver nitrate solution",
-            .landing = {{.act = Act::Show, .object = &A::leadchlorideone}, {.act = Act::MoveGroup}}},
+            .landing = {{.act = Act::Show, .object = &A::leadchlorideone},
+                        {.act = Act::Show, .object = &A::sliverchloride},
+                        {.act = Act::MoveGroup}}},
            {.dropper = &A::droppertesttwo, .click = "ondroppertesttwo", .drop = &A::leadnos,
             .liquid = &A::chloridewater, .fall = &A::secondfall, .motion = "moveleadnos", .rest = {236, 148},
             .label = "it contains lead(II) nitrate solution",
             .landing = {{.act = Act::Show, .object = &A::leadchloride},
-                        {.act = Act::Show, .object = &A::sliverchloride},
+                        {.act = Act::Show, .object = &A::leadchloridecard},
                         {.act = Act::Observe, .text = "white precipitate formed"}}},
            {.dropper = &A::dropperthree, .click = "ondropperthree", .drop = &A::dilnitric,
             .liquid = &A::sulphatewater, .fall = &A::thirdfall, .motion = "movedilnitric", .rest = {168, 140},
@@ -108,6 +185,7 @@ Panel chloridePanel() {
       .groupMove = GroupMove{.group = &A::holdernitratesoln, .to = {75, 0}},
       .burner = Burner{.press = "startdragconfirmone", .release = "stopdragconfirmone", .snapsOnPress = true,
                        .dissolving = &A::leadchloride, .heated = "white precipitate soluble on heating"},
+      .instruction = kBurnerLine,
   };
 }
 
@@ -119,9 +197,11 @@ Panel sulphatePanel() {
       .pieces = join(
           std::vector<Piece>{{.field = &A::bariumsulphateppt, .picture = "bariumatom", .at = kSulphateEquationAt,
                               .scaleX = 0.5, .hidden = true}},
+          // The burner lies behind the tubes, so its flame is seen behind
+          // the glass and the solution.
+          burnerPieces(),
           rightTubeGroup(),
           leftTubeGroup(&A::leadsulphateppt, {69, 228}),
-          burnerPieces(),
           std::vector<Piece>{
               dropperPiece(&A::droppertestone, {70, 112.3}, 1, "barium nitrate dropper"),
               dropperPiece(&A::droppertesttwo, {218, 120}, 1, "second barium nitrate dropper"),
@@ -153,6 +233,7 @@ Panel sulphatePanel() {
       .groupMove = GroupMove{.group = &A::holdernitratesoln, .to = {75, 0}},
       .burner = Burner{.press = "startfireholderdrag", .release = "startfireholderdrop",
                        .heated = "white precipitate insoluble on heating"},
+      .instruction = kBurnerLine,
   };
 }
 
@@ -167,6 +248,7 @@ Panel nitratePanel() {
           tubeGroup(&A::holdernitratesoln, &A::sulphatetube, kLeftTubeAt, &A::sulphatewater, kLeftLiquidAt,
                     "test tube of the nitrate solution"),
           std::vector<Piece>{
+                 {.field = &A::levelliquid, .hidden = true, .in = &A::holdernitratesoln, .draw = drawLevelLiquid},
                  dropperPiece(&A::droppertestone, {70, 83}, 1, "iron(II) sulphate dropper"),
                  dropPiece(&A::leadnos, {93, 120}),
                  dropperPiece(&A::droppertesttwo, {373, 150}, 1, "concentrated sulphuric acid dropper", 60),
@@ -181,10 +263,17 @@ Panel nitratePanel() {
                     .liquid = &A::sulphatewater, .fall = &A::secondfall, .motion = "ontuberotate", .step = {-1, 1},
                     .tilt = 2.35, .rest = {344, 194}, .label = "contains concentrated sulphuric acid",
                     .labelField = &A::sendtext,
-                    .landing = {{.act = Act::Show, .object = &A::brownringforming}}}},
+                    .landing = {{.act = Act::Show, .object = &A::brownringforming},
+                                {.act = Act::Observe,
+                                 .text = "a brown ring forms where the acid\nmeets the solution: a nitrate"}}}},
       .labelAt = {120, 40},
       .observationAt = {120, 40},
-      .groupMove = GroupMove{.group = &A::holdernitratesoln, .to = {400, 0}, .rotation = 45},
+      // Tilted, the solution stays level: the upright picture gives way to a level one.
+      .groupMove = GroupMove{.group = &A::holdernitratesoln, .to = {400, 0}, .rotation = 45,
+                             .then = {{.act = Act::Hide, .object = &A::sulphatewater},
+                                      {.act = Act::Hide, .object = &A::leftliquidback},
+                                      {.act = Act::Show, .object = &A::levelliquid}}},
+      .instruction = "Click the left dropper, then the right one",
   };
 }
 
@@ -205,15 +294,25 @@ Panel carbonatePanel() {
               {.field = &A::holdernitratesoln},
               {.field = &A::coppergas, .at = {46, 100}, .hidden = true, .in = &A::holdernitratesoln},
               dropperPiece(&A::droppertestone, {70, 112.3}, 1, "dilute nitric acid dropper"),
-              dropPiece(&A::leadnos, {93, 147})}),
+              dropPiece(&A::leadnos, {93, 147}),
+              // The limewater the gas bubbles into.
+              {.field = &A::limewatertube, .picture = "beaker", .at = kLimewaterTubeAt, .name = "limewater tube"},
+              {.field = &A::limewater, .at = kLimewaterAt},
+              {.field = &A::limewatermilk, .hidden = true, .draw = drawMilk},
+              {.field = &A::deliverytube, .draw = drawDeliveryTube},
+              {.field = &A::limewaterbubbles, .hidden = true, .draw = drawBubbles}}),
       .droppers = {{.dropper = &A::droppertestone, .click = "ondroppertestone", .drop = &A::leadnos,
                     .liquid = &A::sulphatewater, .fall = &A::firstfall, .motion = "movenitricacidsample",
                     .rest = {92, 146}, .label = "contains dilute nitric acid",
-                    .landing = {{.act = Act::Show, .object = &A::coppergas}, {.act = Act::StartTimer}}}},
-      .labelAt = {130, 200},
-      .observationAt = {130, 200},
+                    .landing = {{.act = Act::Show, .object = &A::coppergas},
+                                {.act = Act::Observe, .text = "effervescence"},
+                                {.act = Act::StartTimer}}}},
+      .labelAt = {160, 170},
+      .observationAt = {160, 196},
       .gasTimer = GasTimer{.repeats = 8, .tick = "ondragtimer", .complete = "ondragtimercomplete",
-                           .plume = &A::coppergas, .picture = &A::acidreaction},
+                           .plume = &A::coppergas, .picture = &A::acidreaction, .bubbles = &A::limewaterbubbles,
+                           .cloud = &A::limewatermilk,
+                           .clouded = "effervescence: the gas turns\nlimewater milky: carbon dioxide"},
   };
 }
 

@@ -36,11 +36,13 @@ struct Piece {
   bool hidden = false;
   ContainerPtr mobileapp::*in = nullptr;  // the group that holds it; none: the page
   const char* name = nullptr;             // what assistive technology calls it
+  void (*draw)(Drawing&) = nullptr;       // a picture drawn here rather than by name
 };
 
 // What a landing does, one step after another.
 enum class Act {
   Show,       // .object
+  Hide,       // .object
   Observe,    // .text into `sendtext` at the panel's place
   MoveGroup,  // the panel's tube move, on the next tick
   StartTimer, // the panel's gas timer
@@ -72,6 +74,7 @@ struct GroupMove {
   ContainerPtr mobileapp::*group;
   Point to;
   double rotation = 0;  // degrees, clockwise, about the group's origin
+  std::vector<Step> then = {};  // right after the move
 };
 
 // The burner group: dragged by its press and release pair, put back beside
@@ -93,6 +96,11 @@ struct GasTimer {
   const char* complete;
   std::shared_ptr<gas> mobileapp::*plume;
   ContainerPtr mobileapp::*picture;
+  // Where the gas goes: bubbles shown while it flows, and a liquid that
+  // clouds a little more each second; what is written once it has.
+  ContainerPtr mobileapp::*bubbles = nullptr;
+  ContainerPtr mobileapp::*cloud = nullptr;
+  const char* clouded = nullptr;
 };
 
 struct Panel {
@@ -105,6 +113,7 @@ struct Panel {
   std::optional<GroupMove> groupMove = {};
   std::optional<Burner> burner = {};
   std::optional<GasTimer> gasTimer = {};
+  const char* instruction = "Click a dropper to add a few drops";  // what to do while it is open
 };
 
 // The four panels, in the order of their buttons.

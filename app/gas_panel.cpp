@@ -22,6 +22,7 @@ constexpr double kTubeScale = 2;
 constexpr Point kLiquidAt{243, 230};
 constexpr Point kPlumeAt{220, 100};
 constexpr double kStripScale = 0.5;
+constexpr double kFrameTop = 35;  // the inner edge of the page's frame: the gas rises no higher
 constexpr Point kEyeAt{424, 267};
 constexpr Point kNoseAt{164.3, 54.2};
 
@@ -159,6 +160,8 @@ void dropStrip(mobileapp& app, const Strip& s, const GasTest& row) {
   if (!strip || !app.generalgas || !strip->overlaps(*app.generalgas)) return;
   const StripResult& r = row.*s.result;
   writeText(app.*r.field, r.text, kStripTextAt);
+  // Bleaching cannot be undone: a white strip stays white.
+  if (r.bleach && strip->colorTransform() == ColorTransform::tint(kBleached)) return;
   if (r.tint) strip->tint(*r.tint);
   if (r.bleach) startBleaching(app, s, r.bleach);
 }
@@ -218,6 +221,7 @@ void openGasPanel(mobileapp& app, const GasTest& row) {
   app.generalgas = make<gas>(app.clock(), row.plume);
   app.generalgas->setPosition(kPlumeAt.x, kPlumeAt.y);
   if (row.plumeBlend) app.generalgas->setBlendMode(*row.plumeBlend);
+  app.generalgas->setCeiling(kFrameTop);
   app.generalgas->setAccessibleName(std::string(row.gas) + " gas");
   app.addChild(app.generalgas);
 
@@ -244,6 +248,7 @@ void toggleGasPanel(mobileapp& app, const GasTest& row) {
   app.toggleTopicPanel(
       app.showing, app.gasButtons(), (app.*row.button).get(), app.nextbuttonthree.get(),
       [&app, &row] { openGasPanel(app, row); }, [&app] { app.gaspanelparts.releaseAll(); });
+  app.instruct(app.gasparts, app.showing ? kGasPageLine : kGasPanelLine);
 }
 
 void mobileapp::onwatereffect() {

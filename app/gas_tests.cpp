@@ -16,7 +16,8 @@ const std::array<GasTest, 7> kGases{{
      .handler = "ontextclick",
      .gas = "oxygen",
      .plume = 0xFFFFFF,
-     .plumeBlend = BlendMode::Overlay,
+     // Drawn as the others are: overlaid on the pale tube, it hardly showed.
+     .plumeBlend = std::nullopt,
      .red = {.text = "oxygen gas has no effect on red litmus paper"},
      .blue = {.text = "oxygen gas has no effect on blue litmus paper"},
      .smell = "it has no smell",
@@ -54,7 +55,8 @@ const std::array<GasTest, 7> kGases{{
      .caption = "chlorine gas",
      .handler = "onchlorinetext",
      .gas = "chlorine",
-     .plume = 0x66FF33,
+     // A greenish-yellow gas, as its colour text says.
+     .plume = 0xD4E835,
      // Chlorine bleaches damp litmus of either colour.
      .red = {.text = "it bleaches red litmus paper", .bleach = &A::redlitmustimer},
      .blue = {.text = "it turns blue litmus paper to red and then bleeches it to white",

@@ -36,6 +36,10 @@ struct GasTest {
   const char* confirmatory;  // toggled in `confirm`
 };
 
+// What to do, on the page and in an open panel.
+inline constexpr const char* kGasPageLine = "Click a gas to test it";
+inline constexpr const char* kGasPanelLine = "Drag each strip into the gas; try the three tests";
+
 // In the order of the buttons, top to bottom.
 std::span<const GasTest> gasTests();
 

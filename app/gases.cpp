@@ -23,6 +23,7 @@ void mobileapp::ongobuttontwo() {
     y += kButtonStep;
   }
   gasparts.keep(nextbuttonthree) = makeNextButton(kNextX, kNextY, [this] { onnextbuttonthree(); });
+  instruct(gasparts, kGasPageLine);
 }
 
 std::vector<DisplayObject*> mobileapp::gasButtons() { return buttonsOf(*this, gasTests()); }

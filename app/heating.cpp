@@ -1,5 +1,6 @@
 // The heating page: the backdrop and frame that every later page keeps, the
 // four sample-group buttons, the next button and the observation fields.
+#include "app/heating_rows.h"
 #include "app/mobileapp.h"
 #include "platform/random.h"
 #include "platform/toolkit.h"
@@ -71,6 +72,7 @@ void mobileapp::ongobutton() {
   confirm = addSharedField(lessonFormat(), 0, 0);
 
   setBackgroundColor(0xFFFFFF);
+  instruct(heatingparts, heating::kPageLine);
 }
 
 std::vector<DisplayObject*> mobileapp::groupButtons() {

@@ -22,6 +22,7 @@ constexpr Point kFlameAt{515, 290};
 constexpr double kFlameW = 30, kFlameH = 90;
 constexpr double kStripOffset = 30, kStripScale = 0.5;
 constexpr double kTimerDelay = 1000;
+constexpr double kFrameTop = 35;  // the inner edge of the page's frame: the gas rises no higher
 
 std::shared_ptr<litmus>& stripOf(mobileapp& a, const StripPair& p, Paper paper) { return a.*p[paper].field; }
 
@@ -117,7 +118,9 @@ void tick(mobileapp& a, const GroupRow& g, const TubeRow& t) {
   if (salt && t.tick.shrink > 0) shrink(*salt, t.tick.shrink);
   if (plume && t.drop.strips >= 0) {
     const StripPair& pair = g.strips.at(t.drop.strips);
+    const int second = a.*t.timer.field ? (a.*t.timer.field)->currentCount() : 0;
     for (const auto& test : t.tick.tests) {
+      if (second < test.fromTick || second > test.toTick) continue;
       auto& strip = stripOf(a, pair, test.paper);
       if (!strip || !strip->overlaps(*plume)) continue;
       if (test.field) writeText(a.*test.field, test.text, test.at);
@@ -165,7 +168,8 @@ void makeTube(mobileapp& a, const GroupRow& g, const TubeRow& t) {
   salt = artwork(t.salt.artwork);
   salt->setPosition(t.salt.at.x, t.salt.at.y);
   salt->setScale(t.salt.scale);
-  if (t.salt.multiply) salt->setBlendMode(BlendMode::Multiply);
+  // Every salt is drawn as it is: multiplied onto the pink bench, a white
+  // solid would read lilac and a white residue vanish.
   if (t.salt.shade) salt->setColorTransform(*t.salt.shade);
   tube->addChild(salt);
 
@@ -173,6 +177,10 @@ void makeTube(mobileapp& a, const GroupRow& g, const TubeRow& t) {
   dragAndDrop(*tube, t.drop.pair, {}, [&a, &g, &t](const PointerEvent&) { putOnFlame(a, g, t); });
 
   a.*t.plume.field = make<gas>(a.clock(), t.plume.colour);  // animates from now, off the tree until a tick
+  // The pointer goes through the gas: a strip lying in it is picked up,
+  // not the tube behind it.
+  (a.*t.plume.field)->setResponsive(false);
+  (a.*t.plume.field)->setCeiling(kFrameTop);
 }
 
 void makeTimer(mobileapp& a, const GroupRow& g, const TubeRow& t) {
@@ -241,6 +249,7 @@ void toggleGroup(mobileapp& a, const GroupRow& g) {
   a.toggleTopicPanel(
       a.showing, a.groupButtons(), (a.*g.button).get(), a.gobuttontwo.get(), [&a, &g] { openGroup(a, g); },
       [&a] { a.groupparts.releaseAll(); });
+  a.instruct(a.heatingparts, a.showing ? kPageLine : kGroupLine);
 }
 
 }  // namespace heating

@@ -6,7 +6,13 @@
 // - ammonium sulphate decomposes, it does not sublime;
 // - zinc sulphate leaves zinc oxide, yellow on the flame and white when it
 //   has cooled, like the other two zinc salts;
-// - iron(II) sulphate crystals are pale green.
+// - iron(II) sulphate crystals are pale green;
+// - zinc nitrate leaves zinc oxide: yellow while on the flame, white off it;
+// - lead(II) oxide is red-brown hot and yellow cold, so only off the flame;
+// - ammonium sulphate gives ammonia: its red strip turns blue;
+// - copper(II) sulphate turns white (water driven off) and then black;
+// - ammonium chloride's ammonia turns red litmus blue first, then its
+//   hydrogen chloride turns blue litmus red.
 #include "app/heating_rows.h"
 
 namespace saltlab::heating {
@@ -21,7 +27,19 @@ constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kBlack = 0x000000, kYellow
 constexpr uint32_t kWhiteGrey = 0xCCCCCC;  // a white residue, cooled
 // Iron(III) oxide, the residue of iron(II) sulphate: red-brown.
 constexpr uint32_t kRedBrown = 0x9A3A12;
+// Lead(II) oxide while hot.
+constexpr uint32_t kLeadOxideHot = 0xB4441C;
+// Anhydrous copper(II) sulphate, once the heat has driven off its water.
+constexpr uint32_t kAnhydrousWhite = 0xFFFFFF;
 constexpr Point kCarbonateGas{-40, -100}, kOtherGas{-40, -60};
+
+// Where the carbonates' drop texts and litmus results stand: right of the
+// open group's button, above the tubes at home and left of a tube on the
+// flame and its gas, so that the longest lines stay clear of them.
+constexpr Point kCarbonateDropAt{171, 50};
+constexpr Point kLitmusAt{175, 108};
+// Below the tubes at home and above the equation cards.
+constexpr Point kCarbonateDescriptionAt{131, 252};
 
 constexpr TubePlace kTestone{&A::testone, {230, 125}};
 constexpr TubePlace kTesttwo{&A::testtwo, {287, 125}};
@@ -40,12 +58,13 @@ const TubeRow kZincCarbonate{
     .click = {.listener = "onpictureclick",
               .text = "this testube contains zinc carbonate\n"
                       "  decomposes on heating as shown in the equation below",
-              .at = Point{131, 260},
+              .at = kCarbonateDescriptionAt,
               .equation = 0},
     .drop = {.pair = {.press = "onpicturedrag", .release = "onpicturedrop"},
              .text = "the white solid decomposes when strongly heated to \n"
                      "form asolid which is yellow when hot and on cooling\n"
                      "turns white",
+             .at = kCarbonateDropAt,
              .showEquation = true,
              .equationScaleX = 0.6,
              .strips = 0},
@@ -68,11 +87,12 @@ const TubeRow kCopperCarbonate{
     .click = {.listener = "oncoppercarbonatesaltclick",
               .text = "contains copper(II) carbonate and\n"
                       "decomposes as shown the equation below",
+              .at = kCarbonateDescriptionAt,
               .equation = 1},
     .drop = {.pair = {.press = "dragtesttwo", .release = "droptesttwo"},
              .text = "is green solid decomposes on heating as shown by\n"
                      "equation above",
-             .at = Point{243, 60},
+             .at = kCarbonateDropAt,
              .showEquation = true,
              .equationScaleX = 0.6,
              .strips = 1},
@@ -90,12 +110,13 @@ const TubeRow kAmmoniumCarbonate{
     .salt = {.field = &A::ammoniumcarbonatesalt, .artwork = "nhco", .at = {3, 95}, .scale = 0.3, .multiply = true,
              .name = "ammonium carbonate"},
     .click = {.listener = "onammoniumcarbonatesaltclick", .text = "this testtube contains ammonium carbonate",
-              .equation = 2},
+              .at = kCarbonateDescriptionAt, .equation = 2},
     .drop = {.pair = {.press = "ondragtestthree", .release = "ondroptestthree"},
              .text = "Ammonium carbonate decomposes on heating to\n"
                      "form ammonia gas,carbondioxide,and water leaving \n"
                      "behind no residue and equation of reaction as shown\n"
                      "below",
+             .at = kCarbonateDropAt,
              .equationScaleX = 0.5,
              .strips = 2},
     .timer = {.field = &A::ammotimer, .repeats = 20, .tick = "ammotimerstart", .complete = "ammotimerend"},
@@ -103,9 +124,9 @@ const TubeRow kAmmoniumCarbonate{
     // The ammonia turns the red strip blue; the blue one stays blue.
     .tick = {.shrink = 1,
              .tests = {{.paper = Paper::Red, .field = &A::confirm, .text = "it changes red litmus paper to blue",
-                        .at = Point{339, 148}, .tint = kBlue},
+                        .at = kLitmusAt, .tint = kBlue},
                        {.paper = Paper::Blue, .field = &A::confirm, .text = "it has no effect on blue litmus paper",
-                        .at = Point{339, 148}}}},
+                        .at = kLitmusAt}}},
     .after = {.pair = {.press = "dragagaintestthree", .release = "dropagaintestthree"}},
 };
 
@@ -125,9 +146,9 @@ const TubeRow kCopperNitrate{
     .plume = {.field = &A::nitrogengas, .colour = kBrownGas, .offset = kOtherGas},
     .tick = {.tint = kBlack,
              .tests = {{.paper = Paper::Red, .field = &A::confirm, .text = "it has no effect on red litmus paper",
-                        .at = Point{389, 148}},
+                        .at = kLitmusAt},
                        {.paper = Paper::Blue, .field = &A::confirm, .text = "it changes blue litmus paper to red",
-                        .at = Point{389, 148}, .tint = kRed}}},
+                        .at = kLitmusAt, .tint = kRed}}},
     .after = {.pair = {.press = "dragtestonenitrateagain", .release = "droptestonenitrateagain"}},
 };
 
@@ -143,16 +164,16 @@ const TubeRow kLeadNitrate{
     .drop = {.pair = {.press = "dragtesttwolead", .release = "droptesttwolead"}, .strips = 1},
     .timer = {.field = &A::leadtimer, .repeats = 10, .tick = "onleadtimerstart", .complete = "onleadtimerend"},
     .plume = {.field = &A::leadgas, .colour = kBrownGas, .offset = kOtherGas},
-    .tick = {.tint = kRed,
+    .tick = {.tint = kLeadOxideHot,
              .tests = {{.paper = Paper::Red, .field = &A::confirm, .text = "it has no effect on red litmus paper;",
                         .at = Point{183, 91}},
                        {.paper = Paper::Blue, .field = &A::confirm, .text = "it changes blue litmus paper to red",
                         .at = Point{183, 91}, .tint = kRed}}},
-    .completion = {.tint = kRed},
+    .completion = {.tint = kLeadOxideHot},
     // Lead(II) oxide: red-brown hot, yellow cold.
     .after = {.pair = {.press = "dragtesttwoleadagain", .release = "droptesttwoleadagain"},
-              .pressTint = kYellow,
-              .onFlameTint = kRed},
+              .onFlameTint = kLeadOxideHot,
+              .offFlameTint = kYellow},
 };
 
 const TubeRow kZincNitrate{
@@ -163,7 +184,7 @@ const TubeRow kZincNitrate{
               .text = "is hydrated crystalline solid.it decomposes on\n"
                       "heating as shown by the equation of reaction\n"
                       "below",
-              .at = Point{159, 289},
+              .at = Point{159, 275},  // above its equation card
               .equation = 2},
     .drop = {.pair = {.press = "dragtestthreezinc", .release = "droptestthreezinc"}, .strips = 2},
     .timer = {.field = &A::zinctimer, .repeats = 10, .tick = "onzinctimerstart", .complete = "onzinctimerend"},
@@ -173,10 +194,11 @@ const TubeRow kZincNitrate{
                         .at = Point{183, 96}},
                        {.paper = Paper::Blue, .field = &A::confirm, .text = "it changes blue litmus paper to red",
                         .at = Point{183, 96}, .tint = kRed}}},
-    .completion = {.tint = kWhiteGrey},
+    .completion = {.tint = kYellow},
+    // Zinc oxide: yellow on the flame, white once it has cooled.
     .after = {.pair = {.press = "dragtestthreezincagain", .release = "droptestthreezincagain"},
-              .pressTint = kWhiteGrey,
-              .onFlameTint = kYellow},
+              .onFlameTint = kYellow,
+              .offFlameTint = kWhiteGrey},
 };
 
 // ---------------- sulphates ----------------
@@ -191,11 +213,15 @@ const TubeRow kCopperSulphate{
                       " and their respective metal oxides when heated",
               .at = Point{148, 255},
               .equation = 0},
-    .drop = {.pair = {.press = "dragsulphatetubeone", .release = "dropsulphatetubeone"}, .strips = 0},
+    .drop = {.pair = {.press = "dragsulphatetubeone", .release = "dropsulphatetubeone"},
+             .text = "the blue crystals turn white (water lost),\n"
+                     "then black copper(II) oxide is left",
+             .strips = 0},
     .timer = {.field = &A::coppersulphatetimer, .repeats = 10, .tick = "coppersulphatestart",
               .complete = "oncoppersulphatetimerend"},
     .plume = {.field = &A::coppergas, .colour = kWhiteGas, .offset = kOtherGas},
-    .tick = {.tests = {{.paper = Paper::Blue, .field = &A::confirm, .text = "damp blue litmus paper turns to red",
+    .tick = {.tint = kAnhydrousWhite,
+             .tests = {{.paper = Paper::Blue, .field = &A::confirm, .text = "damp blue litmus paper turns to red",
                         .at = Point{181, 96}, .tint = kRed},
                        {.paper = Paper::Red, .field = &A::confirm, .text = "it has no effect on red litmus paper",
                         .at = Point{181, 97}}}},
@@ -250,7 +276,7 @@ const TubeRow kAmmoniumSulphate{
              .name = "ammonium sulphate"},
     .click = {.listener = "onammoniumsulphateclick",
               .text = "ammonium sulphate decomposes to produce\n"
-                      "to produce ammonia and sulphuric acid vapour",
+                      "ammonia and sulphuric acid vapour",
               .at = Point{172, 275},
               .equation = 3,
               .equationScaleX = 0.6},
@@ -258,7 +284,10 @@ const TubeRow kAmmoniumSulphate{
     .timer = {.field = &A::ammoniumsulphatetimer, .repeats = 10, .tick = "onammoniumsulphatetimer",
               .complete = "onammoniumsulphatetimerend"},
     .plume = {.field = &A::ammoniumsulphategas, .colour = kWhiteGas, .offset = kOtherGas},
-    .tick = {.shrink = 2, .tests = {{.paper = Paper::Blue, .tint = kRed}}},
+    .tick = {.shrink = 2,
+             .tests = {{.paper = Paper::Red, .field = &A::confirm, .text = "it changes red litmus paper to blue",
+                        .at = Point{181, 96}, .tint = kBlue},
+                       {.paper = Paper::Blue, .tint = kRed}}},
     .after = {.pair = {.press = "dragsulphatetubefouragain", .release = "dropsulphatetubefouragain"}},
 };
 
@@ -273,11 +302,21 @@ const TubeRow kAmmoniumChloride{
                       "white fumes containing ammonia gas and hydrogen\n"
                       " chloride gas",
               .at = Point{112, 250}},  // clear of the tube standing at its place
-    .drop = {.pair = {.press = "dragammoniumchloridetube", .release = "dropammoniumchloridetube"}},
+    .drop = {.pair = {.press = "dragammoniumchloridetube", .release = "dropammoniumchloridetube"}, .strips = 0},
     .timer = {.field = &A::ammoniumchloridetimer, .repeats = 10, .tick = "onammoniumchloridetimerstart",
               .complete = "onammoniumchloridetimerend"},
     .plume = {.field = &A::ammoniumchloridegas, .colour = kWhiteGas, .offset = kOtherGas},
-    .tick = {.shrink = 2},
+    // The lighter ammonia reaches the strips first, the hydrogen chloride later.
+    .tick = {.shrink = 2,
+             .tests = {{.paper = Paper::Red, .field = &A::confirm,
+                        .text = "ammonia reaches it first:\ndamp red litmus paper turns blue",
+                        .at = Point{181, 96}, .tint = kBlue, .toTick = 5},
+                       {.paper = Paper::Red, .field = &A::confirm,
+                        .text = "then hydrogen chloride turns\nthe litmus paper red",
+                        .at = Point{181, 96}, .tint = kRed, .fromTick = 6},
+                       {.paper = Paper::Blue, .field = &A::confirm,
+                        .text = "then hydrogen chloride turns\ndamp blue litmus paper red",
+                        .at = Point{181, 96}, .tint = kRed, .fromTick = 6}}},
     .after = {.pair = {.press = "dragammoniumchloridetubeagain", .release = "dropammoniumchloridetubeagain"}},
 };
 
@@ -293,7 +332,7 @@ const GroupRow& carbonates() {
       .listener = "oncarbonatef",
       .tubes = {kZincCarbonate, kCopperCarbonate, kAmmoniumCarbonate},
       .equations = {{.field = &A::znq, .artwork = "zincheateqn", .at = {207, 291}},
-                    {.field = &A::cmq, .artwork = "copperheateqn", .at = {207, 275}},
+                    {.field = &A::cmq, .artwork = "copperheateqn", .at = {207, 287}},  // below its description
                     {.field = &A::amq, .artwork = "ammheateqn", .at = {214, 291}}},
       .strips = {{strip(&A::redpaper, 100, "onredpaperdrag", "onredpaperstop"),
                   strip(&A::bluepaper, 149, "onbluepaperdrag", "onbluepaperstop")},

@@ -35,7 +35,7 @@ struct Salt {
   const char* artwork;
   Point at;  // in the tube
   double scale = 1;
-  bool multiply = false;
+  bool multiply = false;  // as the lesson first drew it; every salt is now drawn as it is
   // A colour transform the picture is shown through, where its own colours
   // are not the salt's.
   std::optional<ColorTransform> shade = std::nullopt;
@@ -84,6 +84,9 @@ struct LitmusTest {
   const char* text = nullptr;
   std::optional<Point> at = std::nullopt;
   std::optional<uint32_t> tint = std::nullopt;  // the strip's new colour
+  // The seconds of the heating in which the test runs (1 is the first tick):
+  // a salt that gives two gases one after the other tests them in turn.
+  int fromTick = 1, toTick = 1 << 30;
 };
 
 // 6. Each second of the heating.
@@ -166,6 +169,10 @@ struct GroupRow {
   // The order in which the closing releases them (timers stop first).
   std::vector<Piece> release;
 };
+
+// What to do, on the page and in an open group.
+inline constexpr const char* kPageLine = "Click a group of salts to open it";
+inline constexpr const char* kGroupLine = "Drag a tube onto the flame, then a strip into its gas";
 
 const GroupRow& carbonates();
 const GroupRow& nitrates();

@@ -16,6 +16,10 @@ constexpr uint32_t kRedBrown = 0x9A3A12;    // iron(III) hydroxide
 constexpr uint32_t kPaleBlue = 0x80C8FF;    // copper(II) hydroxide
 constexpr uint32_t kDeepBlue = 0x2848FF;    // the copper(II) ammine complex in excess ammonia
 constexpr uint32_t kBlueGreen = 0x38B896;   // copper(II) carbonate
+// The sample solutions that are not colourless.
+constexpr uint32_t kCopperSolution = 0x3C8CFF;   // copper(II) ions: blue
+constexpr uint32_t kIronIISolution = 0xB4E6AA;   // iron(II) ions: pale green
+constexpr uint32_t kIronIIISolution = 0xC88C32;  // iron(III) ions: yellow-brown
 
 constexpr const char* kSodiumHydroxide = "contains sodium hydroxide solution";
 constexpr const char* kAmmonia = "contains ammonia solution";
@@ -72,9 +76,11 @@ std::span<const IonPanel> ionPanels() {
                       .place = Place::Lower}},
        .extras = {{.field = &A::brownppt, .picture = "brownsurface", .at = {116, 274}, .blend = BlendMode::Overlay},
                   {.field = &A::brownppt2, .picture = "brownsurface", .at = {203, 274},
-                   .blend = BlendMode::Overlay}}},
+                   .blend = BlendMode::Overlay}},
+       .solution = kIronIISolution},
       {.button = &A::iron3, .caption = "iron(III)", .handler = "oniron3", .column = Column::Cation,
-       .equations = {{.field = &A::Ironiiieqn, .symbol = "ironiiieqn", .scaleX = 0.6}}},
+       .equations = {{.field = &A::Ironiiieqn, .symbol = "ironiiieqn", .scaleX = 0.6}},
+       .solution = kIronIIISolution},
       // Lead(II) hydroxide dissolves in excess hydroxide as the zinc and
       // aluminium ones do, so it shows the same pair of equations.
       {.button = &A::lead, .caption = "lead(II)", .handler = "onlead", .column = Column::Cation,
@@ -84,7 +90,8 @@ std::span<const IonPanel> ionPanels() {
        .equations = {{.field = &A::cueqn, .symbol = "copperiioh", .scaleX = 0.6, .place = Place::Upper},
                      {.field = &A::coppercarbonateeqn, .symbol = "copperioncarbonate", .scaleX = 0.6,
                       .place = Place::Lower},
-                     {.field = &A::coppera, .symbol = "copperamine", .scaleX = 0.5, .place = Place::Lower}}},
+                     {.field = &A::coppera, .symbol = "copperamine", .scaleX = 0.5, .place = Place::Lower}},
+       .solution = kCopperSolution},
       {.button = &A::sulphateion, .caption = "sulphate ion", .handler = "onsulphateion", .column = Column::Anion,
        .equations = {{.field = &A::leadsulphat, .symbol = "leadso", .scaleX = 0.6},
                      {.field = &A::bariumsulphate, .symbol = "bariumatom", .scaleX = 0.6}}},
@@ -92,8 +99,9 @@ std::span<const IonPanel> ionPanels() {
        .equations = {{.field = &A::lcppt, .symbol = "pbclion", .scaleX = 0.6},
                      {.field = &A::ppt, .symbol = "agion", .scaleX = 0.6}}},
       {.button = &A::nitrateion, .caption = "Nitrate ion", .handler = "onnitrateion", .column = Column::Anion},
+      // Its button stands where the reagents are written on the other panels.
       {.button = &A::carbonateion, .caption = "carbonate ion", .handler = "oncarbonateion",
-       .column = Column::Anion},
+       .column = Column::Anion, .reagentAt = {395, 141}},
   };
   return panels;
 }
@@ -121,7 +129,8 @@ std::span<const IonSlot> ionSlots() {
        .reagent = kAmmonia, .shows = {&A::caion}, .arrival = {kStart},
        .timer = TimedChange{.timer = &A::caliciumtimer, .repeats = 5, .kind = TickKind::DelayedAppearance,
                             .tick = "calciumtimerstart", .complete = "calciumtimerend",
-                            .completion = {kStop, kObserve, kShow}, .keeps = Keeps::Both},
+                            .completion = {kStop, kObserve, kShow, {.act = Act::SlightPrecipitate}},
+                            .keeps = Keeps::Both},
        .observation = "white precipitate formed\nafter sometime\nas shown by the equationof reaction below"},
 
       // ---- aluminium ----
@@ -155,7 +164,10 @@ std::span<const IonSlot> ionSlots() {
 
       // ---- iron(II) ----
       {.panel = &A::iron22, .slot = 1, .motion = "startmovingironii", .dropper = "sodium hydroxide dropper",
-       .reagent = kSodiumHydroxide, .shows = {&A::ironiieqn, &A::ironoxidationeqn}, .arrival = {kShow, kStart},
+       .reagent = kSodiumHydroxide, .shows = {&A::ironiieqn, &A::ironoxidationeqn},
+       .arrival = {{.act = Act::TintLiquid, .colour = kDirtyGreen, .tint = &A::ironcolortransform},
+                   {.act = Act::TintPrecipitate, .colour = kDirtyGreen, .tint = &A::ironcolortransform},
+                   kShow, kStart},
        .timer = TimedChange{.timer = &A::irontimerone, .repeats = 8, .kind = TickKind::Tinting,
                             .tick = "irontimeronestart", .complete = "irontimeroneend", .colour = kDirtyGreen,
                             .tint = &A::ironcolortransform,
@@ -166,7 +178,11 @@ std::span<const IonSlot> ionSlots() {
        .observation = "a dirty green precipitate insoluble\nin excess sodium hydroxide solution\non standing turns "
                       "brown at the surface\nas shown by the equation of reaction below"},
       {.panel = &A::iron22, .slot = 2, .motion = "startmovingirontwo", .dropper = "ammonia dropper",
-       .reagent = kAmmonia, .shows = {&A::ironiieqn}, .hides = {&A::ironoxidationeqn}, .arrival = {kShow, kStart},
+       // Its observation points to the equation below: the air's oxidation of it.
+       .reagent = kAmmonia, .shows = {&A::ironiieqn, &A::ironoxidationeqn},
+       .arrival = {{.act = Act::TintLiquid, .colour = kDirtyGreen, .tint = &A::ironcolorammonia},
+                   {.act = Act::TintPrecipitate, .colour = kDirtyGreen, .tint = &A::ironcolorammonia},
+                   kShow, kStart},
        .timer = TimedChange{.timer = &A::irontimerammonia, .repeats = 8, .kind = TickKind::Tinting,
                             .tick = "irontimerammoniastart", .complete = "irontimerammoniaend",
                             .colour = kDirtyGreen, .tint = &A::ironcolorammonia,
@@ -177,14 +193,20 @@ std::span<const IonSlot> ionSlots() {
 
       // ---- iron(III) ----
       {.panel = &A::iron3, .slot = 1, .motion = "startmovingiron", .dropper = "sodium hydroxide dropper",
-       .reagent = kSodiumHydroxide, .shows = {&A::Ironiiieqn}, .arrival = {kShow, kStart},
+       .reagent = kSodiumHydroxide, .shows = {&A::Ironiiieqn},
+       .arrival = {{.act = Act::TintLiquid, .colour = kRedBrown, .tint = &A::ironthreecolortransform},
+                   {.act = Act::TintPrecipitate, .colour = kRedBrown, .tint = &A::ironthreecolortransform},
+                   kShow, kStart},
        .timer = TimedChange{.timer = &A::ironthreetimer, .repeats = 8, .kind = TickKind::Tinting,
                             .tick = "onironthreetimerstart", .complete = "onironthreetimerend",
                             .colour = kRedBrown, .tint = &A::ironthreecolortransform,
                             .completion = {kStop, kObserve}, .keeps = Keeps::Both},
        .observation = "A brown precipitate\ninsoluble in excess sodium hydroxide"},
       {.panel = &A::iron3, .slot = 2, .motion = "startmovingiron3", .dropper = "ammonia dropper",
-       .reagent = kAmmonia, .shows = {&A::Ironiiieqn}, .arrival = {kShow, kStart},
+       .reagent = kAmmonia, .shows = {&A::Ironiiieqn},
+       .arrival = {{.act = Act::TintLiquid, .colour = kRedBrown, .tint = &A::ironthreecolortransformtwo},
+                   {.act = Act::TintPrecipitate, .colour = kRedBrown, .tint = &A::ironthreecolortransformtwo},
+                   kShow, kStart},
        .timer = TimedChange{.timer = &A::ironthreetimerpart, .repeats = 8, .kind = TickKind::Tinting,
                             .tick = "onironthreetimerpartstart", .complete = "onironthreetimerpartend",
                             .colour = kRedBrown, .tint = &A::ironthreecolortransformtwo,
@@ -250,21 +272,34 @@ std::span<const IonSlot> ionSlots() {
       {.panel = &A::chlorideion, .slot = 2, .motion = "startmovingchlorideone", .dropper = "silver nitrate dropper",
        .reagent = "contains sliver nitrate solution",
        .arrival = {kShow, {.act = Act::Show, .object = &A::ppt}, {.act = Act::Hide, .object = &A::lcppt}}},
-      {.panel = &A::chlorideion, .slot = 3, .motion = "startmovingchloridetwo", .dropper = "unlabelled dropper",
-       .arrival = {kShow}},
+      // Acidified silver nitrate, the test as it is set: silver chloride.
+      {.panel = &A::chlorideion, .slot = 3, .motion = "startmovingchloridetwo",
+       .dropper = "acidified silver nitrate dropper",
+       .reagent = "contains acidified silver\nnitrate solution",
+       .arrival = {kShow, {.act = Act::Show, .object = &A::ppt}, {.act = Act::Hide, .object = &A::lcppt}}},
 
       // ---- nitrate: every nitrate is soluble, so no reagent precipitates one ----
-      {.panel = &A::nitrateion, .slot = 1, .motion = "startmovingnitrate", .dropper = "unlabelled dropper"},
-      {.panel = &A::nitrateion, .slot = 2, .motion = "startmovingnitrateone", .dropper = "unlabelled dropper"},
-      {.panel = &A::nitrateion, .slot = 3, .motion = "startmovingnitratetwo", .dropper = "unlabelled dropper"},
+      // The other anions' reagents: none of them precipitates a nitrate.
+      {.panel = &A::nitrateion, .slot = 1, .motion = "startmovingnitrate", .dropper = "barium nitrate dropper",
+       .reagent = "contains barium nitrate solution", .arrival = {kObserve},
+       .observation = "no precipitate with barium\nnitrate: all nitrates are\nsoluble; the brown-ring test\non the next page confirms it"},
+      {.panel = &A::nitrateion, .slot = 2, .motion = "startmovingnitrateone", .dropper = "silver nitrate dropper",
+       .reagent = "contains silver nitrate solution", .arrival = {kObserve},
+       .observation = "no precipitate with silver\nnitrate: all nitrates are\nsoluble; the brown-ring test\non the next page confirms it"},
+      {.panel = &A::nitrateion, .slot = 3, .motion = "startmovingnitratetwo", .dropper = "lead(II) nitrate dropper",
+       .reagent = "contains lead(II) nitrate solution", .arrival = {kObserve},
+       .observation = "no precipitate with lead(II)\nnitrate: all nitrates are\nsoluble; the brown-ring test\non the next page confirms it"},
 
       // ---- carbonate ----
-      {.panel = &A::carbonateion, .slot = 1, .motion = "startmovingcarbonate", .dropper = "unlabelled dropper",
-       .arrival = {kShow}},
-      {.panel = &A::carbonateion, .slot = 2, .motion = "startmovingcarbonateone", .dropper = "unlabelled dropper",
-       .arrival = {kShow}},
-      {.panel = &A::carbonateion, .slot = 3, .motion = "startmovingcarbonatetwo", .dropper = "unlabelled dropper",
-       .arrival = {kShow}},
+      {.panel = &A::carbonateion, .slot = 1, .motion = "startmovingcarbonate", .dropper = "dilute nitric acid dropper",
+       .reagent = "contains dilute nitric acid", .arrival = {kObserve},
+       .observation = "effervescence: carbon\ndioxide is given off and\nturns limewater milky;\nno precipitate"},
+      {.panel = &A::carbonateion, .slot = 2, .motion = "startmovingcarbonateone", .dropper = "barium nitrate dropper",
+       .reagent = "contains barium nitrate solution", .arrival = {kShow, kObserve},
+       .observation = "white precipitate: barium\ncarbonate; it dissolves in\ndilute acid with\neffervescence"},
+      {.panel = &A::carbonateion, .slot = 3, .motion = "startmovingcarbonatetwo", .dropper = "lead(II) nitrate dropper",
+       .reagent = "contains lead(II) nitrate solution", .arrival = {kShow, kObserve},
+       .observation = "white precipitate: lead(II)\ncarbonate; it dissolves in\ndilute nitric acid with\neffervescence"},
   };
   return slots;
 }

@@ -46,8 +46,11 @@ constexpr uint32_t kParticleColour = 0xFFFFFF;
 // Right of the board: the reagent, the observation and the equations.
 constexpr Point kReagentAt{395, 123};
 constexpr Point kObservationAt{389, 160};
-constexpr Point kUpperEquationAt{393, 224};
-constexpr Point kLowerEquationAt{393, 287};
+constexpr Point kUpperEquationAt{393, 221};
+constexpr Point kLowerEquationAt{393, 282};
+// Every card is shown at this width: a long equation is set on two lines
+// (assets/equations.cpp), so at this width each card ends inside the frame.
+constexpr double kCardScaleX = 0.55;
 
 // ---- panels ----
 
@@ -76,6 +79,11 @@ struct IonPanel {
   Column column;
   std::vector<Equation> equations = {};
   std::vector<Extra> extras = {};
+  // Where the reagent is written, where the panel's own button stands at
+  // the usual place.
+  Point reagentAt = kReagentAt;
+  // The sample solution's own colour; none: colourless.
+  std::optional<uint32_t> solution = std::nullopt;
 };
 std::span<const IonPanel> ionPanels();
 
@@ -88,6 +96,7 @@ enum class Act {
   TintLiquid,       // to .colour, kept in .tint
   TintPrecipitate,  // to .colour, kept in .tint
   GrowPrecipitate,  // 0.1 units wider and higher
+  SlightPrecipitate,  // only a faint few of its dots: a very slight precipitate
   Show,             // .object
   Hide,             // .object
   StartTimer,

@@ -27,8 +27,19 @@ constexpr Rect kBoard{91, 123, 300, 220};
 constexpr Point kNextAt{361.5, 322};
 constexpr double kTimerDelay = 1000;
 constexpr double kFade = 0.2, kShrink = 0.2, kGrowth = 0.1;
+constexpr const char* kIonPageLine = "Click an ion to test its solution";
+constexpr const char* kIonPanelLine = "Click a dropper to add a few drops";
+// A very slight precipitate: one dot in eight, half seen through.
+constexpr double kSlightAlpha = 0.5;
+constexpr size_t kSlightEvery = 8;
 
 const SlotLayout& layoutOf(const IonSlot& s) { return slotLayout()[static_cast<size_t>(s.slot - 1)]; }
+
+const IonPanel& panelOf(const IonSlot& s) {
+  for (const auto& p : ionPanels())
+    if (p.button == s.panel) return p;
+  return ionPanels().front();
+}
 
 std::vector<const IonSlot*> slotsOf(const IonPanel& p) {
   std::vector<const IonSlot*> out;
@@ -80,6 +91,12 @@ void runSteps(mobileapp& app, const IonSlot& s, const std::vector<Step>& steps) 
       case Act::TintLiquid: tintWith(app, step.tint, step.colour, liquid); break;
       case Act::TintPrecipitate: tintWith(app, step.tint, step.colour, ppt); break;
       case Act::GrowPrecipitate: if (ppt) growBy(*ppt, kGrowth, kGrowth); break;
+      case Act::SlightPrecipitate:
+        if (ppt) {
+          ppt->setAlpha(kSlightAlpha);
+          for (size_t i = 0; i < ppt->basket.size(); ++i) ppt->basket[i]->setVisible(i % kSlightEvery == 0);
+        }
+        break;
       case Act::Show:
       case Act::Hide:
         if (auto& o = app.*step.object) o->setVisible(step.act == Act::Show);
@@ -121,7 +138,7 @@ void timerComplete(mobileapp& app, const IonSlot& s) {
 
 void clickDropper(mobileapp& app, const IonSlot& s) {
   if (auto& fall = app.*layoutOf(s).fall) fall->fall();
-  if (s.reagent) writeBeside(app.reporttext, s.reagent, kReagentAt);
+  if (s.reagent) writeBeside(app.reporttext, s.reagent, panelOf(s).reagentAt);
   for (auto f : s.shows)
     if (auto& o = app.*f) o->setVisible(true);
   for (auto f : s.hides)
@@ -157,7 +174,7 @@ void openIonPanel(mobileapp& app, const IonPanel& p) {
     eq = artwork(e.symbol);
     const Point at = e.place == Place::Upper ? kUpperEquationAt : kLowerEquationAt;
     eq->setPosition(at.x, at.y);
-    eq->setScaleX(e.scaleX);
+    eq->setScaleX(kCardScaleX);
     eq->setVisible(false);
     app.addChild(eq);
   }
@@ -169,6 +186,7 @@ void openIonPanel(mobileapp& app, const IonPanel& p) {
     liquid = make<Ripple>(app.clock(), *app.waterorignal, kLiquidW, kLiquidH);
     liquid->setPosition(at.liquidAt.x, at.liquidAt.y);
     liquid->setBlendMode(BlendMode::Overlay);
+    if (p.solution) liquid->setColorTransform(ColorTransform::tint(*p.solution));
     app.addChild(liquid);
   }
   // The picture takes its glow once the surfaces have their snapshot of
@@ -235,6 +253,7 @@ void toggleIonPanel(mobileapp& app, const IonPanel& p) {
   app.toggleTopicPanel(
       app.showing, buttonsOf(app, ionPanels()), (app.*p.button).get(), app.nextbuttonfour.get(),
       [&app, &p] { openIonPanel(app, p); }, [&app] { closeIonPanel(app); });
+  app.instruct(app.ionparts, app.showing ? kIonPageLine : kIonPanelLine);
 }
 
 std::shared_ptr<videobutton> addCaption(mobileapp& app, const char* caption, double x, double y) {
@@ -276,6 +295,7 @@ void mobileapp::onnextbuttonthree() {
   addIonButtons(*this, Column::Cation);
   ionparts.keep(anion) = addCaption(*this, "Anion tested in o'level", kAnionX, kCaptionY);
   addIonButtons(*this, Column::Anion);
+  instruct(ionparts, kIonPageLine);
 }
 
 }  // namespace saltlab

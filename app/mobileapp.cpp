@@ -33,6 +33,16 @@ TextFormat mobileapp::titleFormat() {
 
 TextFormat mobileapp::lessonFormat() { return {.font = "arial", .size = 12, .color = 0x000000, .bold = true}; }
 
+void mobileapp::instruct(PanelContents& page, const std::string& line) {
+  if (!instruction) {
+    page.keep(instruction) =
+        addSharedField({.font = "arial", .size = 11, .color = 0x000000}, kInstructionAt.x, kInstructionAt.y);
+  }
+  if (instruction->text() == line) return;
+  instruction->setText(line);
+  announce(line);
+}
+
 TextFieldPtr mobileapp::addSharedField(const TextFormat& format, double x, double y) {
   auto f = makeTextField(format);
   f->setPosition(x, y);

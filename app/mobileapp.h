@@ -54,6 +54,14 @@ class mobileapp : public Stage,
   TextFieldPtr output, cin, cout, reporttext, sendtext, colortext, confirm;
   // Toggle flags: true while their panel is closed.
   bool qualityshow = true, showing = true, buttonshow = true, noseshow = true, back = true;
+  // The open page's or panel's one line of what to do next: below the frame,
+  // right of the discussion button, where nothing else stands. Each lesson
+  // page keeps it with its buttons, so the next page takes it away.
+  TextFieldPtr instruction;
+  static constexpr Point kInstructionAt{330, 378};
+  // Writes `line` there (making the field, kept in `page`, if need be) and
+  // speaks it.
+  void instruct(PanelContents& page, const std::string& line);
 
   // A new shared text field in the lessons' format (see the format table),
   // placed and added to the stage.

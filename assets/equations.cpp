@@ -166,14 +166,35 @@ TextFieldPtr heatLabel() {
   return f;
 }
 
+// Plain cards wider than this are set on two lines.
+constexpr double kMaxOneLine = 300;
+constexpr double kSecondLineIndent = 24, kLineStep = 1.2;
+
+// How wide a side of an equation is set, without setting it anywhere.
+double sideWidth(const std::vector<chem::Term>& terms) {
+  auto scratch = make<Container>();
+  Typesetter ts{*scratch, 0, 0};
+  ts.side(terms);
+  return ts.x;
+}
+
 // A card with a plain or ionic equation and its note: the text on a rounded panel.
 ContainerPtr plainCard(const EquationArt& e, const chem::Equation& eq) {
   auto card = make<Container>();
   Typesetter ts{*card, kPad, 8 + kAscent * kSize + 4};
   ts.side(eq.left);
   ts.arrow(false);
+  // A long equation goes on over a second line, indented under the arrow's
+  // end, so that the card stays narrow enough to be shown beside the board
+  // without squeezing its letters.
+  double width = 0;
+  if (ts.x + sideWidth(eq.right) + kPad > kMaxOneLine) {
+    width = ts.x;
+    ts.x = kPad + kSecondLineIndent;
+    ts.baseline += kSize * kLineStep;
+  }
   ts.side(eq.right);
-  double width = ts.x + kPad;
+  width = std::max(width, ts.x) + kPad;
   double height = ts.baseline + kSize * 0.45 + kPad;
   if (!e.note.empty()) {
     auto n = makeTextField({.font = "arial", .size = 12, .color = 0x3C5A78, .bold = false, .italic = true});

@@ -11,6 +11,11 @@ namespace {
 constexpr int kWidth = 160, kHeight = 180;
 constexpr double kSourceX = 50, kSourceY = 155, kSourceRadius = 5;
 const ColorTransform kDotTint{0.9, 0.9, 1, 1, 0, 0, 0, 0};
+// Each dot of gas has a slate rim: blurred and lifted with the rest, it
+// gives the gas a soft grey edge, without which a white or pale gas would
+// hardly show on the pale bench.
+constexpr uint32_t kRimColour = 0x58647A;
+constexpr double kRimRadius = 6.5, kRimAlpha = 1;
 }  // namespace
 
 gas::gas(Clock& clock, uint32_t colour) : _color(colour & 0xFFFFFF), frame_(clock, [this] { newton(); }) {
@@ -18,6 +23,8 @@ gas::gas(Clock& clock, uint32_t colour) : _color(colour & 0xFFFFFF), frame_(cloc
   perlinnoise = flame->clone();
   offset = {Point{0, 0}, Point{0, 0}};
   _ball = make<Container>();
+  _ball->graphics().beginFill(kRimColour, kRimAlpha);
+  _ball->graphics().drawCircle(kSourceX, kSourceY, kRimRadius);
   _ball->graphics().beginFill(_color);
   _ball->graphics().drawCircle(kSourceX, kSourceY, kSourceRadius);
   hold = make<BitmapView>(flame);
@@ -64,8 +71,18 @@ void gas::newton() {
   // The map stays aligned with the whole picture.
   shake_->setMapOrigin({-double(band.x), 0});
   flame->applyFilter(*flame, band, band.x, 0, *shake_);
+  clearAboveCeiling();
   shrinkBand();
   hold->changed();
+}
+
+void gas::clearAboveCeiling() {
+  if (!ceiling_ || !hold || !hold->stage()) return;
+  const Point top = hold->localToGlobal({0, 0}), below = hold->localToGlobal({0, 1});
+  const double perRow = below.y - top.y;
+  if (perRow <= 0) return;  // turned over: no sensible ceiling
+  const int rows = std::min(kHeight, static_cast<int>(std::ceil((*ceiling_ - top.y) / perRow)));
+  if (rows > 0) flame->fillRect({0, 0, kWidth, rows}, 0);
 }
 
 void gas::shrinkBand() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "effects/effect.h"
@@ -32,6 +33,9 @@ class gas : public Container, public Effect {
   std::shared_ptr<BitmapView> hold;
 
   bool running() const { return frame_.running(); }
+  // The gas rises no higher than stage height `y` (the top of a frame it
+  // stands in): above it, each frame clears what has risen.
+  void setCeiling(double y) { ceiling_ = y; }
 
  private:
   FrameHandler frame_;
@@ -45,6 +49,8 @@ class gas : public Container, public Effect {
   // the picture is clear and stays so under the blur and the vertical shake,
   // so those only run over the band (plus the blur's reach).
   int bandLeft_ = 0, bandRight_ = 0;
+  std::optional<double> ceiling_;
+  void clearAboveCeiling();
   void shrinkBand();
 };
 

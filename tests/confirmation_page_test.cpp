@@ -60,8 +60,9 @@ TEST(ConfirmationPage, ReplacesTheIonPageWithFourTestsAndANextButton) {
   // The classroom page releases the page in one call.
   size_t before = a.numChildren();
   a.confirmparts.releaseAll();
-  EXPECT_EQ(a.numChildren(), before - 5);
-  EXPECT_FALSE(a.chlorideionone || a.sulphateionone || a.nitrateionone || a.carbonateionone || a.nextvideobutton);
+  EXPECT_EQ(a.numChildren(), before - 6) << "the buttons and the page's instruction line";
+  EXPECT_FALSE(a.chlorideionone || a.sulphateionone || a.nitrateionone || a.carbonateionone || a.nextvideobutton ||
+               a.instruction);
 }
 
 TEST(ConfirmationPage, APanelShowsOnlyItsOwnButtonAndItsCloseLeavesThePageAtRest) {
@@ -333,11 +334,69 @@ TEST(ConfirmationChemistry, TheChloridePrecipitateThatDissolvesOnHeatingIsLeadCh
   EXPECT_EQ(t.reported(), "it contains sliver nitrate solution");
   t.tapCentre(*a.droppertesttwo);
   EXPECT_EQ(t.reported(), "it contains lead(II) nitrate solution");
-  EXPECT_FALSE(a.sliverchloride->visible());
+  EXPECT_FALSE(a.sliverchloride->visible() || a.leadchloridecard->visible());
   t.ticksToLand(a.secondfall);
-  EXPECT_TRUE(a.sliverchloride->visible());
-  EXPECT_EQ(a.sliverchloride->name, "pbclion");
+  // The heated tube's card is lead(II) chloride's...
+  EXPECT_TRUE(a.leadchloridecard->visible());
+  EXPECT_EQ(a.leadchloridecard->name, "pbclion");
   EXPECT_EQ(t.sent(), "white precipitate formed");
+  // ...and the silver nitrate tube shows silver chloride's, the test as it is set.
+  t.ticksToLand(a.firstfall);
+  EXPECT_TRUE(a.sliverchloride->visible());
+  EXPECT_EQ(a.sliverchloride->name, "agion");
+  // Both cards inside the page's frame, clear of each other and of the tubes.
+  const Rect silver = t.box(*a.sliverchloride), lead = t.box(*a.leadchloridecard);
+  for (const Rect& r : {silver, lead}) {
+    EXPECT_GE(r.left(), -26);
+    EXPECT_LE(r.right(), 559);
+    EXPECT_LE(r.bottom(), 365);
+    EXPECT_FALSE(r.intersects(t.box(*a.sulphatetube)) || r.intersects(t.box(*a.chlorinetube)));
+  }
+  EXPECT_FALSE(silver.intersects(lead));
+}
+
+// Dilute acid on a carbonate: effervescence, and the gas clouds the limewater.
+TEST(ConfirmationChemistry, TheCarbonatesGasBubblesIntoLimewaterThatTurnsMilky) {
+  Confirmation t;
+  auto& a = *t.app;
+  t.tap(*a.carbonateionone);
+  ASSERT_TRUE(a.limewater && a.limewatertube && a.limewatermilk && a.deliverytube);
+  EXPECT_FALSE(a.limewatermilk->visible() || a.limewaterbubbles->visible());
+  t.tapCentre(*a.droppertestone);
+  t.ticksToLand(a.firstfall);
+  EXPECT_EQ(t.sent(), "effervescence");
+  a.clock().advance(1000);
+  EXPECT_TRUE(a.limewaterbubbles->visible());
+  const double first = a.limewatermilk->visible() ? a.limewatermilk->alpha() : 0;
+  a.clock().advance(7000);
+  EXPECT_GT(a.limewatermilk->alpha(), first) << "milkier each second";
+  EXPECT_GE(a.limewatermilk->alpha(), 0.8);
+  EXPECT_FALSE(a.limewaterbubbles->visible()) << "no more gas";
+  EXPECT_EQ(t.sent(), "effervescence: the gas turns\nlimewater milky: carbon dioxide");
+}
+
+// Tilted, the nitrate solution stays level; the brown ring is named.
+TEST(ConfirmationChemistry, TheTiltedSolutionLiesLevelAndTheBrownRingIsNamed) {
+  Confirmation t;
+  auto& a = *t.app;
+  t.tap(*a.nitrateionone);
+  EXPECT_FALSE(a.levelliquid->visible());
+  t.tapCentre(*a.droppertestone);
+  t.ticksToLand(a.firstfall);
+  a.clock().advance(200);
+  ASSERT_EQ(a.holdernitratesoln->rotation(), 45);
+  EXPECT_TRUE(a.levelliquid->visible());
+  EXPECT_FALSE(a.sulphatewater->visible());
+  // Its surface, the drawing's first edge, is level on the page.
+  const auto& path = a.levelliquid->graphics().figures().front().path;
+  ASSERT_GE(path.size(), 2u);
+  const Point p0 = a.levelliquid->localToGlobal({path[0].x, path[0].y});
+  const Point p1 = a.levelliquid->localToGlobal({path[1].x, path[1].y});
+  EXPECT_NEAR(p0.y, p1.y, 0.5);
+  t.tapCentre(*a.droppertesttwo);
+  t.ticksToLand(a.secondfall);
+  EXPECT_TRUE(a.brownringforming->visible());
+  EXPECT_EQ(t.sent(), "a brown ring forms where the acid\nmeets the solution: a nitrate");
 }
 
 TEST(ChlorideBurner, HeatingTheRightTubeDissolvesItsPrecipitateAndTakingItAwayBringsItBack) {
@@ -554,4 +613,22 @@ TEST(CarbonateTest, TheGasComesOffForEightSecondsAndForOneOnALaterLanding) {
   t.clock.advanceTo(again + 1005);
   EXPECT_FALSE(a.coppergas->visible());
   EXPECT_TRUE(a.acidreaction->visible());
+}
+
+// The burner's flame is seen behind the tubes: the burner lies below both
+// tube groups, and each liquid stands on a backing inside its glass, so the
+// flame does not show through the solution.
+TEST(ConfirmationLook, TheFlameLiesBehindTheTubesLiquidAndGlass) {
+  for (auto button : {&A::chlorideionone, &A::sulphateionone}) {
+    Confirmation t;
+    auto& a = *t.app;
+    t.tap(*(a.*button));
+    ASSERT_TRUE(a.fireholder && a.holdernitratesoln && a.holderonesolution);
+    EXPECT_LT(*a.indexOf(a.fireholder.get()), *a.indexOf(a.holderonesolution.get()));
+    EXPECT_LT(*a.indexOf(a.fireholder.get()), *a.indexOf(a.holdernitratesoln.get()));
+    EXPECT_LT(*a.holdernitratesoln->indexOf(a.leftliquidback.get()), *a.holdernitratesoln->indexOf(a.sulphatewater.get()));
+    EXPECT_LT(*a.holderonesolution->indexOf(a.rightliquidback.get()), *a.holderonesolution->indexOf(a.chloridewater.get()));
+    // The backing lies inside the liquid's box.
+    EXPECT_TRUE(t.box(*a.chloridewater).contains(t.box(*a.rightliquidback).x + 1, t.box(*a.rightliquidback).y + 1));
+  }
 }

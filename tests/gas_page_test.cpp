@@ -106,8 +106,8 @@ TEST(GasPage, LeavingItReleasesItsButtonsInOneCall) {
   auto& a = *t.app;
   size_t before = a.numChildren();
   a.gasparts.releaseAll();
-  EXPECT_EQ(a.numChildren(), before - 8);
-  EXPECT_FALSE(a.oxtext || a.chlorinetext || a.nitrogendioxidegastext || a.nextbuttonthree);
+  EXPECT_EQ(a.numChildren(), before - 9) << "the buttons and the page's instruction line";
+  EXPECT_FALSE(a.oxtext || a.chlorinetext || a.nitrogendioxidegastext || a.nextbuttonthree || a.instruction);
   EXPECT_TRUE(a.boundtwo && a.reporttext);
 }
 
@@ -253,7 +253,7 @@ TEST(GasPanel, ChemistryOfTheStrips) {
   }
 }
 
-TEST(GasPanel, ChlorineTurnsTheBlueStripRedAtOnceAndWhiteTenSecondsAfterEachDrop) {
+TEST(GasPanel, ChlorineTurnsTheBlueStripRedAtOnceAndWhiteForGoodTenSecondsLater) {
   const GasTest& chlorine = gasTests()[3];
   GasLab t;
   auto& a = t.a;
@@ -262,22 +262,23 @@ TEST(GasPanel, ChlorineTurnsTheBlueStripRedAtOnceAndWhiteTenSecondsAfterEachDrop
   t.dropInGas(blue);
   EXPECT_EQ(colourOf(*blue), 0xFF0000u);
   EXPECT_EQ(a.reporttext->text(), "it turns blue litmus paper to red and then bleeches it to white");
-  t.driver.advance(9990);
-  EXPECT_EQ(colourOf(*blue), 0xFF0000u);
-  t.driver.advance(20);
-  EXPECT_EQ(colourOf(*blue), 0xFFFFFFu);
-
-  // White, then dropped again: red again, white again ten seconds later.
-  t.dropInGas(blue, {300, 150});
-  EXPECT_EQ(colourOf(*blue), 0xFF0000u);
   t.driver.advance(5000);
   // A second drop while the first timer runs: it runs on, and a new one starts.
   t.dropInGas(blue, {260, 220});
   EXPECT_EQ(a.clock().runningTimers(), 2u);
-  t.driver.advance(5010);
+  t.driver.advance(4990);
+  EXPECT_EQ(colourOf(*blue), 0xFF0000u);
+  t.driver.advance(20);
   EXPECT_EQ(colourOf(*blue), 0xFFFFFFu);  // the first timer's completion
   EXPECT_EQ(a.clock().runningTimers(), 1u);
+
+  // Bleaching cannot be undone: dropped into the gas again, the white strip
+  // stays white and starts no timer.
+  t.dropInGas(blue, {300, 150});
+  EXPECT_EQ(colourOf(*blue), 0xFFFFFFu);
+  EXPECT_EQ(a.clock().runningTimers(), 1u);
   t.driver.advance(5000);
+  EXPECT_EQ(colourOf(*blue), 0xFFFFFFu);
   EXPECT_EQ(a.clock().runningTimers(), 0u);
 
   // The red strip is bleached too, on the same timing.

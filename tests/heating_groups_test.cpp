@@ -42,7 +42,7 @@ const Opening kOpenings[] = {
      .tubes = {&A::testone, &A::testtwo, &A::testthree},
      .strips = {{&A::redpaper, 100}, {&A::bluepaper, 149}, {&A::redpaper1, 186}, {&A::bluepaper1, 220},
                 {&A::redpaper2, 257}, {&A::bluepaper2, 290}},
-     .equations = {{&A::znq, {207, 291}}, {&A::cmq, {207, 275}}, {&A::amq, {214, 291}}},
+     .equations = {{&A::znq, {207, 291}}, {&A::cmq, {207, 287}}, {&A::amq, {214, 291}}},
      .holdsButton = &A::testone},
     {.name = "nitrates",
      .button = &A::nitratef,
@@ -222,7 +222,7 @@ TEST(HeatingGroup, TwoTubesHeatTogetherEachTestingItsOwnPair) {
   EXPECT_TRUE(a.bluepaper1->visible());
   EXPECT_TRUE(tintedTo(*a.bluepapertwo, 0xFF0000));
   EXPECT_EQ(a.confirm->text(), "it changes blue litmus paper to red");
-  EXPECT_EQ((Point{a.confirm->x(), a.confirm->y()}), (Point{389, 148}));
+  EXPECT_EQ((Point{a.confirm->x(), a.confirm->y()}), (Point{175, 108}));
   EXPECT_TRUE(untinted(*a.bluepaper1)) << "the lead(II) nitrate pair stayed at the edge of the bench";
   t.seconds(7);
   EXPECT_FALSE(a.nitrogengas);
@@ -304,28 +304,38 @@ TEST(HeatingGroup, CopperSulphateStripsCannotBePickedUpAfterItsHeating) {
   t.driver.release(q.x, q.y);
 }
 
-TEST(HeatingGroup, TheChlorideStripsCarryFromTheStartAndNeverChange) {
+TEST(HeatingGroup, TheChlorideStripsCarryFromTheStartAndShowAmmoniaFirstThenHydrogenChloride) {
   Bench t;
   auto& a = t.a();
   t.open(&A::chloridef);
   t.moveStrip(&A::redpaperfour, {200, 100});
   EXPECT_EQ(t.patch(*a.redpaperfour), (Point{200, 100}));
   t.putOnFlame(&A::testone);
+  // Ammonia, the lighter gas, reaches the red strip first: it turns blue.
   t.moveStrip(&A::redpaperfour, Bench::inPlume(*a.testone, {-40, -60}, 0));
-  t.moveStrip(&A::bluepaperfour, Bench::inPlume(*a.testone, {-40, -60}, 1));
   t.seconds(1);
-  ASSERT_TRUE(a.redpaperfour->overlaps(*a.ammoniumchloridegas) && a.bluepaperfour->overlaps(*a.ammoniumchloridegas));
-  t.seconds(10);
-  EXPECT_TRUE(untinted(*a.redpaperfour) && untinted(*a.bluepaperfour));
+  ASSERT_TRUE(a.redpaperfour->overlaps(*a.ammoniumchloridegas));
+  EXPECT_TRUE(tintedTo(*a.redpaperfour, 0x0000FF));
+  EXPECT_EQ(a.confirm->text(), "ammonia reaches it first:\ndamp red litmus paper turns blue");
+  // A blue strip in the gas while only ammonia reaches it stays blue.
+  t.moveStrip(&A::bluepaperfour, Bench::inPlume(*a.testone, {-40, -60}, 1));
+  t.seconds(4);
+  EXPECT_TRUE(untinted(*a.bluepaperfour));
+  // Then the hydrogen chloride turns blue litmus red.
+  t.seconds(1);
+  EXPECT_TRUE(tintedTo(*a.bluepaperfour, 0xFF0000));
+  EXPECT_TRUE(tintedTo(*a.redpaperfour, 0xFF0000));
+  EXPECT_EQ(a.confirm->text(), "then hydrogen chloride turns\ndamp blue litmus paper red");
   EXPECT_TRUE(a.redpaperfour->visible() && a.bluepaperfour->visible());
   EXPECT_EQ(a.sendtext->text(), "");
-  EXPECT_EQ(a.confirm->text(), "");
   EXPECT_NE(a.reporttext->text(), "");
 }
 
 // ---- geometry ----
 
-TEST(HeatingGroup, BelowTheTubesAStripPutIntoTheGasLandsOnTheTube) {
+// Below the tubes, a strip lying in the gas is still what a press picks up:
+// the pointer goes through the gas to it, not to the tube behind.
+TEST(HeatingGroup, BelowTheTubesAStripInTheGasIsPickedUpBeforeTheTubeBehindIt) {
   for (auto group : {&A::carbonatef, &A::nitratef}) {
     Bench t;
     auto& a = t.a();
@@ -337,17 +347,14 @@ TEST(HeatingGroup, BelowTheTubesAStripPutIntoTheGasLandsOnTheTube) {
     StripField red = group == &A::carbonatef ? &A::redpaper : &A::redpapertwo;
     Point off = group == &A::carbonatef ? Point{-40, -100} : Point{-40, -60};
     Point into = Bench::inPlume(*a.testone, off, 0);
-    ASSERT_EQ(t.app->targetAt(into), a.testone.get()) << "the attached gas is part of the tube";
+    ASSERT_NE(t.app->targetAt(into), a.testone.get()) << "the gas takes no pointer";
     t.moveStrip(red, into);
     EXPECT_EQ(t.patch(*(a.*red)), into) << "the strip stays where it was let go";
-    // The tube took the release: its drop ran again; no click followed.
+    // The strip took the release: the tube's drop did not run again.
     EXPECT_EQ(a.reporttext->text(), "");
-    if (group == &A::carbonatef) {
-      EXPECT_NE(a.sendtext->text(), "");
-    }
-    // Pressing the strip now picks up the tube.
+    EXPECT_EQ(a.sendtext->text(), "");
     t.driver.press(into.x, into.y);
-    EXPECT_EQ(t.app->dragged(), a.testone.get());
+    EXPECT_EQ(t.app->dragged(), (a.*red).get());
     t.driver.release(into.x, into.y);
   }
 }

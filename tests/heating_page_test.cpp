@@ -60,7 +60,7 @@ TEST(HeatingPage, LeavingItReleasesItsButtonsInOneCall) {
   auto& a = *t.app;
   size_t before = a.numChildren();
   a.heatingparts.releaseAll();
-  EXPECT_EQ(a.numChildren(), before - 5);
-  EXPECT_FALSE(a.carbonatef || a.nitratef || a.sulphatef || a.chloridef || a.gobuttontwo);
+  EXPECT_EQ(a.numChildren(), before - 6) << "the buttons and the page's instruction line";
+  EXPECT_FALSE(a.carbonatef || a.nitratef || a.sulphatef || a.chloridef || a.gobuttontwo || a.instruction);
   EXPECT_TRUE(a.boundtwo && a.linetwo && a.reporttext);  // kept for every later page
 }

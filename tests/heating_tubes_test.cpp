@@ -19,6 +19,9 @@ constexpr Point kReportStart{219.55, 318.45}, kSendStart{220, 53};
 constexpr Point kCarbonateGas{-40, -100}, kOtherGas{-40, -60};
 constexpr uint32_t kWhite = 0xFFFFFF, kBrown = 0xFF9966;
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kBlack = 0x000000, kYellow = 0xFFFF00, kGrey = 0xCCCCCC;
+constexpr uint32_t kLeadOxideHot = 0xB4441C;  // red-brown
+// The carbonates' texts stand clear of the tubes, the gas and the cards.
+constexpr Point kCarbonateDescribedAt{131, 252}, kCarbonateDropAt{171, 50}, kLitmusAt{175, 108};
 
 struct Litmus {
   TextFieldPtr A::*field = nullptr;  // where the results go; nullptr: none are written
@@ -58,19 +61,20 @@ struct Tube {
 const Tube kTubes[] = {
     {.name = "zinc carbonate", .group = &A::carbonatef, .tube = &A::testone, .salt = &A::picture,
      .description = "this testube contains zinc carbonate\n  decomposes on heating as shown in the equation below",
-     .describedAt = Point{131, 260}, .equation = &A::znq, .scaleAfterDrop = 0.6,
+     .describedAt = kCarbonateDescribedAt, .equation = &A::znq, .scaleAfterDrop = 0.6,
      .dropText = "the white solid decomposes when strongly heated to \nform asolid which is yellow when hot and on "
                  "cooling\nturns white",
-     .red = &A::redpaper, .blue = &A::bluepaper, .timer = &A::timer, .seconds = 10, .plume = &A::gasone,
+     .dropAt = kCarbonateDropAt, .red = &A::redpaper, .blue = &A::bluepaper, .timer = &A::timer, .seconds = 10, .plume = &A::gasone,
      .gasColour = kWhite, .gasOffset = kCarbonateGas, .residue = kYellow,
      .first = {"onpicturedrag", "onpicturedrop"}, .after = {"ontestonedrag", "ontestonedrop"},
      .onFlameTint = kYellow, .offFlameTint = kGrey,
      .litmus = {.field = &A::sendtext, .red = "is has no effect", .blue = "it turns blue litmus paper red",
                 .blueLast = false}},
     {.name = "copper(II) carbonate", .group = &A::carbonatef, .tube = &A::testtwo, .salt = &A::coppercarbonatesalt,
-     .description = "contains copper(II) carbonate and\ndecomposes as shown the equation below", .equation = &A::cmq,
+     .description = "contains copper(II) carbonate and\ndecomposes as shown the equation below",
+     .describedAt = kCarbonateDescribedAt, .equation = &A::cmq,
      .scaleAfterDrop = 0.6, .dropText = "is green solid decomposes on heating as shown by\nequation above",
-     .dropAt = Point{243, 60}, .red = &A::redpaper1, .blue = &A::bluepaper1, .timer = &A::timercarbon,
+     .dropAt = kCarbonateDropAt, .red = &A::redpaper1, .blue = &A::bluepaper1, .timer = &A::timercarbon,
      .seconds = 10, .plume = &A::carbongas, .gasColour = kWhite, .gasOffset = kCarbonateGas, .residue = kBlack,
      .first = {"dragtesttwo", "droptesttwo"}, .after = {"ontesttwodrag", "ontesttwostop"},
      .litmus = {.field = &A::sendtext, .red = "it has no effect on red litmus paper",
@@ -78,14 +82,14 @@ const Tube kTubes[] = {
     // Ammonia: the red strip turns blue, the blue one stays blue.
     {.name = "ammonium carbonate", .group = &A::carbonatef, .tube = &A::testthree,
      .salt = &A::ammoniumcarbonatesalt, .description = "this testtube contains ammonium carbonate",
-     .equation = &A::amq, .scaleAfterDrop = 0.5,
+     .describedAt = kCarbonateDescribedAt, .equation = &A::amq, .scaleAfterDrop = 0.5,
      .dropText = "Ammonium carbonate decomposes on heating to\nform ammonia gas,carbondioxide,and water leaving "
                  "\nbehind no residue and equation of reaction as shown\nbelow",
-     .red = &A::redpaper2, .blue = &A::bluepaper2, .timer = &A::ammotimer, .seconds = 20, .plume = &A::ammoniumgas,
+     .dropAt = kCarbonateDropAt, .red = &A::redpaper2, .blue = &A::bluepaper2, .timer = &A::ammotimer, .seconds = 20, .plume = &A::ammoniumgas,
      .gasColour = kWhite, .gasOffset = kCarbonateGas, .shrink = 1,
      .first = {"ondragtestthree", "ondroptestthree"}, .after = {"dragagaintestthree", "dropagaintestthree"},
-     .litmus = {.field = &A::confirm, .red = "it changes red litmus paper to blue", .redAt = Point{339, 148},
-                .blue = "it has no effect on blue litmus paper", .blueAt = Point{339, 148}, .redTurns = kBlue,
+     .litmus = {.field = &A::confirm, .red = "it changes red litmus paper to blue", .redAt = kLitmusAt,
+                .blue = "it has no effect on blue litmus paper", .blueAt = kLitmusAt, .redTurns = kBlue,
                 .blueTurns = std::nullopt}},
 
     {.name = "copper(II) nitrate", .group = &A::nitratef, .tube = &A::testone, .salt = &A::coppernitratesalt,
@@ -96,26 +100,28 @@ const Tube kTubes[] = {
      .plume = &A::nitrogengas, .gasColour = kBrown, .gasOffset = kOtherGas, .tickTint = kBlack,
      .residue = kBlack, .first = {"dragtestonenitrate", "droptestonenitrate"},
      .after = {"dragtestonenitrateagain", "droptestonenitrateagain"},
-     .litmus = {.field = &A::confirm, .red = "it has no effect on red litmus paper", .redAt = Point{389, 148},
-                .blue = "it changes blue litmus paper to red", .blueAt = Point{389, 148}}},
+     .litmus = {.field = &A::confirm, .red = "it has no effect on red litmus paper", .redAt = kLitmusAt,
+                .blue = "it changes blue litmus paper to red", .blueAt = kLitmusAt}},
     {.name = "lead(II) nitrate", .group = &A::nitratef, .tube = &A::testtwo, .salt = &A::leadnitrate,
      .description = "is white crystalline solid which on heating crackles\nmelts,liberates brown fumes of "
                     "nitrogendioxide and\noxygen gas which relight aglowing splint",
      .describedAt = Point{178, 265}, .equation = &A::lcn, .scaleBeforeDrop = 0.6, .scaleAfterDrop = 0.6,
      .red = &A::redpaper1, .blue = &A::bluepaper1, .timer = &A::leadtimer, .seconds = 10, .plume = &A::leadgas,
-     .gasColour = kBrown, .gasOffset = kOtherGas, .tickTint = kRed, .residue = kRed,
+     // Lead(II) oxide: red-brown hot, yellow cold, so yellow only off the flame.
+     .gasColour = kBrown, .gasOffset = kOtherGas, .tickTint = kLeadOxideHot, .residue = kLeadOxideHot,
      .first = {"dragtesttwolead", "droptesttwolead"}, .after = {"dragtesttwoleadagain", "droptesttwoleadagain"},
-     .pressTint = kYellow, .onFlameTint = kRed,
+     .onFlameTint = kLeadOxideHot, .offFlameTint = kYellow,
      .litmus = {.field = &A::confirm, .red = "it has no effect on red litmus paper;", .redAt = Point{183, 91},
                 .blue = "it changes blue litmus paper to red", .blueAt = Point{183, 91}}},
     {.name = "zinc nitrate", .group = &A::nitratef, .tube = &A::testthree, .salt = &A::zincnitrate,
      .description = "is hydrated crystalline solid.it decomposes on\nheating as shown by the equation of "
                     "reaction\nbelow",
-     .describedAt = Point{159, 289}, .equation = &A::zcn, .scaleBeforeDrop = 0.6, .scaleAfterDrop = 0.6,
+     .describedAt = Point{159, 275}, .equation = &A::zcn, .scaleBeforeDrop = 0.6, .scaleAfterDrop = 0.6,
      .red = &A::redpaper2, .blue = &A::bluepaper2, .timer = &A::zinctimer, .seconds = 10, .plume = &A::zincgas,
-     .gasColour = kBrown, .gasOffset = kOtherGas, .tickTint = kYellow, .residue = kGrey,
+     // Zinc oxide: yellow while on the flame, white-grey off it.
+     .gasColour = kBrown, .gasOffset = kOtherGas, .tickTint = kYellow, .residue = kYellow,
      .first = {"dragtestthreezinc", "droptestthreezinc"},
-     .after = {"dragtestthreezincagain", "droptestthreezincagain"}, .pressTint = kGrey, .onFlameTint = kYellow,
+     .after = {"dragtestthreezincagain", "droptestthreezincagain"}, .onFlameTint = kYellow, .offFlameTint = kGrey,
      .litmus = {.field = &A::confirm, .red = "it has no effect on red litmus paper", .redAt = Point{183, 96},
                 .blue = "it changes blue litmus paper to red", .blueAt = Point{183, 96}}},
 
@@ -123,8 +129,10 @@ const Tube kTubes[] = {
      .description = "contains copper(II)sulphate,on heating it decomposes to\nsulphurdioxide or sulphurtrioxide "
                     "gas\n and their respective metal oxides when heated",
      .describedAt = Point{148, 255}, .equation = &A::cs, .scaleBeforeDrop = 0.6, .scaleAfterDrop = 0.6,
+     // Blue, white while its water is driven off, black at the end.
+     .dropText = "the blue crystals turn white (water lost),\nthen black copper(II) oxide is left",
      .red = &A::redpaperthree, .blue = &A::bluepaperthree, .timer = &A::coppersulphatetimer, .seconds = 10,
-     .plume = &A::coppergas, .gasColour = kWhite, .gasOffset = kOtherGas, .residue = kBlack,
+     .plume = &A::coppergas, .gasColour = kWhite, .gasOffset = kOtherGas, .tickTint = kWhite, .residue = kBlack,
      .first = {"dragsulphatetubeone", "dropsulphatetubeone"},
      .after = {"dragsulphatetubeoneagain", "dropsulphatetubeoneagain"}, .onFlameTint = kBlack,
      .litmus = {.field = &A::confirm, .red = "it has no effect on red litmus paper", .redAt = Point{181, 97},
@@ -148,12 +156,15 @@ const Tube kTubes[] = {
      .first = {"dragsulphatetubethree", "dropsulphatetubethree"},
      .after = {"dragsulphatetubethreeagain", "dropsulphatetubethreeagain"}},
     {.name = "ammonium sulphate", .group = &A::sulphatef, .tube = &A::testfour, .salt = &A::ammoniumsulphate,
-     .description = "ammonium sulphate decomposes to produce\nto produce ammonia and sulphuric acid vapour",
+     .description = "ammonium sulphate decomposes to produce\nammonia and sulphuric acid vapour",
      .describedAt = Point{172, 275}, .equation = &A::am, .scaleBeforeDrop = 0.6, .scaleAfterDrop = 0.6,
      .red = &A::redpaper3, .blue = &A::bluepaper3, .timer = &A::ammoniumsulphatetimer, .seconds = 10,
      .plume = &A::ammoniumsulphategas, .gasColour = kWhite, .gasOffset = kOtherGas, .shrink = 2,
      .first = {"dragsulphatetubefour", "dropsulphatetubefour"},
-     .after = {"dragsulphatetubefouragain", "dropsulphatetubefouragain"}},
+     .after = {"dragsulphatetubefouragain", "dropsulphatetubefouragain"},
+     // Its ammonia turns the red strip blue.
+     .litmus = {.field = &A::confirm, .red = "it changes red litmus paper to blue", .redAt = Point{181, 96},
+                .redTurns = kBlue}},
 
     {.name = "ammonium chloride", .group = &A::chloridef, .tube = &A::testone, .salt = &A::ammoniumchloride,
      .description = "Ammonium chloride sublimes and decomposes to produce\nwhite fumes containing ammonia gas and "
@@ -339,8 +350,14 @@ TEST_P(EveryTubeWithStrips, StripsInItsGasTellWhatTheGasDoesToLitmus) {
       continue;
     }
     const auto& field = *(a.*l.field);
-    bool blueWins = which == BlueOnly || (which == Both && l.blueLast);
-    EXPECT_EQ(field.text(), blueWins ? l.blue : l.red);
+    // A test without a text leaves the field as it was.
+    bool blueWins = which == BlueOnly || (which == Both && l.blueLast && l.blue);
+    const char* text = blueWins ? l.blue : l.red;
+    if (!text) {
+      EXPECT_EQ(field.text(), "");
+      continue;
+    }
+    EXPECT_EQ(field.text(), text);
     auto place = blueWins ? l.blueAt : l.redAt;
     EXPECT_EQ(at(field), place.value_or(sendAt));
   }

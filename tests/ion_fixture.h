@@ -16,7 +16,7 @@ namespace saltlab::testing_lessons {
 using IonButton = std::shared_ptr<videobutton> IonPage::*;
 
 // How a colour reads to a pupil, by hue, saturation and value.
-enum class Reads { DirtyGreen, RedBrown, PaleBlue, DeepBlue, BlueGreen };
+enum class Reads { DirtyGreen, RedBrown, PaleBlue, DeepBlue, BlueGreen, Blue, PaleGreen, YellowBrown };
 
 inline bool reads(uint32_t rgb, Reads look) {
   const double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = (rgb & 0xFF) / 255.0;
@@ -34,6 +34,9 @@ inline bool reads(uint32_t rgb, Reads look) {
     case Reads::PaleBlue: return h >= 195 && h <= 225 && s >= 0.2 && s <= 0.65 && v >= 0.8;
     case Reads::DeepBlue: return h >= 220 && h <= 250 && s >= 0.7 && v >= 0.7;
     case Reads::BlueGreen: return h >= 150 && h <= 190 && s >= 0.4 && v >= 0.4 && v <= 0.9;
+    case Reads::Blue: return h >= 200 && h <= 235 && s >= 0.5 && v >= 0.6;
+    case Reads::PaleGreen: return h >= 80 && h <= 150 && s >= 0.15 && s <= 0.5 && v >= 0.75;
+    case Reads::YellowBrown: return h >= 30 && h <= 50 && s >= 0.5 && v >= 0.5 && v <= 0.9;
   }
   return false;
 }

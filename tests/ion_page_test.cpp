@@ -52,6 +52,7 @@ struct PanelCase {
   const char* caption;
   int slots;
   std::vector<Eq> equations;
+  std::optional<Reads> solution = std::nullopt;  // how the sample reads; none: colourless
 };
 
 const std::vector<PanelCase> kPanels = {
@@ -59,10 +60,10 @@ const std::vector<PanelCase> kPanels = {
     {&A::cal, "Calicium ions", 2, {&A::caion}},
     {&A::alu, "Aluminium ions", 2, {&A::alion, &A::alionc}},
     {&A::zin, "Zinc ions", 2, {&A::zeq, &A::zcq, &A::znamine}},
-    {&A::iron22, "iron(II) ions", 2, {&A::ironiieqn, &A::ironoxidationeqn}},
-    {&A::iron3, "iron(III)", 2, {&A::Ironiiieqn}},
+    {&A::iron22, "iron(II) ions", 2, {&A::ironiieqn, &A::ironoxidationeqn}, Reads::PaleGreen},
+    {&A::iron3, "iron(III)", 2, {&A::Ironiiieqn}, Reads::YellowBrown},
     {&A::lead, "lead(II)", 2, {&A::pbeqn, &A::pbcq}},
-    {&A::cup, "copper(II)", 3, {&A::cueqn, &A::coppercarbonateeqn, &A::coppera}},
+    {&A::cup, "copper(II)", 3, {&A::cueqn, &A::coppercarbonateeqn, &A::coppera}, Reads::Blue},
     {&A::sulphateion, "sulphate ion", 2, {&A::leadsulphat, &A::bariumsulphate}},
     {&A::chlorideion, "Chloride ion", 3, {&A::lcppt, &A::ppt}},
     {&A::nitrateion, "Nitrate ion", 3, {}},
@@ -130,7 +131,14 @@ TEST(IonPage, EveryPanelOpensAloneOnTheBoardAndClosesBackToTheRestingPage) {
       if (!has) continue;
       EXPECT_FALSE(i.ppt(s)->visible());
       EXPECT_EQ(i.ppt(s)->num, 100u);
-      EXPECT_FALSE(tintOf(*i.liquid(s)));
+      // The sample solution in its own colour: copper(II) blue, iron(II)
+      // pale green, iron(III) yellow-brown, the others colourless.
+      if (p.solution) {
+        ASSERT_TRUE(tintOf(*i.liquid(s)));
+        EXPECT_TRUE(reads(*tintOf(*i.liquid(s)), *p.solution)) << std::hex << *tintOf(*i.liquid(s));
+      } else {
+        EXPECT_FALSE(tintOf(*i.liquid(s)));
+      }
       EXPECT_EQ(i.liquid(s)->bounds(&a).width, 30);
       EXPECT_EQ(i.liquid(s)->bounds(&a).height, 50);
       EXPECT_EQ(i.drop(s)->bounds(&a).width, 4);
@@ -220,7 +228,8 @@ const std::vector<ClickCase> kClicks = {
     {&A::zin, 1, "contains sodium hydroxide solution", {&A::zeq, &A::zcq}, {&A::znamine}},
     {&A::zin, 2, "contains ammonia solution", {&A::zeq, &A::znamine}, {&A::zcq}},
     {&A::iron22, 1, "contains sodium hydroxide solution", {&A::ironiieqn, &A::ironoxidationeqn}, {}},
-    {&A::iron22, 2, "contains ammonia solution", {&A::ironiieqn}, {&A::ironoxidationeqn}},
+    // Its observation points to the oxidation's equation below: shown too.
+    {&A::iron22, 2, "contains ammonia solution", {&A::ironiieqn, &A::ironoxidationeqn}, {}},
     {&A::iron3, 1, "contains sodium hydroxide solution", {&A::Ironiiieqn}, {}},
     {&A::iron3, 2, "contains ammonia solution", {&A::Ironiiieqn}, {}},
     {&A::lead, 1, "contains sodium hydroxide\nsolution", {&A::pbeqn, &A::pbcq}, {}},
@@ -232,13 +241,13 @@ const std::vector<ClickCase> kClicks = {
     {&A::sulphateion, 2, "contains barium nitrate solution", {&A::bariumsulphate}, {&A::leadsulphat}},
     {&A::chlorideion, 1, "contains lead(II) nitrate solution", {}, {}, {&A::lcppt}},
     {&A::chlorideion, 2, "contains sliver nitrate solution", {}, {}, {&A::ppt}},
-    {&A::chlorideion, 3, nullptr, {}, {}},
-    {&A::nitrateion, 1, nullptr, {}, {}},
-    {&A::nitrateion, 2, nullptr, {}, {}},
-    {&A::nitrateion, 3, nullptr, {}, {}},
-    {&A::carbonateion, 1, nullptr, {}, {}},
-    {&A::carbonateion, 2, nullptr, {}, {}},
-    {&A::carbonateion, 3, nullptr, {}, {}},
+    {&A::chlorideion, 3, "contains acidified silver\nnitrate solution", {}, {}, {&A::ppt}},
+    {&A::nitrateion, 1, "contains barium nitrate solution", {}, {}},
+    {&A::nitrateion, 2, "contains silver nitrate solution", {}, {}},
+    {&A::nitrateion, 3, "contains lead(II) nitrate solution", {}, {}},
+    {&A::carbonateion, 1, "contains dilute nitric acid", {}, {}},
+    {&A::carbonateion, 2, "contains barium nitrate solution", {}, {}},
+    {&A::carbonateion, 3, "contains lead(II) nitrate solution", {}, {}},
 };
 
 const PanelCase& panelOf(IonButton b) {
@@ -277,8 +286,7 @@ TEST(IonPage, ADropperClickWritesItsReagentAndSwitchesTheEquationsBeforeTheDropL
     EXPECT_EQ(shownEquations(a), expect);
     i.land(c.slot);
     i.close(c.panel);
-    const bool writes = c.panel != &A::nitrateion && c.panel != &A::carbonateion;
-    EXPECT_EQ(a.reporttext->text(), writes ? "" : "before") << "a panel clears only what it writes";
+    EXPECT_EQ(a.reporttext->text(), "") << "a panel clears what it writes";
   }
 }
 
@@ -296,8 +304,10 @@ TEST(IonPage, TheChlorideEquationFollowsTheDropThatLandedLast) {
   i.land(2);
   EXPECT_EQ(shownEquations(a), setOf({&A::ppt}));
   EXPECT_TRUE(i.ppt(1)->visible() && i.ppt(2)->visible());
+  // Acidified silver nitrate: silver chloride again.
+  i.land(1);
   i.dropInto(3);
-  EXPECT_EQ(a.reporttext->text(), "contains sliver nitrate solution");
+  EXPECT_EQ(a.reporttext->text(), "contains acidified silver\nnitrate solution");
   EXPECT_EQ(shownEquations(a), setOf({&A::ppt}));
 }
 
@@ -346,13 +356,22 @@ const std::vector<ObservationCase> kObservations = {
     {&A::cup, 3, 0, "green precipitate forms"},
     {&A::sulphateion, 1, kNever, ""}, {&A::sulphateion, 2, kNever, ""},
     {&A::chlorideion, 1, kNever, ""}, {&A::chlorideion, 2, kNever, ""}, {&A::chlorideion, 3, kNever, ""},
-    {&A::nitrateion, 1, kNever, ""},  {&A::nitrateion, 2, kNever, ""},  {&A::nitrateion, 3, kNever, ""},
-    {&A::carbonateion, 1, kNever, ""}, {&A::carbonateion, 2, kNever, ""}, {&A::carbonateion, 3, kNever, ""},
+    {&A::nitrateion, 1, 0,
+     "no precipitate with barium\nnitrate: all nitrates are\nsoluble; the brown-ring test\non the next page confirms it"},
+    {&A::nitrateion, 2, 0,
+     "no precipitate with silver\nnitrate: all nitrates are\nsoluble; the brown-ring test\non the next page confirms it"},
+    {&A::nitrateion, 3, 0,
+     "no precipitate with lead(II)\nnitrate: all nitrates are\nsoluble; the brown-ring test\non the next page confirms it"},
+    {&A::carbonateion, 1, 0, "effervescence: carbon\ndioxide is given off and\nturns limewater milky;\nno precipitate"},
+    {&A::carbonateion, 2, 0,
+     "white precipitate: barium\ncarbonate; it dissolves in\ndilute acid with\neffervescence"},
+    {&A::carbonateion, 3, 0,
+     "white precipitate: lead(II)\ncarbonate; it dissolves in\ndilute nitric acid with\neffervescence"},
 };
 
 }  // namespace
 
-TEST(IonPage, EachObservationIsWrittenAtItsLandingOrAtTheEndOfItsTimerAndAnionsWriteNone) {
+TEST(IonPage, EachObservationIsWrittenAtItsLandingOrAtTheEndOfItsTimer) {
   Ions i;
   auto& a = i.a;
   for (const auto& c : kObservations) {
@@ -413,6 +432,9 @@ TEST(IonPage, TimedChangesUnfoldSecondBySecondAfterTheLanding) {
     if (c.panel == &A::cup) {
       ASSERT_TRUE(tintOf(*i.liquid(c.slot)) && tintOf(ppt));
       EXPECT_TRUE(reads(*tintOf(ppt), Reads::PaleBlue)) << "pale blue at once";
+    } else if (c.change == Change::Tinting) {
+      ASSERT_TRUE(tintOf(ppt) && tintOf(*i.liquid(c.slot)));
+      EXPECT_TRUE(reads(*tintOf(ppt), *c.colour)) << "in its own colour from the start";
     } else {
       EXPECT_FALSE(tintOf(ppt) || tintOf(*i.liquid(c.slot))) << "white at the landing";
     }
@@ -601,14 +623,22 @@ TEST(IonPage, ClosingDuringAFallOrATimerLeavesNothingToComeAndReopensFresh) {
   EXPECT_FALSE(a.brownppt->visible() || a.brownppt2->visible());
   for (int s = 1; s <= 2; ++s) {
     EXPECT_FALSE(i.ppt(s)->visible());
-    EXPECT_FALSE(tintOf(*i.liquid(s)) || tintOf(*i.ppt(s)));
+    EXPECT_FALSE(tintOf(*i.ppt(s)));
+    ASSERT_TRUE(tintOf(*i.liquid(s)));
+    EXPECT_TRUE(reads(*tintOf(*i.liquid(s)), Reads::PaleGreen)) << "the fresh sample again";
   }
   EXPECT_EQ(a.confirm->text(), "");
   EXPECT_EQ(a.reporttext->text(), "");
   EXPECT_TRUE(shownEquations(a).empty());
 }
 
-TEST(IonPage, AnionPanelsGiveWhitePrecipitatesExceptTheSolubleNitratesAndNeverWriteConfirm) {
+// Which anion beakers show a precipitate: none of a nitrate, and no
+// carbonate with the acid (it effervesces instead).
+bool anionPrecipitates(IonButton b, int slot) {
+  return b != &A::nitrateion && !(b == &A::carbonateion && slot == 1);
+}
+
+TEST(IonPage, AnionPanelsGiveWhitePrecipitatesExceptTheSolubleNitratesAndTheAcid) {
   Ions i;
   auto& a = i.a;
   for (IonButton b : {&A::sulphateion, &A::chlorideion, &A::nitrateion, &A::carbonateion}) {
@@ -619,10 +649,12 @@ TEST(IonPage, AnionPanelsGiveWhitePrecipitatesExceptTheSolubleNitratesAndNeverWr
     for (int s = 1; s <= p.slots; ++s) i.land(s);
     i.after(10000);
     for (int s = 1; s <= p.slots; ++s) {
-      EXPECT_EQ(i.ppt(s)->visible(), b != &A::nitrateion) << "slot " << s;
+      EXPECT_EQ(i.ppt(s)->visible(), anionPrecipitates(b, s)) << "slot " << s;
       EXPECT_FALSE(tintOf(*i.ppt(s))) << "precipitates stay white";
     }
-    EXPECT_EQ(a.confirm->text(), "");
+    // The nitrate and carbonate panels say what each drop gives.
+    const bool observes = b == &A::nitrateion || b == &A::carbonateion;
+    EXPECT_EQ(a.confirm->text().empty(), !observes);
     EXPECT_EQ(a.clock().runningTimers(), 0u);
     i.close(b);
   }
@@ -661,10 +693,45 @@ TEST(IonPage, EveryTextAndEquationStandsRightOfTheBoardWithinTheStageWithoutOver
         }
         for (auto f : p.equations) {
           if (f != e && (a.*e)->visible() && (a.*f)->visible()) {
-            EXPECT_FALSE((a.*e)->overlaps(*(a.*f))) << "two shown equations";
+            EXPECT_FALSE((a.*e)->overlaps(*(a.*f))) << "two shown equations " << nameOf(e) << " " << (a.*e)->bounds(&a).y << "+" << (a.*e)->bounds(&a).height << " " << nameOf(f) << " " << (a.*f)->bounds(&a).y;
           }
         }
       }
+    }
+    i.close(p.button);
+  }
+}
+
+namespace {
+
+// The smallest text of a card as shown: its letters' size times the card's
+// height scale (the card's own parts are unscaled).
+double smallestText(const DisplayObject& card) {
+  double smallest = 1e9;
+  const auto* c = dynamic_cast<const Container*>(&card);
+  if (!c) return smallest;
+  for (size_t i = 0; i < c->numChildren(); ++i)
+    if (const auto* f = dynamic_cast<const TextField*>(c->childAt(i).get()))
+      smallest = std::min(smallest, f->style().size * card.scaleY());
+  return smallest;
+}
+
+}  // namespace
+
+TEST(IonPage, EveryEquationCardAsShownLiesInsideTheFrameAndReadsAtEightPixels) {
+  Ions i;
+  auto& a = i.a;
+  for (const auto& p : kPanels) {
+    SCOPED_TRACE(p.caption);
+    i.open(p.button);
+    for (auto e : p.equations) {
+      SCOPED_TRACE(nameOf(e));
+      const Rect r = (a.*e)->bounds(&a);
+      EXPECT_GE(r.left(), 391) << "clear of the board";
+      EXPECT_LE(r.right(), 559) << "inside the frame";
+      EXPECT_LE(r.bottom(), 365) << "inside the frame";
+      EXPECT_GE(smallestText(*(a.*e)), 8);
+      EXPECT_GE((a.*e)->scaleX(), 0.55) << "not squeezed past reading";
     }
     i.close(p.button);
   }
