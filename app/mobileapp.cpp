@@ -37,6 +37,7 @@ TextFormat mobileapp::lessonFormat() { return {.font = "arial", .size = 12, .col
 TextFieldPtr mobileapp::addSharedField(const TextFormat& format, double x, double y) {
   auto f = makeTextField(format);
   f->setPosition(x, y);
+  f->setSpoken(true);  // titles, lessons and observations: read out as they are written
   addChild(f);
   return f;
 }

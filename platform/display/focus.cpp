@@ -47,6 +47,10 @@ void collectNodes(Stage& stage, const DisplayObject& o, bool spokenFor, std::vec
       add(AccessibleRole::Picture, ch->accessibleName());
     } else if (auto* t = dynamic_cast<const TextField*>(ch.get()); t && !spokenFor && !t->text().empty()) {
       add(AccessibleRole::Text, t->text());
+      if (!out.empty() && out.back().object == ch.get()) {
+        out.back().spoken = t->spoken();
+        out.back().writes = t->writes();
+      }
     }
     collectNodes(stage, *ch, spokenFor || named, out);
   }

@@ -28,6 +28,7 @@
 // pointer, as a pointer click there would be, whatever it lands on.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +61,10 @@ struct AccessibleNode {
   Rect box;                         // stage units
   bool focused = false;
   bool carried = false;
+  // For Text: read out as it is written (TextField::spoken), and how often
+  // it was written so far.
+  bool spoken = false;
+  uint64_t writes = 0;
 };
 
 class StageFocus {
