@@ -69,6 +69,36 @@ std::vector<T> inReadingOrder(std::vector<T> items) {
 
 Rect stageArea(const Stage& stage) { return {0, 0, stage.stageWidth(), stage.stageHeight()}; }
 
+bool within(const DisplayObject* o, const DisplayObject* ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
+double overlap(const Rect& a, const Rect& b) {
+  double w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+  double h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+// What `carried`, held at `p`, is put down on: the named thing under that
+// point, else the one it covers most; empty where it covers nothing named.
+std::string placeUnder(const std::vector<AccessibleNode>& nodes, DisplayObject& carried, Point p) {
+  Rect box = carried.bounds(carried.root());
+  const AccessibleNode* best = nullptr;
+  double most = 0;
+  for (auto& n : nodes) {
+    if (!n.object || n.role == AccessibleRole::Area || n.role == AccessibleRole::Text || n.name.empty()) continue;
+    if (within(n.object, &carried) || within(&carried, n.object)) continue;
+    if (n.box.contains(p.x, p.y)) return n.name;
+    if (double o = overlap(n.box, box); o > most) {
+      most = o;
+      best = &n;
+    }
+  }
+  return best ? best->name : std::string();
+}
+
 }  // namespace
 
 bool StageFocus::playingArea() const {
@@ -213,15 +243,20 @@ bool StageFocus::key(Key k, bool shift) {
       }
       case Key::Space: case Key::Enter: {
         Point p = at_;
+        std::shared_ptr<DisplayObject> held = carried_.lock();
+        std::string name = accessibleNameOf(*held), place = placeUnder(nodes(), *held, p);
         endCarry();
         stage_.pointerUp(p);
+        stage_.announce("put down " + name + (place.empty() ? " nowhere" : " on " + place));
         return true;
       }
       case Key::Escape: {
         Point p = pickedAt_;
+        std::string name = accessibleNameOf(*carried_.lock());
         endCarry();
         stage_.pointerMove(p);
         stage_.pointerUp(p);
+        stage_.announce("put back " + name);
         return true;
       }
       case Key::Tab:
@@ -268,6 +303,7 @@ bool StageFocus::key(Key k, bool shift) {
           pickedAt_ = at_ = *p;
           stage_.changed();
           if (onChange) onChange();
+          stage_.announce("picked up " + accessibleNameOf(*d));
           return true;
         }
       }

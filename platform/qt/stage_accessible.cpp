@@ -4,6 +4,7 @@
 #include <QTextDocument>
 #include <QWidget>
 #include <QWindow>
+#include <cstring>
 
 #include "platform/display/stage.h"
 #include "platform/qt/window.h"
@@ -434,8 +435,12 @@ void StageWindowAccessible::sync() {
   syncing_ = false;
   // One sentence for all that one moment brought: a second would cut the
   // first short.
+  // Each piece its own sentence, so that a reader pauses between them.
   std::string said;
-  for (auto& t : spoken) said += (said.empty() ? "" : "\n") + t;
+  for (auto& t : spoken) {
+    if (!said.empty()) said += std::string(std::strchr(".!?:;", said.back()) ? "" : ".") + "\n";
+    said += t;
+  }
   if (!said.empty()) say(said);
 }
 

@@ -17,6 +17,7 @@ message where Orca, speech-dispatcher, the buses or the namespaces are
 missing."""
 
 import os
+import re
 import shutil
 import signal
 import ssl
@@ -125,12 +126,15 @@ class Orca:
         self.path = path
 
     def spoken(self):
+        """Each spoken text, its lines joined by spaces."""
         try:
             with open(self.path, errors="replace") as f:
                 log = f.read()
         except OSError:
             return []
-        return [line.split("SPEECH OUTPUT: ", 1)[1] for line in log.splitlines() if "SPEECH OUTPUT: " in line]
+        # The text, then the voice's settings; a text may take several lines.
+        said = re.findall(r"SPEECH OUTPUT: '(.*?)'\s*\{'", log, re.S)
+        return [" ".join(s.split()) for s in said]
 
     def wait_for(self, words, seconds=30, since=0, nudge=lambda: None):
         """Orca writes its log in blocks: `nudge` makes it log more."""
@@ -156,7 +160,8 @@ def inside(binary, check_url):
         return p
 
     try:
-        serve_check(check_url, work)
+        if check_url:  # without one, the lessons open without a check
+            serve_check(check_url, work)
         speech_config(work)
         env = dict(os.environ)
         env.update(HOME=work, XDG_RUNTIME_DIR=work, XDG_CACHE_HOME=os.path.join(work, "cache"),
@@ -205,31 +210,60 @@ def inside(binary, check_url):
                 subprocess.run(["xdotool", "key", n], env=env, timeout=20)
                 time.sleep(pause)
 
-        def expect(words, what, seconds=30):
-            if not orca.wait_for(words, seconds):
-                fail("%s: Orca never spoke %r; it spoke %r" % (what, words, orca.spoken()[-40:]))
+        def expect(words, what, seconds=30, since=0):
+            if not orca.wait_for(words, seconds, since, nudge=lambda: keys("shift", pause=0)):
+                fail("%s: Orca never spoke %r; it spoke %r" % (what, words, orca.spoken()[-30:]))
 
         os.environ.update(DISPLAY=env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=address, HOME=work,
                           XDG_RUNTIME_DIR=work)
         import pyatspi
 
+        def window():
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                a = desktop.getChildAtIndex(i)
+                if a is not None and a.name == "saltlab" and a.childCount:
+                    return a.getChildAtIndex(0)
+            return None
+
+        def children():
+            try:
+                w = window()
+                return [c for c in (w.getChildAtIndex(k) for k in range(w.childCount)) if c is not None]
+            except Exception:
+                return []
+
         def focused_name():
             """The focused child of the application's window, through the bus."""
-            try:
-                desktop = pyatspi.Registry.getDesktop(0)
-                for i in range(desktop.childCount):
-                    a = desktop.getChildAtIndex(i)
-                    if a is None or a.name != "saltlab":
-                        continue
-                    for j in range(a.childCount):
-                        w = a.getChildAtIndex(j)
-                        for k in range(w.childCount if w is not None else 0):
-                            c = w.getChildAtIndex(k)
-                            if c is not None and c.getState().contains(pyatspi.STATE_FOCUSED):
-                                return c.name
-            except Exception:
-                pass
+            for c in children():
+                try:
+                    if c.getState().contains(pyatspi.STATE_FOCUSED):
+                        return c.name
+                except Exception:
+                    pass
             return None
+
+        def middle(name):
+            for c in children():
+                if c.name == name:
+                    x, y, w, h = c.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    return x + w / 2, y + h / 2
+            fail("nothing called %r among %r" % (name, [c.name for c in children()]))
+
+        def carry(name, onto, dy=0):
+            """Carries the focused `name` by keyboard until its middle is
+            `dy` stage units under the middle of `onto` (the window shows the
+            640 by 400 stage at the display's scale), and puts it down."""
+            scale = window().queryComponent().getExtents(pyatspi.DESKTOP_COORDS)[2] / 640
+            (x0, y0), (x1, y1) = middle(name), middle(onto)
+            keys("space")
+            for axis, d in (("Right", (x1 - x0) / scale), ("Down", (y1 - y0) / scale + dy)):
+                back = {"Right": "Left", "Down": "Up"}[axis]
+                step = axis if d > 0 else back
+                n = int(round(abs(d) / 5))
+                keys(*["shift+" + step] * (n // 5), pause=0.15)
+                keys(*[step] * (n % 5), pause=0.15)
+            keys("space")
 
         def tab_to(words, limit=60):
             """Tab until the focused control is called `words`."""
@@ -248,6 +282,9 @@ def inside(binary, check_url):
             for s in steps.split(";"):
                 if s.startswith("to:"):
                     tab_to(s[3:])
+                elif s.startswith("carry:"):
+                    what, onto = s[6:].split(">")
+                    carry(what, onto)
                 else:
                     name, _, times = s.partition("*")
                     keys(*[name] * int(times or 1), pause=0.6)
@@ -256,7 +293,31 @@ def inside(binary, check_url):
             print("\n".join(orca.spoken()))
             print(open(os.path.join(work, "app.log")).read()[-3000:])
             return
-        print("ok")
+        # The lesson of the first topic, as it opens.
+        tab_to("Enter the lessons")
+        keys("Return")
+        tab_to("continue")
+        keys("Return")
+        expect("notification INTRODUCTION", "the introduction's title")
+        tab_to("Qualitative")
+        heard = len(orca.spoken())
+        keys("Return")
+        expect("Qualitative analysis is used to identify the ions", "the lesson", since=heard)
+        # A tube of the heating page carried onto the flame: where it went,
+        # then what it shows.
+        keys("Return")
+        tab_to("next page")
+        keys("Return")
+        expect("sample heating of same salts", "the heating page's title")
+        tab_to("carbonate salt samples")
+        keys("Return")
+        tab_to("zinc carbonate tube")
+        heard = len(orca.spoken())
+        carry("zinc carbonate tube", "Bunsen burner")
+        expect("picked up zinc carbonate tube", "the pick-up", since=heard)
+        expect("put down zinc carbonate tube on Bunsen burner", "the put-down", since=heard)
+        expect("the white solid decomposes when strongly heated", "the observation", since=heard)
+        print("ok: Orca spoke the lesson, the carry and the observation")
     finally:
         for p in reversed(procs):
             try:
@@ -272,7 +333,8 @@ def inside(binary, check_url):
 
 
 def main():
-    if len(sys.argv) != 3 or not os.access(sys.argv[1], os.X_OK):
+    if len(sys.argv) != 3 or not os.access(sys.argv[1], os.X_OK) or (
+            sys.argv[2] and not urllib.parse.urlsplit(sys.argv[2]).hostname):
         fail("usage: orca_check.py SALTLAB_BINARY CHECK_URL")
     binary, check_url = sys.argv[1], sys.argv[2]
     if os.environ.get(INSIDE):
@@ -284,8 +346,6 @@ def main():
             skip("needs %s" % tool)
     if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
         skip("needs at-spi2-core (the accessibility bus)")
-    if not urllib.parse.urlsplit(check_url).hostname:
-        skip("the build sets no availability check address")
     # A private network (nothing leaves this machine, the check's port is
     # free), and a mount namespace for the hosts file and trusted authorities.
     probe = run(["unshare", "--user", "--map-root-user", "--net", "--mount", "true"])
