@@ -32,6 +32,7 @@ void mobileapp::onjoin() {
   zoomicon->setScale(0.5);
   zoomicon->setPosition(500, 350);
 
+  announce("joining the classroom");
   if (services.media) {
     netconnection = services.media->makeConnection();
     netconnection->onStatus = [this](const MediaReport& r) { onstatus(r); };
@@ -72,9 +73,12 @@ void mobileapp::onstatus(const MediaReport& report) {
     media->show(camera, localview);
     addChild(localview);
     localview->setPosition(kLocalAt.x, kLocalAt.y);
-    outstream->attachAudio(media->defaultMicrophone());
+    auto microphone = media->defaultMicrophone();
+    outstream->attachAudio(microphone);
     outstream->attachCamera(camera);
     outstream->publish(kStream);
+    announce(std::string("joined the classroom: ") + (camera ? "camera found" : "no camera found") + ", " +
+             (microphone ? "microphone found" : "no microphone found"));
   }
 }
 
@@ -86,6 +90,7 @@ void mobileapp::oninstream(const MediaReport& report) {
   remoteview->setPosition(kRemoteAt.x, kRemoteAt.y);
   services.media->show(*instream, remoteview);
   instream->play(kStream);
+  announce("the classroom's video is showing");
 }
 
 }  // namespace saltlab

@@ -28,6 +28,8 @@ void collectControls(Stage& stage, const DisplayObject& o, std::vector<StageFocu
   }
 }
 
+Rect stageArea(const Stage& stage) { return {0, 0, stage.stageWidth(), stage.stageHeight()}; }
+
 // As collectControls, with the named pictures and the texts that no control
 // or named picture around them speaks for.
 void collectNodes(Stage& stage, const DisplayObject& o, bool spokenFor, std::vector<AccessibleNode>& out) {
@@ -35,8 +37,13 @@ void collectNodes(Stage& stage, const DisplayObject& o, bool spokenFor, std::vec
   if (!c) return;
   for (auto& ch : c->children()) {
     if (!ch->visible() || !ch->responsive()) continue;
+    // A leaf never takes the pointer itself (its parent does): a named one
+    // (a video view) counts where it lies on the stage.
+    bool leaf = !dynamic_cast<const Container*>(ch.get()) && !dynamic_cast<const TextField*>(ch.get());
     auto add = [&](AccessibleRole role, std::string name) {
-      if (pressPoint(stage, *ch)) out.push_back({role, ch.get(), nullptr, std::move(name), ch->bounds(&stage)});
+      Rect box = ch->bounds(&stage);
+      bool shown = leaf ? !box.intersected(stageArea(stage)).empty() : pressPoint(stage, *ch).has_value();
+      if (shown) out.push_back({role, ch.get(), nullptr, std::move(name), box});
     };
     if (isControl(*ch)) {
       add(controlRole(*ch), accessibleNameOf(*ch));
@@ -47,10 +54,7 @@ void collectNodes(Stage& stage, const DisplayObject& o, bool spokenFor, std::vec
       add(AccessibleRole::Picture, ch->accessibleName());
     } else if (auto* t = dynamic_cast<const TextField*>(ch.get()); t && !spokenFor && !t->text().empty()) {
       add(AccessibleRole::Text, t->text());
-      if (!out.empty() && out.back().object == ch.get()) {
-        out.back().spoken = t->spoken();
-        out.back().writes = t->writes();
-      }
+      if (!out.empty() && out.back().object == ch.get()) out.back().spoken = t->spoken();
     }
     collectNodes(stage, *ch, spokenFor || named, out);
   }
@@ -67,7 +71,6 @@ std::vector<T> inReadingOrder(std::vector<T> items) {
   return out;
 }
 
-Rect stageArea(const Stage& stage) { return {0, 0, stage.stageWidth(), stage.stageHeight()}; }
 
 bool within(const DisplayObject* o, const DisplayObject* ancestor) {
   for (; o; o = o->parent())

@@ -28,7 +28,6 @@
 // pointer, as a pointer click there would be, whatever it lands on.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,10 +60,7 @@ struct AccessibleNode {
   Rect box;                         // stage units
   bool focused = false;
   bool carried = false;
-  // For Text: read out as it is written (TextField::spoken), and how often
-  // it was written so far.
-  bool spoken = false;
-  uint64_t writes = 0;
+  bool spoken = false;  // for Text: read out as it appears or changes (TextField::spoken)
 };
 
 class StageFocus {

@@ -231,7 +231,11 @@ StageWindowAccessible::~StageWindowAccessible() {
 }
 
 void StageWindowAccessible::queue(const std::string& text) {
-  if (!text.empty()) pending_.push_back(text);
+  if (text.empty()) return;
+  // With no reader listening nothing syncs: only the latest few wait.
+  constexpr size_t kWaiting = 16;
+  if (pending_.size() == kWaiting) pending_.erase(pending_.begin());
+  pending_.push_back(text);
 }
 
 void StageWindowAccessible::say(const std::string& text) {
@@ -382,7 +386,7 @@ void StageWindowAccessible::sync() {
       if (auto* iface = static_cast<StageNodeAccessible*>(old.id ? QAccessible::accessibleInterface(old.id) : nullptr)) {
         AccessibleNode before = iface->node;
         iface->node = n;
-        if (n.role == AccessibleRole::Text && n.spoken && before.writes != n.writes) spoken.push_back(n.name);
+        if (n.role == AccessibleRole::Text && n.spoken && before.name != n.name) spoken.push_back(n.name);
         if (n.role == AccessibleRole::Text && before.name != n.name) hear(n.name);
         if (n.role == AccessibleRole::Text && before.name != n.name)
           events.push_back(std::make_unique<QAccessibleTextUpdateEvent>(iface, 0, qs(before.name), qs(n.name)));

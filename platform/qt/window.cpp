@@ -25,10 +25,9 @@ StageWindow::StageWindow(Stage& stage, QWidget* parent) : QWidget(parent), stage
   installStageAccessibility();
   stage_.focus().onChange = [this] { focusMoved(); };
   stage_.onAnnounce = [this](const std::string& text) {
-    if (!QAccessible::isActive()) return;
     if (auto* a = dynamic_cast<StageWindowAccessible*>(QAccessible::queryAccessibleInterface(this))) a->queue(text);
     // Said with whatever else this moment changes, once it is handled.
-    QTimer::singleShot(0, this, [this] { syncAccessibility(); });
+    if (QAccessible::isActive()) QTimer::singleShot(0, this, [this] { syncAccessibility(); });
   };
   resize(960, 600);
   stage_.clock().setMaxLateFrames(3);

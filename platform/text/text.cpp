@@ -105,14 +105,12 @@ TextField::TextField() {
 void TextField::setText(const std::string& t) {
   text_ = t;
   spans_.clear();
-  ++writes_;
   relayout();
 }
 
 void TextField::appendText(const std::string& t) {
   text_ += t;
   if (!spans_.empty()) spans_.push_back({.text = t});
-  ++writes_;
   relayout();
 }
 
@@ -120,7 +118,6 @@ void TextField::setSpans(std::vector<TextSpan> spans) {
   text_.clear();
   for (auto& s : spans) text_ += s.text;
   spans_ = std::move(spans);
-  ++writes_;
   relayout();
 }
 

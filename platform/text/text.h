@@ -57,12 +57,10 @@ class TextField : public DisplayObject {
   void setDefaultTextFormat(const TextFormat& f);
   void setTextFormat(const TextFormat& f) { setDefaultTextFormat(f); }
   const TextStyle& style() const { return style_; }
-  // Whether what is written here is read out to a screen reader user as it
-  // is written (a title, a lesson, an observation), as a sighted pupil
-  // sees it appear; every write counts, the same text again too.
+  // Whether its text is read out to a screen reader user as it appears or
+  // changes (a title, a lesson, an observation), as a sighted pupil sees it.
   bool spoken() const { return spoken_; }
   void setSpoken(bool on) { spoken_ = on; }
-  uint64_t writes() const { return writes_; }
 
   AutoSize autoSize() const { return autoSize_; }
   void setAutoSize(AutoSize a);
@@ -99,7 +97,6 @@ class TextField : public DisplayObject {
   AutoSize autoSize_ = AutoSize::None;
   bool selectable_ = true;
   bool spoken_ = false;
-  uint64_t writes_ = 0;
   bool background_ = false;
   uint32_t backgroundColor_ = 0xFFFFFF;
   double padding_ = 0;
