@@ -9,6 +9,7 @@
 #include "platform/display/stage.h"
 #include "platform/qt/window.h"
 #include "platform/surface/surface.h"
+#include "platform/text/text.h"
 
 namespace saltlab {
 
@@ -230,6 +231,25 @@ StageWindowAccessible::~StageWindowAccessible() {
   for (auto id : notes_) QAccessible::deleteAccessibleInterface(id);
 }
 
+void StageWindowAccessible::speakText(const std::shared_ptr<DisplayObject>& field, const std::string& text,
+                                      std::vector<std::string>& out) {
+  // A text is said once, however often it leaves the tree and comes back
+  // (covered by a carried strip, say), until its field is emptied.
+  std::erase_if(said_, [](const auto& s) {
+    auto f = std::dynamic_pointer_cast<TextField>(s.first.lock());
+    return !f || f->text().empty();
+  });
+  for (auto& [f, last] : said_)
+    if (f.lock() == field) {
+      if (last == text) return;
+      last = text;
+      out.push_back(text);
+      return;
+    }
+  said_.emplace_back(field, text);
+  out.push_back(text);
+}
+
 void StageWindowAccessible::queue(const std::string& text) {
   if (text.empty()) return;
   // With no reader listening nothing syncs: only the latest few wait.
@@ -386,7 +406,7 @@ void StageWindowAccessible::sync() {
       if (auto* iface = static_cast<StageNodeAccessible*>(old.id ? QAccessible::accessibleInterface(old.id) : nullptr)) {
         AccessibleNode before = iface->node;
         iface->node = n;
-        if (n.role == AccessibleRole::Text && n.spoken && before.name != n.name) spoken.push_back(n.name);
+        if (n.role == AccessibleRole::Text && n.spoken && before.name != n.name) speakText(obj, n.name, spoken);
         if (n.role == AccessibleRole::Text && before.name != n.name) hear(n.name);
         if (n.role == AccessibleRole::Text && before.name != n.name)
           events.push_back(std::make_unique<QAccessibleTextUpdateEvent>(iface, 0, qs(before.name), qs(n.name)));
@@ -406,7 +426,7 @@ void StageWindowAccessible::sync() {
       events.push_back(std::make_unique<QAccessibleEvent>(iface, QAccessible::ObjectCreated));
       if (n.role == AccessibleRole::Text) {
         hear(n.name);
-        if (n.spoken) spoken.push_back(n.name);
+        if (n.spoken) speakText(obj, n.name, spoken);
         events.push_back(std::make_unique<QAccessibleTextInsertEvent>(iface, 0, qs(n.name)));
       }
     }

@@ -60,8 +60,11 @@ class StageWindowAccessible : public QAccessibleWidget {
 
   std::vector<Entry> entries_;
   void say(const std::string& text);
+  void speakText(const std::shared_ptr<DisplayObject>& field, const std::string& text, std::vector<std::string>& out);
   std::vector<QAccessible::Id> notes_;  // what was said last, oldest first
   std::vector<std::string> pending_;    // announced, not said yet
+  // The spoken fields with text, and the text said last of each.
+  std::vector<std::pair<std::weak_ptr<DisplayObject>, std::string>> said_;
   std::string heard_;
   uint64_t syncedScene_ = 0;
   bool syncing_ = false;

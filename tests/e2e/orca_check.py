@@ -284,7 +284,8 @@ def inside(binary, check_url):
                     tab_to(s[3:])
                 elif s.startswith("carry:"):
                     what, onto = s[6:].split(">")
-                    carry(what, onto)
+                    onto, _, dy = onto.partition("@")
+                    carry(what, onto, float(dy or 0))
                 else:
                     name, _, times = s.partition("*")
                     keys(*[name] * int(times or 1), pause=0.6)
