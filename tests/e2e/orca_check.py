@@ -148,8 +148,10 @@ class Orca:
 
 
 def inside(binary, check_url):
-    if run(["ip", "link", "set", "lo", "up"]).returncode != 0:
+    # Loopback only; the serverless classroom's multicast goes over it too.
+    if run(["ip", "link", "set", "lo", "up", "multicast", "on"]).returncode != 0:
         skip("cannot bring up loopback in the private network")
+    run(["ip", "route", "add", "224.0.0.0/4", "dev", "lo"])
     work = tempfile.mkdtemp(prefix="saltlab-orca-")
     os.chmod(work, 0o700)
     procs = []
