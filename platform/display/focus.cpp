@@ -84,6 +84,13 @@ double overlap(const Rect& a, const Rect& b) {
   return w > 0 && h > 0 ? w * h : 0;
 }
 
+// A name as a carry's sentence says it: up to its first colon or comma
+// ("blue litmus paper, turned red": "blue litmus paper").
+std::string shortName(std::string name) {
+  if (size_t end = name.find_first_of(":,"); end != std::string::npos && end > 0) name.resize(end);
+  return name;
+}
+
 // What `carried`, held at `p`, is put down on: the named thing under that
 // point, else the one it covers most; empty where it covers nothing named.
 std::string placeUnder(const std::vector<AccessibleNode>& nodes, DisplayObject& carried, Point p) {
@@ -93,13 +100,13 @@ std::string placeUnder(const std::vector<AccessibleNode>& nodes, DisplayObject& 
   for (auto& n : nodes) {
     if (!n.object || n.role == AccessibleRole::Area || n.role == AccessibleRole::Text || n.name.empty()) continue;
     if (within(n.object, &carried) || within(&carried, n.object)) continue;
-    if (n.box.contains(p.x, p.y)) return n.name;
+    if (n.box.contains(p.x, p.y)) return shortName(n.name);
     if (double o = overlap(n.box, box); o > most) {
       most = o;
       best = &n;
     }
   }
-  return best ? best->name : std::string();
+  return best ? shortName(best->name) : std::string();
 }
 
 }  // namespace
@@ -247,7 +254,7 @@ bool StageFocus::key(Key k, bool shift) {
       case Key::Space: case Key::Enter: {
         Point p = at_;
         std::shared_ptr<DisplayObject> held = carried_.lock();
-        std::string name = accessibleNameOf(*held), place = placeUnder(nodes(), *held, p);
+        std::string name = shortName(accessibleNameOf(*held)), place = placeUnder(nodes(), *held, p);
         endCarry();
         stage_.pointerUp(p);
         stage_.announce("put down " + name + (place.empty() ? " nowhere" : " on " + place));
@@ -255,7 +262,7 @@ bool StageFocus::key(Key k, bool shift) {
       }
       case Key::Escape: {
         Point p = pickedAt_;
-        std::string name = accessibleNameOf(*carried_.lock());
+        std::string name = shortName(accessibleNameOf(*carried_.lock()));
         endCarry();
         stage_.pointerMove(p);
         stage_.pointerUp(p);
@@ -306,7 +313,7 @@ bool StageFocus::key(Key k, bool shift) {
           pickedAt_ = at_ = *p;
           stage_.changed();
           if (onChange) onChange();
-          stage_.announce("picked up " + accessibleNameOf(*d));
+          stage_.announce("picked up " + shortName(accessibleNameOf(*d)));
           return true;
         }
       }
