@@ -268,7 +268,11 @@ def inside(binary, check_url):
             keys("space")
 
         def tab_to(words, limit=60):
-            """Tab until the focused control is called `words`."""
+            """Tab until the focused control is called `words`, once it is
+            there (a slow machine opens a page late)."""
+            end = time.time() + 90
+            while time.time() < end and not any(words in (c.name or "") for c in children()):
+                time.sleep(0.3)
             for _ in range(limit):
                 keys("Tab", pause=0.3)
                 if words in (focused_name() or ""):
@@ -340,6 +344,10 @@ def main():
             sys.argv[2] and not urllib.parse.urlsplit(sys.argv[2]).hostname):
         fail("usage: orca_check.py SALTLAB_BINARY CHECK_URL")
     binary, check_url = sys.argv[1], sys.argv[2]
+    if os.environ.get("SALTLAB_SANITIZED") == "1":
+        # The lessons open the web panel, whose engine's own code fails the
+        # sanitizer's new/delete size check.
+        skip("the web engine library trips AddressSanitizer inside its own code")
     if os.environ.get(INSIDE):
         inside(binary, check_url)
         return
