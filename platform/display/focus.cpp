@@ -71,7 +71,6 @@ std::vector<T> inReadingOrder(std::vector<T> items) {
   return out;
 }
 
-
 bool within(const DisplayObject* o, const DisplayObject* ancestor) {
   for (; o; o = o->parent())
     if (o == ancestor) return true;

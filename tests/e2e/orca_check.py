@@ -274,17 +274,19 @@ def inside(binary, check_url):
             while time.time() < end and not any(words in (c.name or "") for c in children()):
                 time.sleep(0.3)
             for _ in range(limit):
-                keys("Tab", pause=0.3)
                 if words in (focused_name() or ""):
                     return
+                keys("Tab", pause=0.3)
             fail("Tab never reached %r (focus on %r)" % (words, focused_name()))
 
-        # Orca is ready once it speaks the window.
+        # Orca is ready once it says so.
         if not orca.wait_for("Screen reader on", 60):
             fail("Orca never started; it spoke %r" % orca.spoken())
         time.sleep(2)
         steps = os.environ.get("SALTLAB_ORCA_STEPS")
-        if steps:  # a developer's own keys, for trying things: "to:Enter the lessons Return Tab*3"
+        # A developer's own keys, for trying things: "to:NAME" Tabs to a
+        # control, "carry:NAME>ONTO@DY" carries one, "KEY*N" presses a key.
+        if steps:
             for s in steps.split(";"):
                 if s.startswith("to:"):
                     tab_to(s[3:])
