@@ -359,6 +359,10 @@ def main():
             skip("needs %s" % tool)
     if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
         skip("needs at-spi2-core (the accessibility bus)")
+    try:
+        import pyatspi  # noqa: F401
+    except ImportError as e:
+        skip("needs python3-pyatspi (%s)" % e)
     # A private network (nothing leaves this machine, the check's port is
     # free), and a mount namespace for the hosts file and trusted authorities.
     probe = run(["unshare", "--user", "--map-root-user", "--net", "--mount", "true"])
