@@ -84,6 +84,7 @@ void mobileapp::onjoin() {
     zoomicon->setPosition(500, 350);
   }
 
+  announce("joining the classroom");
   if (services.media) {
     joincode = *code;
     netconnection = services.media->makeConnection();
@@ -152,10 +153,13 @@ void mobileapp::onstatus(const MediaReport& report) {
     media->show(camera, localview);
     addChild(localview);
     localview->setPosition(kLocalAt.x, kLocalAt.y);
-    outstream->attachAudio(media->defaultMicrophone());
+    auto microphone = media->defaultMicrophone();
+    outstream->attachAudio(microphone);
     outstream->attachCamera(camera);
     outstream->publish(kStream);
     showjoinstate("connected", camera ? "" : "no camera found: others will hear you but not see you");
+    announce(std::string("joined the classroom: ") + (camera ? "camera found" : "no camera found") + ", " +
+             (microphone ? "microphone found" : "no microphone found"));
   }
 }
 
@@ -190,6 +194,7 @@ void mobileapp::oninstream(const MediaReport& report) {
   remoteview->setPosition(kRemoteAt.x, kRemoteAt.y);
   services.media->show(*instream, remoteview);
   instream->play(kStream);
+  announce("the classroom's video is showing");
 }
 
 }  // namespace saltlab

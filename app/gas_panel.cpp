@@ -106,7 +106,7 @@ void toggleSmell(mobileapp& app, const GasTest& row) {
   toggleTest(
       app, app.noseshow,
       [&app, &row] {
-        showArtwork(app, app.nosep, "nose", kNoseAt, "nose: waft the gas towards it");
+        showArtwork(app, app.nosep, "nose", kNoseAt, "nose: waft the gas towards your nose; never sniff it from the tube");
         dragAndDrop(*app.nosep, {.press = "onnosepdrag", .release = "onnosepdrop"}, liftOnPress(app, *app.nosep),
                     [&app, &row](const PointerEvent&) {
                       if (app.nosep && app.generalgas && app.nosep->overlaps(*app.generalgas))
@@ -150,7 +150,7 @@ void startBleaching(mobileapp& app, const Strip& s, std::unique_ptr<Timer> mobil
   std::erase_if(app.bleachingtimers, [](const std::unique_ptr<Timer>& t) { return !t->running(); });
   timer = std::make_unique<Timer>(app.clock(), kBleachDelay, kBleachRepeats);
   timer->onComplete(s.bleachEnd, [&app, &s] {
-    if (auto& strip = app.*s.field) strip->tint(kBleached);
+    if (auto& strip = app.*s.field) strip->turn(kBleached);
   });
   timer->start();
 }
@@ -162,7 +162,7 @@ void dropStrip(mobileapp& app, const Strip& s, const GasTest& row) {
   writeText(app.*r.field, r.text, kStripTextAt);
   // Bleaching cannot be undone: a white strip stays white.
   if (r.bleach && strip->colorTransform() == ColorTransform::tint(kBleached)) return;
-  if (r.tint) strip->tint(*r.tint);
+  if (r.tint) strip->turn(*r.tint);
   if (r.bleach) startBleaching(app, s, r.bleach);
 }
 

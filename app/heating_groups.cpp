@@ -10,6 +10,7 @@
 
 #include "app/heating_rows.h"
 #include "assets/artwork.h"
+#include "widgets/colour_names.h"
 
 namespace saltlab {
 
@@ -50,6 +51,13 @@ void keepForRelease(mobileapp& a, const GroupRow& g, const Piece& p) {
 }
 
 bool onFlame(mobileapp& a, const DisplayObject& o) { return a.candlefired && o.overlaps(*a.candlefired); }
+
+// The salt takes colour `rgb`; a change that a pupil sees is announced.
+void turnSolid(mobileapp& a, DisplayObject& salt, uint32_t rgb) {
+  if (salt.colorTransform() == ColorTransform::tint(rgb)) return;
+  salt.tint(rgb);
+  a.announce("the solid turned " + std::string(colourName(rgb)));
+}
 
 void letPickUp(litmus& strip, const StripRow& row) {
   dragAndDrop(strip, row.pair);
@@ -114,7 +122,7 @@ void tick(mobileapp& a, const GroupRow& g, const TubeRow& t) {
     tube->addChild(plume);  // on top of the tube's other children, every tick
     plume->setPosition(t.plume.offset.x, t.plume.offset.y);
   }
-  if (salt && t.tick.tint) salt->tint(*t.tick.tint);
+  if (salt && t.tick.tint) turnSolid(a, *salt, *t.tick.tint);
   if (salt && t.tick.shrink > 0) shrink(*salt, t.tick.shrink);
   if (plume && t.drop.strips >= 0) {
     const StripPair& pair = g.strips.at(t.drop.strips);
@@ -124,7 +132,7 @@ void tick(mobileapp& a, const GroupRow& g, const TubeRow& t) {
       auto& strip = stripOf(a, pair, test.paper);
       if (!strip || !strip->overlaps(*plume)) continue;
       if (test.field) writeText(a.*test.field, test.text, test.at);
-      if (test.tint) strip->tint(*test.tint);
+      if (test.tint) strip->turn(*test.tint);
     }
   }
   if (t.tick.hook) t.tick.hook(a, g, t);
@@ -135,20 +143,20 @@ void afterHeatingRelease(mobileapp& a, const TubeRow& t) {
   auto& salt = a.*t.salt.field;
   if (!tube || !salt) return;
   auto tint = onFlame(a, *tube) ? t.after.onFlameTint : t.after.offFlameTint;
-  if (tint) salt->tint(*tint);
+  if (tint) turnSolid(a, *salt, *tint);
 }
 
 void complete(mobileapp& a, const GroupRow& g, const TubeRow& t) {
   if (auto& timer = a.*t.timer.field) timer->stop();
   release(a.*t.plume.field);
   auto& salt = a.*t.salt.field;
-  if (salt && t.completion.tint) salt->tint(*t.completion.tint);
+  if (salt && t.completion.tint) turnSolid(a, *salt, *t.completion.tint);
   if (auto& tube = a.*t.tube.field) {
     undrag(*tube, t.drop.pair);
     dragAndDrop(
         *tube, t.after.pair,
         [&a, &t](const PointerEvent&) {
-          if (auto& s = a.*t.salt.field; s && t.after.pressTint) s->tint(*t.after.pressTint);
+          if (auto& s = a.*t.salt.field; s && t.after.pressTint) turnSolid(a, *s, *t.after.pressTint);
         },
         [&a, &t](const PointerEvent&) { afterHeatingRelease(a, t); });
   }

@@ -4,6 +4,9 @@
 // slot's arrival steps, and the slot's timer plays out what an excess of the
 // reagent brings about.
 #include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/ion_panels.h"
@@ -61,6 +64,28 @@ void writeBeside(const TextFieldPtr& field, const char* text, Point at) {
   writeText(field, text, at);
   field->setBackgroundColor(0xFFFFFF);
   field->setBackground(true);
+}
+
+// What a dropper is called aloud: its row's name, or for one the page
+// leaves unlabelled its reagent once the label shows, else its place.
+constexpr std::string_view kUnlabelled = "unlabelled dropper";
+std::string dropperName(const IonSlot& s, size_t count, bool labelShown) {
+  if (s.dropper != kUnlabelled) return s.dropper;
+  if (labelShown && s.reagent) {
+    std::string_view r = s.reagent;
+    if (r.starts_with("contains ")) r.remove_prefix(9);
+    return std::string(r) + " dropper";
+  }
+  return "dropper " + std::to_string(s.slot) + " of " + std::to_string(count);
+}
+
+// What the panel's tubes hold, from its button's caption ("Zinc ions").
+std::string tubeName(std::string_view caption) {
+  std::string ion(caption);
+  if (!ion.empty()) ion[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(ion[0])));
+  if (ion.ends_with(" ion")) ion += 's';
+  else if (!ion.ends_with(" ions")) ion += " ions";
+  return "test tube of " + ion;
 }
 
 void clearBeside(const TextFieldPtr& field) {
@@ -139,6 +164,8 @@ void timerComplete(mobileapp& app, const IonSlot& s) {
 void clickDropper(mobileapp& app, const IonSlot& s) {
   if (auto& fall = app.*layoutOf(s).fall) fall->fall();
   if (s.reagent) writeBeside(app.reporttext, s.reagent, panelOf(s).reagentAt);
+  if (auto& dropper = app.*layoutOf(s).dropper; dropper && s.dropper == kUnlabelled)
+    dropper->setAccessibleName(dropperName(s, 0, true));
   for (auto f : s.shows)
     if (auto& o = app.*f) o->setVisible(true);
   for (auto f : s.hides)
@@ -156,6 +183,7 @@ void openIonPanel(mobileapp& app, const IonPanel& p) {
     const SlotLayout& at = layoutOf(*s);
     auto& beaker = parts.keep(app.*at.beaker);
     beaker = artwork("beaker");
+    beaker->setAccessibleName(tubeName(p.caption));
     beaker->setPosition(at.beakerAt.x, at.beakerAt.y);
     app.addChild(beaker);
   }
@@ -165,7 +193,7 @@ void openIonPanel(mobileapp& app, const IonPanel& p) {
     dropper = artwork("dropper");
     dropper->setPosition(at.dropperAt.x, at.dropperAt.y);
     dropper->setHandCursor(true);
-    dropper->setAccessibleName(s->dropper);
+    dropper->setAccessibleName(dropperName(*s, slots.size(), false));
     app.addChild(dropper);
     dropper->on(PointerEventType::Click, at.clickName, [&app, s](const PointerEvent&) { clickDropper(app, *s); });
   }

@@ -46,6 +46,7 @@ void mobileapp::instruct(PanelContents& page, const std::string& line) {
 TextFieldPtr mobileapp::addSharedField(const TextFormat& format, double x, double y) {
   auto f = makeTextField(format);
   f->setPosition(x, y);
+  f->setSpoken(true);  // titles, lessons and observations: read out as they are written
   addChild(f);
   return f;
 }

@@ -64,7 +64,7 @@ class mobileapp : public Stage,
   void instruct(PanelContents& page, const std::string& line);
 
   // A new shared text field in the lessons' format (see the format table),
-  // placed and added to the stage.
+  // placed and added to the stage; what is written in it is spoken.
   TextFieldPtr addSharedField(const TextFormat& format, double x, double y);
   static TextFormat titleFormat();   // "san" 24 black, bold italic
   static TextFormat lessonFormat();  // "arial" 12 black, bold

@@ -133,6 +133,7 @@ void mobileapp::showOffline() {
       "you need internet connection \n"
       "  in order to view the content\n"
       "from the server loaded into the app");
+  timeroutput->setSpoken(true);
   timeroutput->setBackground(true);
   timeroutput->setPadding(6);
   timeroutput->setPosition(60, 317);

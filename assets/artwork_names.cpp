@@ -54,7 +54,7 @@ constexpr HumanName kNames[] = {
     {"leadiodide", "lead(II) iodide"},
     {"leadoxide", "lead(II) oxide"},
     {"ironiii", "iron(III) salt"},
-    {"blackcontainer", "container of a black solid"},
+    {"blackcontainer", "black solids: copper(II) oxide, iron oxides, manganese(IV) oxide, carbon"},
     // game pieces
     {"shooter", "shooter"},
     {"bullet", "shot"},

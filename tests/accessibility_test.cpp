@@ -19,10 +19,21 @@ namespace {
 
 using Items = std::vector<std::string>;
 
-// "role name" of each child, in order.
+// "role name" of each child, in order; what was said lately (the
+// notifications after them) left out.
 Items rolesAndNames(StageWindow& w) {
   Items out;
-  for (auto& c : accessibleChildren(w)) out.push_back(c.role + " " + c.name);
+  for (auto& c : accessibleChildren(w))
+    if (c.role != "notification") out.push_back(c.role + " " + c.name);
+  return out;
+}
+
+// What was said, in order: the texts of the notifications shown.
+Items said(const AccessibilityEvents& events) {
+  Items out;
+  const std::string shown = "shown notification ";
+  for (auto& l : events.lines())
+    if (l.rfind(shown, 0) == 0) out.push_back(l.substr(shown.size()));
   return out;
 }
 
@@ -123,6 +134,44 @@ TEST_F(AccessibleWindow, ALessonWrittenAndRewrittenIsAnnouncedAsChangedText) {
   EXPECT_TRUE(has(events.lines(), "text-removed static text " + next + ": " + next));
 }
 
+TEST_F(AccessibleWindow, WhatAppearsInASpokenFieldAndWhatIsAnnouncedIsSaidOnceAsOneNotification) {
+  enterByKeyboard();
+  AccessibilityEvents events(w);
+  // A topic opens: its lesson and its hint, in reading order, as one.
+  ASSERT_TRUE(accessibleAction(w, "Qualitative", "Press"));
+  events.sync();
+  EXPECT_EQ(said(events), (Items{app->cin->text() + "\n" + app->cout->text()}));
+  app->cout->setText(app->cout->text());  // written again, unchanged: nothing new
+  events.sync();
+  EXPECT_EQ(said(events).size(), 1u);
+  ASSERT_TRUE(accessibleAction(w, "Qualitative", "Press"));  // closed: the texts go, unsaid
+  events.sync();
+  EXPECT_EQ(said(events).size(), 1u);
+
+  // A keyboard carry: picked up, put back with Escape; picked up, put down
+  // with what that writes.
+  ASSERT_TRUE(accessibleAction(w, "Effect of heart on salt", "Press"));
+  events.sync();
+  size_t before = said(events).size();
+  ASSERT_TRUE(accessibleAction(w, "ball of fire", "SetFocus"));
+  driver.key(Key::Space);
+  events.sync();
+  driver.key(Key::Escape);
+  events.sync();
+  driver.key(Key::Space);
+  events.sync();
+  driver.key(Key::Enter);  // over nothing named: it falls onto the group below
+  for (int n = 0; n < 200 && app->fallmotion->running(); ++n) driver.frames(1);
+  events.sync();
+  Items all = said(events), heard(all.begin() + static_cast<long>(before), all.end());
+  ASSERT_EQ(heard.size(), 4u) << ::testing::PrintToString(heard);
+  EXPECT_EQ(heard[0], "picked up ball of fire");
+  EXPECT_EQ(heard[1], "put back ball of fire");
+  EXPECT_EQ(heard[2], "picked up ball of fire");
+  EXPECT_EQ(heard[3].rfind("put down ball of fire nowhere.\n", 0), 0u) << heard[3];
+  EXPECT_NE(heard[3].find(app->cin->text()), std::string::npos) << heard[3];
+}
+
 TEST_F(AccessibleWindow, TheShootersPlayingAreaIsACanvasThatTellsTheRuleAHitWrites) {
   enterByKeyboard();
   const std::string area = "shooter: arrows aim, Enter fires";
@@ -152,6 +201,7 @@ TEST_F(AccessibleWindow, TheShootersPlayingAreaIsACanvasThatTellsTheRuleAHitWrit
   std::string rule = app->cin->text();
   ASSERT_EQ(rule.rfind("all chlorides are soluble", 0), 0u) << rule;
   EXPECT_TRUE(has(events.lines(), "text-inserted static text " + rule + ": " + rule));
+  EXPECT_TRUE(has(said(events), rule));
   EXPECT_TRUE(has(events.lines(), "description-changed canvas " + area));
   EXPECT_EQ(find(area)->description, rule);  // the focused area tells it
 

@@ -2,6 +2,8 @@
 // the real one inside a private network.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/services/real_services.h"
 #include "platform/testing/media_participant.h"
 #include "tests/lessons_fixture.h"
@@ -164,6 +166,23 @@ TEST(Classroom, WithoutCameraOrMicrophoneItJoinsWithAnEmptyLocalView) {
   c.media().feed();
   EXPECT_FALSE(c.app->localview->frame());
   EXPECT_TRUE(c.app->remoteview->frame()) << "the other side still shows";
+  const auto& said = c.app->announcements();
+  EXPECT_NE(std::find(said.begin(), said.end(), "joined the classroom: no camera found, no microphone found"),
+            said.end());
+}
+
+TEST(Classroom, JoiningIsToldAndBothVideoViewsAreInTheAccessibleTree) {
+  Classroom c;
+  c.joinClass();
+  EXPECT_EQ(c.app->announcements().back(), "joining the classroom");
+  c.connectAll();
+  const auto& said = c.app->announcements();
+  EXPECT_NE(std::find(said.begin(), said.end(), "joined the classroom: camera found, microphone found"), said.end());
+  std::vector<std::string> pictures;
+  for (auto& n : c.app->focus().nodes())
+    if (n.role == AccessibleRole::Picture) pictures.push_back(n.name);
+  for (const char* view : {"your camera", "video from the classroom"})
+    EXPECT_NE(std::find(pictures.begin(), pictures.end(), view), pictures.end()) << view;
 }
 
 TEST(Classroom, TwoClassroomsOnTheRealServiceSeeEachOther) {

@@ -736,3 +736,24 @@ TEST(IonPage, EveryEquationCardAsShownLiesInsideTheFrameAndReadsAtEightPixels) {
     i.close(p.button);
   }
 }
+
+TEST(IonPage, TubesSayTheirIonAndUnlabelledDroppersTheirPlace) {
+  struct Case {
+    IonButton button;
+    const char* tube;
+    std::array<const char*, 3> droppers;
+  };
+  const Case cases[] = {
+      {&IonPage::zin, "test tube of zinc ions", {"sodium hydroxide dropper", "ammonia dropper", nullptr}},
+      {&IonPage::sulphateion, "test tube of sulphate ions", {"lead(II) nitrate dropper", "barium nitrate dropper", nullptr}},
+      {&IonPage::nitrateion, "test tube of nitrate ions", {"dropper 1 of 3", "dropper 2 of 3", "dropper 3 of 3"}},
+  };
+  Ions t;
+  for (const Case& c : cases) {
+    t.open(c.button);
+    EXPECT_EQ(t.a.beakerone->accessibleName(), c.tube);
+    for (int slot = 1; slot <= 3; ++slot)
+      if (c.droppers[slot - 1]) EXPECT_EQ(t.dropper(slot)->accessibleName(), c.droppers[slot - 1]) << c.tube << slot;
+    t.close(c.button);
+  }
+}

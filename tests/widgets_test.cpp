@@ -89,6 +89,24 @@ TEST(Litmus, TintRecoloursTheWholeStrip) {
   EXPECT_EQ(img.getPixel(10, 25), 0xFFFFFFu);
 }
 
+TEST(Litmus, TurningShowsTheColourAndTellsItOnceInItsNameAndAloud) {
+  Clock clock;
+  auto stage = std::make_shared<Stage>(clock, 140, 60);
+  auto strip = make<litmus>(litmus::red, 30);
+  stage->addChild(strip);
+  strip->turn(litmus::red);  // the colour it shows: nothing happens
+  EXPECT_TRUE(stage->announcements().empty());
+  strip->turn(0x0000FF);
+  EXPECT_EQ(strip->accessibleName(), "red litmus paper, turned blue");
+  EXPECT_EQ(stage->announcements(), std::deque<std::string>{"red litmus paper turned blue"});
+  EXPECT_EQ(renderStage(*stage).getPixel(80, 25), 0x0000FFu);
+  strip->turn(0x0000FF);  // a plume's every tick turns it again
+  EXPECT_EQ(stage->announcements().size(), 1u);
+  strip->turn(0xFFFFFF);  // bleached
+  EXPECT_EQ(strip->accessibleName(), "red litmus paper, turned white");
+  EXPECT_EQ(stage->announcements().back(), "red litmus paper turned white");
+}
+
 TEST(Whiteppt, CountZeroIsEmptyAndCountHundredStaysInItsPatch) {
   auto none = make<whiteppt>(0, 0xFFFFFF);
   EXPECT_TRUE(none->bounds().empty());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/display/display.h"
 
@@ -13,9 +14,20 @@ class litmus : public Container {
   static constexpr uint32_t blue = 0x0000FF;
   explicit litmus(uint32_t color, double xpos = 0);
 
+  // The paper turns `rgb` (a gas or a plume turned it): it shows the colour,
+  // its name says so ("red litmus paper, turned blue") and the stage
+  // announces it ("red litmus paper turned blue"). The colour it shows
+  // already changes nothing.
+  void turn(uint32_t rgb);
+  uint32_t shownColour() const { return shown_; }
+
   ContainerPtr paper;
   uint32_t _color;
   double _xpos;
+
+ private:
+  uint32_t shown_;
+  std::string paperName_;  // its name before it turned
 };
 
 }  // namespace saltlab

@@ -28,6 +28,8 @@ void collectControls(Stage& stage, const DisplayObject& o, std::vector<StageFocu
   }
 }
 
+Rect stageArea(const Stage& stage) { return {0, 0, stage.stageWidth(), stage.stageHeight()}; }
+
 // As collectControls, with the named pictures and the texts that no control
 // or named picture around them speaks for.
 void collectNodes(Stage& stage, const DisplayObject& o, bool spokenFor, std::vector<AccessibleNode>& out) {
@@ -35,8 +37,13 @@ void collectNodes(Stage& stage, const DisplayObject& o, bool spokenFor, std::vec
   if (!c) return;
   for (auto& ch : c->children()) {
     if (!ch->visible() || !ch->responsive()) continue;
+    // A leaf never takes the pointer itself (its parent does): a named one
+    // (a video view) counts where it lies on the stage.
+    bool leaf = !dynamic_cast<const Container*>(ch.get()) && !dynamic_cast<const TextField*>(ch.get());
     auto add = [&](AccessibleRole role, std::string name) {
-      if (pressPoint(stage, *ch)) out.push_back({role, ch.get(), nullptr, std::move(name), ch->bounds(&stage)});
+      Rect box = ch->bounds(&stage);
+      bool shown = leaf ? !box.intersected(stageArea(stage)).empty() : pressPoint(stage, *ch).has_value();
+      if (shown) out.push_back({role, ch.get(), nullptr, std::move(name), box});
     };
     if (isControl(*ch)) {
       add(controlRole(*ch), accessibleNameOf(*ch));
@@ -47,6 +54,7 @@ void collectNodes(Stage& stage, const DisplayObject& o, bool spokenFor, std::vec
       add(AccessibleRole::Picture, ch->accessibleName());
     } else if (auto* t = dynamic_cast<const TextField*>(ch.get()); t && !spokenFor && !t->text().empty()) {
       add(AccessibleRole::Text, t->text());
+      if (!out.empty() && out.back().object == ch.get()) out.back().spoken = t->spoken();
     }
     collectNodes(stage, *ch, spokenFor || named, out);
   }
@@ -63,7 +71,42 @@ std::vector<T> inReadingOrder(std::vector<T> items) {
   return out;
 }
 
-Rect stageArea(const Stage& stage) { return {0, 0, stage.stageWidth(), stage.stageHeight()}; }
+bool within(const DisplayObject* o, const DisplayObject* ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
+double overlap(const Rect& a, const Rect& b) {
+  double w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+  double h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+// A name as a carry's sentence says it: up to its first colon or comma
+// ("blue litmus paper, turned red": "blue litmus paper").
+std::string shortName(std::string name) {
+  if (size_t end = name.find_first_of(":,"); end != std::string::npos && end > 0) name.resize(end);
+  return name;
+}
+
+// What `carried`, held at `p`, is put down on: the named thing under that
+// point, else the one it covers most; empty where it covers nothing named.
+std::string placeUnder(const std::vector<AccessibleNode>& nodes, DisplayObject& carried, Point p) {
+  Rect box = carried.bounds(carried.root());
+  const AccessibleNode* best = nullptr;
+  double most = 0;
+  for (auto& n : nodes) {
+    if (!n.object || n.role == AccessibleRole::Area || n.role == AccessibleRole::Text || n.name.empty()) continue;
+    if (within(n.object, &carried) || within(&carried, n.object)) continue;
+    if (n.box.contains(p.x, p.y)) return shortName(n.name);
+    if (double o = overlap(n.box, box); o > most) {
+      most = o;
+      best = &n;
+    }
+  }
+  return best ? shortName(best->name) : std::string();
+}
 
 }  // namespace
 
@@ -209,15 +252,20 @@ bool StageFocus::key(Key k, bool shift) {
       }
       case Key::Space: case Key::Enter: {
         Point p = at_;
+        std::shared_ptr<DisplayObject> held = carried_.lock();
+        std::string name = shortName(accessibleNameOf(*held)), place = placeUnder(nodes(), *held, p);
         endCarry();
         stage_.pointerUp(p);
+        stage_.announce("put down " + name + (place.empty() ? " nowhere" : " on " + place));
         return true;
       }
       case Key::Escape: {
         Point p = pickedAt_;
+        std::string name = shortName(accessibleNameOf(*carried_.lock()));
         endCarry();
         stage_.pointerMove(p);
         stage_.pointerUp(p);
+        stage_.announce("put back " + name);
         return true;
       }
       case Key::Tab:
@@ -264,6 +312,7 @@ bool StageFocus::key(Key k, bool shift) {
           pickedAt_ = at_ = *p;
           stage_.changed();
           if (onChange) onChange();
+          stage_.announce("picked up " + shortName(accessibleNameOf(*d)));
           return true;
         }
       }

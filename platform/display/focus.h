@@ -60,6 +60,7 @@ struct AccessibleNode {
   Rect box;                         // stage units
   bool focused = false;
   bool carried = false;
+  bool spoken = false;  // for Text: read out as it appears or changes (TextField::spoken)
 };
 
 class StageFocus {

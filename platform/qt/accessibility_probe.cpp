@@ -18,6 +18,7 @@ std::string roleName(QAccessible::Role r) {
     case QAccessible::Window: return "window";
     case QAccessible::Grip: return "grip";
     case QAccessible::Canvas: return "canvas";
+    case QAccessible::Notification: return "notification";
     default: return "role " + std::to_string(static_cast<int>(r));
   }
 }
@@ -34,6 +35,7 @@ std::string eventName(QAccessible::Event e) {
     case QAccessible::TextInserted: return "text-inserted";
     case QAccessible::TextRemoved: return "text-removed";
     case QAccessible::TextUpdated: return "text-updated";
+    case QAccessible::ObjectShow: return "shown";
     default: return "event " + std::to_string(static_cast<int>(e));
   }
 }

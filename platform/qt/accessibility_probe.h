@@ -10,7 +10,7 @@ namespace saltlab {
 class StageWindow;
 
 struct AccessibleItem {
-  std::string role;         // "button", "graphic", "static text", "client"...
+  std::string role;         // "button", "graphic", "static text", "client", "notification"...
   std::string name;
   std::string description;
   bool focusable = false, focused = false, movable = false, pressed = false;

@@ -4,10 +4,12 @@
 #include <QTextDocument>
 #include <QWidget>
 #include <QWindow>
+#include <cstring>
 
 #include "platform/display/stage.h"
 #include "platform/qt/window.h"
 #include "platform/surface/surface.h"
+#include "platform/text/text.h"
 
 namespace saltlab {
 
@@ -194,11 +196,88 @@ class StageNodeAccessible : public QAccessibleInterface,
   std::weak_ptr<DisplayObject> object_;
 };
 
+// A sentence spoken once: a notification of the window, shown with its text.
+class StageNoteAccessible : public QAccessibleInterface {
+ public:
+  StageNoteAccessible(StageWindowAccessible* owner, QString text) : text_(std::move(text)), owner_(owner) {}
+  bool isValid() const override { return owner_ != nullptr; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return owner_->window(); }
+  QAccessibleInterface* parent() const override { return owner_; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  void setText(QAccessible::Text, const QString&) override {}
+  QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? text_ : QString(); }
+  QRect rect() const override { return {}; }
+  QAccessible::Role role() const override { return QAccessible::Notification; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.readOnly = true;
+    return s;
+  }
+
+ private:
+  QString text_;
+  StageWindowAccessible* owner_;
+};
+
 StageWindowAccessible::StageWindowAccessible(StageWindow* window) : QAccessibleWidget(window, QAccessible::Window) {}
 
 StageWindowAccessible::~StageWindowAccessible() {
   for (auto& e : entries_)
     if (e.id) QAccessible::deleteAccessibleInterface(e.id);
+  for (auto id : notes_) QAccessible::deleteAccessibleInterface(id);
+}
+
+void StageWindowAccessible::speakText(const std::shared_ptr<DisplayObject>& field, const std::string& text,
+                                      std::vector<std::string>& out) {
+  // A text is said once, however often it leaves the tree and comes back
+  // (covered by a carried strip, say), until its field is emptied.
+  std::erase_if(said_, [](const auto& s) {
+    auto f = std::dynamic_pointer_cast<TextField>(s.first.lock());
+    return !f || f->text().empty();
+  });
+  for (auto& [f, last] : said_)
+    if (f.lock() == field) {
+      if (last == text) return;
+      last = text;
+      out.push_back(text);
+      return;
+    }
+  said_.emplace_back(field, text);
+  out.push_back(text);
+}
+
+void StageWindowAccessible::queue(const std::string& text) {
+  if (text.empty()) return;
+  // With no reader listening nothing syncs: only the latest few wait.
+  constexpr size_t kWaiting = 16;
+  if (pending_.size() == kWaiting) pending_.erase(pending_.begin());
+  pending_.push_back(text);
+}
+
+void StageWindowAccessible::say(const std::string& text) {
+  // A notification that shows is what Orca speaks of a window it is not
+  // focused in (a text inserted into a label it drops, and a changed name
+  // or description reaches it without the new text). A new one for each
+  // sentence, so a reader that asks for its name later still hears it.
+  auto* note = new StageNoteAccessible(this, qs(text));
+  notes_.push_back(QAccessible::registerAccessibleInterface(note));
+  QAccessibleEvent created(note, QAccessible::ObjectCreated);
+  announce(&created);
+  QAccessibleEvent shown(note, QAccessible::ObjectShow);
+  announce(&shown);
+  constexpr size_t kKeptNotes = 4;
+  while (notes_.size() > kKeptNotes) {
+    if (QAccessibleInterface* old = QAccessible::accessibleInterface(notes_.front())) {
+      QAccessibleEvent gone(old, QAccessible::ObjectDestroyed);
+      announce(&gone);
+    }
+    QAccessible::deleteAccessibleInterface(notes_.front());
+    notes_.erase(notes_.begin());
+  }
 }
 
 StageWindow* StageWindowAccessible::stageWindow() const { return static_cast<StageWindow*>(widget()); }
@@ -227,12 +306,14 @@ void StageWindowAccessible::syncIfStale() const {
 
 int StageWindowAccessible::childCount() const {
   syncIfStale();
-  return static_cast<int>(entries_.size());
+  return static_cast<int>(entries_.size() + notes_.size());
 }
 
 QAccessibleInterface* StageWindowAccessible::child(int index) const {
   syncIfStale();
-  if (index < 0 || index >= static_cast<int>(entries_.size())) return nullptr;
+  int n = static_cast<int>(entries_.size());
+  if (index >= n && index < n + static_cast<int>(notes_.size())) return QAccessible::accessibleInterface(notes_[index - n]);
+  if (index < 0 || index >= n) return nullptr;
   return interfaceOf(entries_[index]);
 }
 
@@ -240,6 +321,8 @@ int StageWindowAccessible::indexOfChild(const QAccessibleInterface* child) const
   syncIfStale();
   for (size_t i = 0; i < entries_.size(); ++i)
     if (interfaceOf(entries_[i]) == child) return static_cast<int>(i);
+  for (size_t i = 0; i < notes_.size(); ++i)
+    if (QAccessible::accessibleInterface(notes_[i]) == child) return static_cast<int>(entries_.size() + i);
   return -1;
 }
 
@@ -291,6 +374,8 @@ void StageWindowAccessible::sync() {
   bool playing = std::any_of(nodes.begin(), nodes.end(),
                              [](auto& n) { return n.role == AccessibleRole::Area && n.focused; });
   std::string heard;
+  std::vector<std::string> spoken = std::move(pending_);  // what was announced, then what was written
+  pending_.clear();
   auto hear = [&](const std::string& text) {
     if (!playing || text.empty()) return;
     if (!heard.empty()) heard += '\n';
@@ -321,6 +406,7 @@ void StageWindowAccessible::sync() {
       if (auto* iface = static_cast<StageNodeAccessible*>(old.id ? QAccessible::accessibleInterface(old.id) : nullptr)) {
         AccessibleNode before = iface->node;
         iface->node = n;
+        if (n.role == AccessibleRole::Text && n.spoken && before.name != n.name) speakText(obj, n.name, spoken);
         if (n.role == AccessibleRole::Text && before.name != n.name) hear(n.name);
         if (n.role == AccessibleRole::Text && before.name != n.name)
           events.push_back(std::make_unique<QAccessibleTextUpdateEvent>(iface, 0, qs(before.name), qs(n.name)));
@@ -340,6 +426,7 @@ void StageWindowAccessible::sync() {
       events.push_back(std::make_unique<QAccessibleEvent>(iface, QAccessible::ObjectCreated));
       if (n.role == AccessibleRole::Text) {
         hear(n.name);
+        if (n.spoken) speakText(obj, n.name, spoken);
         events.push_back(std::make_unique<QAccessibleTextInsertEvent>(iface, 0, qs(n.name)));
       }
     }
@@ -370,6 +457,15 @@ void StageWindowAccessible::sync() {
   }
   for (auto& e : events) announce(e.get());
   syncing_ = false;
+  // One sentence for all that one moment brought: a second would cut the
+  // first short.
+  // Each piece its own sentence, so that a reader pauses between them.
+  std::string said;
+  for (auto& t : spoken) {
+    if (!said.empty()) said += std::string(std::strchr(".!?:;", said.back()) ? "" : ".") + "\n";
+    said += t;
+  }
+  if (!said.empty()) say(said);
 }
 
 void StageWindowAccessible::focusMoved() {

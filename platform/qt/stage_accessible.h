@@ -2,7 +2,9 @@
 // control, named picture and text of the stage (StageFocus::nodes), in
 // reading order, and the native views over the stage with their own
 // accessibility. Focus moves, new and vanished controls, renamed controls and
-// changed texts are announced as they happen.
+// changed texts are announced as they happen. What is announced on the stage
+// and what is written into a spoken text field is said through a
+// notification of the window, once per sync, in that order.
 #pragma once
 
 #include <QAccessibleWidget>
@@ -34,6 +36,9 @@ class StageWindowAccessible : public QAccessibleWidget {
   void sync();
   // The stage's focus moved: announce it.
   void focusMoved();
+  // Has `text` spoken with the next sync (Stage::announce), together with
+  // the spoken texts written since the last.
+  void queue(const std::string& text);
 
   StageWindow* stageWindow() const;
   // The texts the page wrote last while its playing area had focus (empty:
@@ -54,6 +59,12 @@ class StageWindowAccessible : public QAccessibleWidget {
   QWidget* nativeWidget(const void* key) const;
 
   std::vector<Entry> entries_;
+  void say(const std::string& text);
+  void speakText(const std::shared_ptr<DisplayObject>& field, const std::string& text, std::vector<std::string>& out);
+  std::vector<QAccessible::Id> notes_;  // what was said last, oldest first
+  std::vector<std::string> pending_;    // announced, not said yet
+  // The spoken fields with text, and the text said last of each.
+  std::vector<std::pair<std::weak_ptr<DisplayObject>, std::string>> said_;
   std::string heard_;
   uint64_t syncedScene_ = 0;
   bool syncing_ = false;

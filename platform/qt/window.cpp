@@ -24,6 +24,11 @@ StageWindow::StageWindow(Stage& stage, QWidget* parent) : QWidget(parent), stage
   setFocusPolicy(Qt::StrongFocus);
   installStageAccessibility();
   stage_.focus().onChange = [this] { focusMoved(); };
+  stage_.onAnnounce = [this](const std::string& text) {
+    if (auto* a = dynamic_cast<StageWindowAccessible*>(QAccessible::queryAccessibleInterface(this))) a->queue(text);
+    // Said with whatever else this moment changes, once it is handled.
+    if (QAccessible::isActive()) QTimer::singleShot(0, this, [this] { syncAccessibility(); });
+  };
   resize(960, 600);
   stage_.clock().setMaxLateFrames(3);
   elapsed_.start();
@@ -37,7 +42,10 @@ StageWindow::StageWindow(Stage& stage, QWidget* parent) : QWidget(parent), stage
   sleepUntilDue();
 }
 
-StageWindow::~StageWindow() { stage_.focus().onChange = nullptr; }
+StageWindow::~StageWindow() {
+  stage_.focus().onChange = nullptr;
+  stage_.onAnnounce = nullptr;
+}
 
 void StageWindow::tick() {
   stage_.clock().advanceTo(static_cast<double>(elapsed_.nsecsElapsed()) / 1e6);

@@ -57,6 +57,10 @@ class TextField : public DisplayObject {
   void setDefaultTextFormat(const TextFormat& f);
   void setTextFormat(const TextFormat& f) { setDefaultTextFormat(f); }
   const TextStyle& style() const { return style_; }
+  // Whether its text is read out to a screen reader user as it appears or
+  // changes (a title, a lesson, an observation), as a sighted pupil sees it.
+  bool spoken() const { return spoken_; }
+  void setSpoken(bool on) { spoken_ = on; }
 
   AutoSize autoSize() const { return autoSize_; }
   void setAutoSize(AutoSize a);
@@ -92,6 +96,7 @@ class TextField : public DisplayObject {
   TextStyle style_;
   AutoSize autoSize_ = AutoSize::None;
   bool selectable_ = true;
+  bool spoken_ = false;
   bool background_ = false;
   uint32_t backgroundColor_ = 0xFFFFFF;
   double padding_ = 0;
