@@ -50,8 +50,18 @@ void keepForRelease(mobileapp& a, const GroupRow& g, const Piece& p) {
 
 bool onFlame(mobileapp& a, const DisplayObject& o) { return a.candlefired && o.overlaps(*a.candlefired); }
 
-void letPickUp(litmus& strip, const StripRow& row) {
-  dragAndDrop(strip, row.pair);
+// Where the keyboard can take a strip: into the gas of each tube whose
+// plume is rising.
+DropPlaces plumesOf(mobileapp& a, const GroupRow& g) {
+  return [&a, &g] {
+    std::vector<DropPlace> out;
+    for (const auto& t : g.tubes) addPlace(out, a.*t.plume.field, std::string("in the gas of ") + t.salt.name);
+    return out;
+  };
+}
+
+void letPickUp(mobileapp& a, const GroupRow& g, litmus& strip, const StripRow& row) {
+  dragAndDrop(strip, row.pair, {}, {}, plumesOf(a, g));
   strip.setHandCursor(true);
 }
 
@@ -66,6 +76,14 @@ void shrink(DisplayObject& salt, double step) {
   salt.setScaleX(sx);
   salt.setScaleY(sy);
   salt.setPosition(base.x - (own.x + own.width / 2) * sx, base.y - (own.y + own.height) * sy);
+}
+
+DropPlaces onTheFlame(mobileapp& a) {
+  return [&a] {
+    std::vector<DropPlace> out;
+    addPlace(out, a.candlefired, "over the flame");
+    return out;
+  };
 }
 
 // ---- a tube's actions ----
@@ -99,7 +117,7 @@ void putOnFlame(mobileapp& a, const GroupRow& g, const TubeRow& t) {
       auto& strip = stripOf(a, g.strips[i], paper);
       if (!strip) continue;
       strip->setVisible(mine);
-      if (mine) letPickUp(*strip, g.strips[i][paper]);
+      if (mine) letPickUp(a, g, *strip, g.strips[i][paper]);
     }
   }
 }
@@ -147,7 +165,7 @@ void complete(mobileapp& a, const GroupRow& g, const TubeRow& t) {
         [&a, &t](const PointerEvent&) {
           if (auto& s = a.*t.salt.field; s && t.after.pressTint) s->tint(*t.after.pressTint);
         },
-        [&a, &t](const PointerEvent&) { afterHeatingRelease(a, t); });
+        [&a, &t](const PointerEvent&) { afterHeatingRelease(a, t); }, onTheFlame(a));
   }
   if (t.completion.hook) t.completion.hook(a, g, t);
 }
@@ -170,7 +188,7 @@ void makeTube(mobileapp& a, const GroupRow& g, const TubeRow& t) {
   tube->addChild(salt);
 
   tube->on(PointerEventType::Click, t.click.listener, [&a, &g, &t](const PointerEvent&) { describe(a, g, t); });
-  dragAndDrop(*tube, t.drop.pair, {}, [&a, &g, &t](const PointerEvent&) { putOnFlame(a, g, t); });
+  dragAndDrop(*tube, t.drop.pair, {}, [&a, &g, &t](const PointerEvent&) { putOnFlame(a, g, t); }, onTheFlame(a));
 
   a.*t.plume.field = make<gas>(a.clock(), t.plume.colour);  // animates from now, off the tree until a tick
 }
@@ -178,6 +196,7 @@ void makeTube(mobileapp& a, const GroupRow& g, const TubeRow& t) {
 void makeTimer(mobileapp& a, const GroupRow& g, const TubeRow& t) {
   auto& timer = a.*t.timer.field;
   timer = std::make_unique<Timer>(a.clock(), kTimerDelay, t.timer.repeats);
+  timer->setWaitsForPupil(true);  // held while a strip is carried by keyboard
   timer->onTick(t.timer.tick, [&a, &g, &t] { tick(a, g, t); });
   timer->onComplete(t.timer.complete, [&a, &g, &t] { complete(a, g, t); });
   a.groupparts.keep(timer);
@@ -201,7 +220,7 @@ void openGroup(mobileapp& a, const GroupRow& g) {
       strip = make<litmus>(paper == Paper::Red ? litmus::red : litmus::blue, kStripOffset);
       strip->setPosition(0, pair[paper].y);
       strip->setScale(kStripScale);
-      if (g.stripsDraggableAtOpen) letPickUp(*strip, pair[paper]);
+      if (g.stripsDraggableAtOpen) letPickUp(a, g, *strip, pair[paper]);
     }
   for (const auto& t : g.tubes) makeTube(a, g, t);
 

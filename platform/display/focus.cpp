@@ -124,6 +124,86 @@ std::optional<Rect> StageFocus::ring() const {
   return c->box;
 }
 
+std::vector<DropPlace> StageFocus::places() const {
+  const DropPlaces* from = carried() ? &stage_.dragPlaces() : aim() ? &stage_.aimPlaces() : nullptr;
+  if (!from || !*from) return {};
+  std::vector<DropPlace> out = (*from)();
+  std::erase_if(out, [&](const DropPlace& p) {
+    auto o = p.object.lock();
+    return !o || o->root() != &stage_ || !shownAndResponsive(*o) || o->bounds(&stage_).empty();
+  });
+  return out;
+}
+
+std::optional<size_t> StageFocus::over(const std::vector<DropPlace>& places) const {
+  // A carried object by its box, an aim by its point; the place N went to
+  // last while it is still over it, else the place most of it lies over,
+  // the first of equals.
+  Rect what;
+  if (DisplayObject* c = carried()) {
+    what = c->bounds(&stage_);
+  } else if (auto p = aim()) {
+    what = {p->x, p->y, 0, 0};
+  } else {
+    return std::nullopt;
+  }
+  std::optional<size_t> best;
+  double most = -1;
+  for (size_t i = 0; i < places.size(); ++i) {
+    Rect box = places[i].object.lock()->bounds(&stage_);
+    if (places[i].column) box = {box.x, -Stage::kPointerReach, box.width, 2 * Stage::kPointerReach};
+    double w = std::min(what.right(), box.right()) - std::max(what.x, box.x);
+    double h = std::min(what.bottom(), box.bottom()) - std::max(what.y, box.y);
+    if (w < 0 || h < 0 || (what.width > 0 && w == 0) || (what.height > 0 && h == 0)) continue;
+    double area = std::max(w, 1e-9) * std::max(h, 1e-9);
+    if (jumped_ && *jumped_ == i) return i;
+    if (area > most) {
+      most = area;
+      best = i;
+    }
+  }
+  return best;
+}
+
+std::optional<std::string> StageFocus::label() const {
+  if (!where_ || where_->empty() || (!carried() && !aim())) return std::nullopt;
+  return where_;
+}
+
+void StageFocus::tellWhere(bool announce) {
+  auto places = this->places();
+  auto i = over(places);
+  std::string now = i ? places[*i].name : std::string();
+  if (where_ && *where_ == now) return;
+  bool before = where_.has_value();
+  where_ = now;
+  stage_.changed();  // the label
+  if (announce && (before || !now.empty())) stage_.announce(now.empty() ? "over nothing" : now);
+}
+
+void StageFocus::jump(bool forward, Point& p) {
+  auto places = this->places();
+  if (places.empty()) return;
+  size_t n = places.size();
+  auto here = over(places);
+  if (!here && jumped_ && *jumped_ < n) here = jumped_;
+  size_t i = here ? (*here + (forward ? 1 : n - 1)) % n : (forward ? 0 : n - 1);
+  jumped_ = i;
+  Rect to = places[i].object.lock()->bounds(&stage_);
+  Rect from = carried() ? carried()->bounds(&stage_) : Rect{p.x, p.y, 0, 0};
+  p.x += (to.x + to.width / 2) - (from.x + from.width / 2);
+  if (!places[i].column) p.y += (to.y + to.height / 2) - (from.y + from.height / 2);
+  p.x = std::clamp(p.x, 0.0, stage_.stageWidth());
+  p.y = std::clamp(p.y, 0.0, stage_.stageHeight());
+}
+
+void StageFocus::holdTimers() {
+  bool hold = carried() != nullptr;
+  if (hold == holding_) return;
+  holding_ = hold;
+  stage_.clock().holdWaitingTimers(hold);
+}
+
 std::optional<Point> StageFocus::aim() const {
   if (!onStage_ || !current()) return std::nullopt;
   Point p = stage_.pointerPosition();
@@ -137,6 +217,7 @@ DisplayObject* StageFocus::carried() const {
 
 void StageFocus::setFocus(DisplayObject* o, const void* native) {
   if (focused() == o && native_ == native) return;
+  if (onStage_ && o != &stage_) where_.reset();  // the aim's place is told afresh next time
   onStage_ = o == &stage_;
   object_ = o && !onStage_ ? o->weak_from_this() : std::weak_ptr<DisplayObject>();
   native_ = native;
@@ -187,6 +268,9 @@ bool StageFocus::carrying() {
 
 void StageFocus::endCarry() {
   carried_.reset();
+  where_.reset();
+  jumped_.reset();
+  holdTimers();
   stage_.changed();
   if (onChange) onChange();
 }
@@ -202,9 +286,13 @@ void StageFocus::step(Point& p, Key k, bool shift) const {
 bool StageFocus::key(Key k, bool shift) {
   if (carrying()) {
     switch (k) {
-      case Key::Left: case Key::Right: case Key::Up: case Key::Down: {
-        step(at_, k, shift);
+      case Key::Left: case Key::Right: case Key::Up: case Key::Down: case Key::Next: {
+        if (k == Key::Next)
+          jump(!shift, at_);
+        else
+          step(at_, k, shift);
         stage_.pointerMove(at_);
+        if (carrying()) tellWhere(true);
         return true;
       }
       case Key::Space: case Key::Enter: {
@@ -226,9 +314,13 @@ bool StageFocus::key(Key k, bool shift) {
   }
   if (auto p = aim()) {
     switch (k) {
-      case Key::Left: case Key::Right: case Key::Up: case Key::Down:
-        step(*p, k, shift);
+      case Key::Left: case Key::Right: case Key::Up: case Key::Down: case Key::Next:
+        if (k == Key::Next)
+          jump(!shift, *p);
+        else
+          step(*p, k, shift);
         stage_.pointerMove(*p);  // the page sees the pointer move
+        if (aim()) tellWhere(true);
         return true;
       case Key::Enter: case Key::Space:
         stage_.pointerMove(*p);
@@ -262,6 +354,8 @@ bool StageFocus::key(Key k, bool shift) {
           if (d != o.get()) setFocus(d, nullptr);
           carried_ = d->weak_from_this();
           pickedAt_ = at_ = *p;
+          holdTimers();
+          tellWhere(false);
           stage_.changed();
           if (onChange) onChange();
           return true;

@@ -228,6 +228,7 @@ std::optional<Key> stageKey(const QKeyEvent& e) {
     case Qt::Key_Up: return Key::Up;
     case Qt::Key_Down: return Key::Down;
     case Qt::Key_Escape: return Key::Escape;
+    case Qt::Key_N: return Key::Next;
     default: return std::nullopt;
   }
 }
