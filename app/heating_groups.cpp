@@ -22,6 +22,7 @@ constexpr Point kFlameAt{515, 290};
 constexpr double kFlameW = 30, kFlameH = 90;
 constexpr double kStripOffset = 30, kStripScale = 0.5;
 constexpr double kTimerDelay = 1000;
+constexpr Point kTubeMiddleOnFlame{510, 170};
 
 std::shared_ptr<litmus>& stripOf(mobileapp& a, const StripPair& p, Paper paper) { return a.*p[paper].field; }
 
@@ -78,10 +79,12 @@ void shrink(DisplayObject& salt, double step) {
   salt.setPosition(base.x - (own.x + own.width / 2) * sx, base.y - (own.y + own.height) * sy);
 }
 
+// Where the keyboard takes a tube: onto the flame, its bottom in the
+// flame's tip (a tube's middle there).
 DropPlaces onTheFlame(mobileapp& a) {
   return [&a] {
     std::vector<DropPlace> out;
-    addPlace(out, a.candlefired, "over the flame");
+    if (a.candlefired) out.push_back({.name = "over the flame", .object = a.candlefired, .at = kTubeMiddleOnFlame});
     return out;
   };
 }

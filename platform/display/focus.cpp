@@ -190,9 +190,10 @@ void StageFocus::jump(bool forward, Point& p) {
   size_t i = here ? (*here + (forward ? 1 : n - 1)) % n : (forward ? 0 : n - 1);
   jumped_ = i;
   Rect to = places[i].object.lock()->bounds(&stage_);
+  Point middle = places[i].at.value_or(Point{to.x + to.width / 2, to.y + to.height / 2});
   Rect from = carried() ? carried()->bounds(&stage_) : Rect{p.x, p.y, 0, 0};
-  p.x += (to.x + to.width / 2) - (from.x + from.width / 2);
-  if (!places[i].column) p.y += (to.y + to.height / 2) - (from.y + from.height / 2);
+  p.x += middle.x - (from.x + from.width / 2);
+  if (!places[i].column) p.y += middle.y - (from.y + from.height / 2);
   p.x = std::clamp(p.x, 0.0, stage_.stageWidth());
   p.y = std::clamp(p.y, 0.0, stage_.stageHeight());
 }

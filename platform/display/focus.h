@@ -62,6 +62,9 @@ struct DropPlace {
   std::string name;
   std::weak_ptr<DisplayObject> object;
   bool column = false;
+  // Where N puts the carried object's middle (stage units); none: onto the
+  // place's middle.
+  std::optional<Point> at = std::nullopt;
 };
 // The places as they stand now (asked at each key: they come and go).
 using DropPlaces = std::function<std::vector<DropPlace>()>;
