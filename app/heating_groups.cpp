@@ -228,6 +228,7 @@ void openGroup(mobileapp& a, const GroupRow& g) {
   for (const auto& t : g.tubes) makeTube(a, g, t);
 
   for (const auto& p : g.stacking) a.addChild(pieceOf(a, g, p));
+  a.raiseTopEdge();  // a rising plume passes behind the title and the meeting button
   for (const auto& t : g.tubes) makeTimer(a, g, t);
   for (const auto& p : g.release) keepForRelease(a, g, p);
   a.groupparts.then([&a] {
