@@ -206,3 +206,94 @@ TEST(KeyboardPlaces, TheBallOfFireFallsOnTheGroupNChoseAndTheShooterAimsUnderABa
                              "under the carbonates ball", "under the sulphates ball", "under the chlorides ball",
                              "under the nitrates ball", "under the metal hydroxides ball"}));
 }
+
+// ---- focus follows the page ----
+
+namespace {
+
+std::string focusedName(Lessons& t) {
+  DisplayObject* f = t.app->focus().focused();
+  return f ? accessibleNameOf(*f) : "-";
+}
+
+}  // namespace
+
+TEST(FocusFollowsThePage, ContinueAndEveryNextButtonLeaveFocusOnTheNewPagesFirstControl) {
+  Lessons t(Page::Start);
+  SlowPupil pupil{t};
+  pupil.tabTo("Enter the lessons");
+  pupil.key(Key::Enter);
+  for (auto* m : t.services.monitors) m->report(true);
+  pupil.tabTo("continue");
+  pupil.key(Key::Enter);
+  EXPECT_EQ(focusedName(t), "Qualitative");
+  EXPECT_TRUE(t.app->focus().ring());
+  // The introduction's next button shows once a topic has been opened and closed.
+  pupil.key(Key::Tab);
+  pupil.key(Key::Enter);
+  pupil.key(Key::Enter);
+  struct {
+    ContainerPtr mobileapp::*next;
+    const char* first;
+  } pages[] = {{&mobileapp::gobutton, "carbonate salt samples"},
+               {&mobileapp::gobuttontwo, "carbondioxide gas"},
+               {&mobileapp::nextbuttonthree, "Magnesium ions"},
+               {&mobileapp::nextbuttonfour, "chloride ion confirmation test"},
+               {&mobileapp::nextvideobutton, "joining classroom"}};
+  for (auto& p : pages) {
+    SCOPED_TRACE(p.first);
+    ASSERT_TRUE(t.app.get()->*p.next);
+    t.app->focus().focus((t.app.get()->*p.next).get());
+    pupil.key(Key::Enter);
+    auto order = t.app->focus().order();
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(t.app->focus().focused(), order.front().object);
+    EXPECT_TRUE(t.app->focus().ring());
+    EXPECT_NE(std::find_if(order.begin(), order.end(),
+                           [&](auto& s) { return s.object && accessibleNameOf(*s.object) == p.first; }),
+              order.end());
+  }
+  // Joining: the button answers no more, the ring leaves it.
+  pupil.tabTo("joining classroom");
+  pupil.key(Key::Enter);
+  EXPECT_NE(focusedName(t), "joining classroom");
+  for (int i = 0; i < 4; ++i) {
+    pupil.key(Key::Tab);
+    EXPECT_NE(focusedName(t), "joining classroom");
+  }
+}
+
+TEST(FocusFollowsThePage, ATopicOpenedByKeyKeepsFocusAndTheNextTabGoesIntoItsPanel) {
+  Intro t;
+  t.app->focus().focus(t.app->identification.get());
+  t.driver.key(Key::Enter);
+  EXPECT_EQ(focusedName(t), "identification of ions");
+  t.driver.key(Key::Tab);
+  EXPECT_EQ(focusedName(t), "white solution");
+  t.driver.key(Key::Tab, true);
+  EXPECT_EQ(focusedName(t), "identification of ions");
+  // The same order for a screen reader.
+  std::vector<std::string> tab, tree;
+  for (auto& s : t.app->focus().order()) tab.push_back(s.object ? accessibleNameOf(*s.object) : "native");
+  for (auto& n : t.app->focus().nodes())
+    if (n.role == AccessibleRole::Button || n.role == AccessibleRole::Draggable) tree.push_back(n.name);
+  EXPECT_EQ(tab, tree);
+  // Closed again: focus stays on the topic's button, the plain order again.
+  t.driver.key(Key::Enter);
+  EXPECT_EQ(focusedName(t), "identification of ions");
+  t.driver.key(Key::Tab);
+  EXPECT_EQ(focusedName(t), "solubility of salts in water");
+}
+
+TEST(FocusFollowsThePage, TheIonPageReadsEachColumnDownInOneOrderForTabAndTheTree) {
+  Lessons t(Page::Ions);
+  std::vector<std::string> tab, tree;
+  for (auto& s : t.app->focus().order()) tab.push_back(s.object ? accessibleNameOf(*s.object) : "native");
+  for (auto& n : t.app->focus().nodes())
+    if (n.role == AccessibleRole::Button || n.role == AccessibleRole::Draggable) tree.push_back(n.name);
+  EXPECT_EQ(tab, tree);
+  auto at = [&](const std::string& name) { return std::find(tab.begin(), tab.end(), name) - tab.begin(); };
+  EXPECT_EQ(at("copper(II)") - at("Magnesium ions"), 7) << "the cations one after another";
+  EXPECT_EQ(at("sulphate ion"), at("copper(II)") + 1) << "then the anions";
+  EXPECT_EQ(at("carbonate ion") - at("sulphate ion"), 3);
+}

@@ -13,23 +13,10 @@ namespace {
 
 constexpr double kStep = 5, kLongStep = 25;
 
-// Controls in stacking order, where a press can reach them. A control is one
-// stop with all that is inside it (a push button's own press look included).
-void collectControls(Stage& stage, const DisplayObject& o, std::vector<StageFocus::Stop>& out) {
-  auto* c = dynamic_cast<const Container*>(&o);
-  if (!c) return;
-  for (auto& ch : c->children()) {
-    if (!ch->visible() || !ch->responsive()) continue;
-    if (!isControl(*ch)) {
-      collectControls(stage, *ch, out);
-    } else if (pressPoint(stage, *ch)) {
-      out.push_back({ch.get(), nullptr, ch->bounds(&stage)});
-    }
-  }
-}
-
-// As collectControls, with the named pictures and the texts that no control
-// or named picture around them speaks for.
+// Controls, where a press can reach them (a control is one stop with all
+// that is inside it, a push button's own press look included), with the
+// named pictures and the texts that no control or named picture around them
+// speaks for.
 void collectNodes(Stage& stage, const DisplayObject& o, bool spokenFor, std::vector<AccessibleNode>& out) {
   auto* c = dynamic_cast<const Container*>(&o);
   if (!c) return;
@@ -71,11 +58,31 @@ bool StageFocus::playingArea() const {
   return stageTakesPointer(stage_) && stage_.visible() && stage_.responsive();
 }
 
+template <class T>
+void putOpenedAfterOpener(std::vector<T>& items, const std::shared_ptr<DisplayObject>& opener,
+                          const std::vector<std::weak_ptr<DisplayObject>>& opened) {
+  if (!opener || std::none_of(items.begin(), items.end(), [&](const T& i) { return i.object == opener.get(); })) return;
+  std::vector<T> moved, rest;
+  for (auto& i : items) {
+    bool mine = i.object && std::any_of(opened.begin(), opened.end(), [&](auto& w) { return w.lock().get() == i.object; });
+    (mine ? moved : rest).push_back(std::move(i));
+  }
+  auto after = std::find_if(rest.begin(), rest.end(), [&](const T& i) { return i.object == opener.get(); });
+  rest.insert(after + 1, std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+  items = std::move(rest);
+}
+
 std::vector<StageFocus::Stop> StageFocus::order() const {
+  std::vector<AccessibleNode> all;
+  collectNodes(stage_, stage_, false, all);
   std::vector<Stop> stops;
-  collectControls(stage_, stage_, stops);
+  for (auto& n : all)
+    if (n.role == AccessibleRole::Button || n.role == AccessibleRole::Draggable) stops.push_back({n.object, nullptr, n.box});
   for (auto& n : natives_) stops.push_back({nullptr, n.key, n.stop.area});
   stops = inReadingOrder(std::move(stops));
+  // What a keyboard press opened comes right after the control that opened
+  // it, while both are there.
+  putOpenedAfterOpener(stops, opener_.lock(), opened_);
   // The playing area spans the page: it leads, rather than take part in the
   // columns and rows of what lies on it.
   if (playingArea() && pressPoint(stage_, stage_)) stops.insert(stops.begin(), {&stage_, nullptr, stageArea(stage_)});
@@ -87,6 +94,20 @@ std::vector<AccessibleNode> StageFocus::nodes() const {
   collectNodes(stage_, stage_, false, out);
   for (auto& n : natives_) out.push_back({AccessibleRole::Native, nullptr, n.key, n.stop.name, n.stop.area});
   out = inReadingOrder(std::move(out));
+  // The texts and pictures where they are read; the controls, in their
+  // places among them, in the order Tab takes them.
+  std::vector<AccessibleNode> controls;
+  for (auto& n : out)
+    if (n.role != AccessibleRole::Text && n.role != AccessibleRole::Picture) controls.push_back(n);
+  std::vector<Stop> stops = order();
+  std::vector<AccessibleNode> inTabOrder;
+  for (auto& s : stops)
+    for (auto& c : controls)
+      if ((s.object && c.object == s.object) || (s.native && c.native == s.native)) inTabOrder.push_back(c);
+  size_t next = 0;
+  for (auto& n : out)
+    if (n.role != AccessibleRole::Text && n.role != AccessibleRole::Picture && next < inTabOrder.size())
+      n = inTabOrder[next++];
   if (playingArea() && pressPoint(stage_, stage_))
     out.insert(out.begin(), {AccessibleRole::Area, &stage_, nullptr, accessibleNameOf(stage_), stageArea(stage_)});
   DisplayObject* f = focused();
@@ -114,7 +135,7 @@ std::optional<StageFocus::Stop> StageFocus::current() const {
     return std::nullopt;
   }
   auto o = object_.lock();
-  if (!o || !shownAndResponsive(*o) || o->root() != &stage_) return std::nullopt;
+  if (!o || !shownAndResponsive(*o) || o->root() != &stage_ || !isControl(*o)) return std::nullopt;
   return Stop{o.get(), nullptr, o->bounds(&stage_)};
 }
 
@@ -347,6 +368,7 @@ bool StageFocus::key(Key k, bool shift) {
       if (!o || !current()) return false;
       auto p = pressPoint(stage_, *o);
       if (!p) return true;  // covered just now: a pointer could not reach it either
+      auto before = order();
       stage_.pointerMove(*p);
       stage_.pointerDown(*p);
       if (k == Key::Space && o->draggable()) {
@@ -363,11 +385,61 @@ bool StageFocus::key(Key k, bool shift) {
         }
       }
       stage_.pointerUp(*p);
+      followActivation(o, before);
       return true;
     }
     default:
       return false;
   }
+}
+
+void StageFocus::followActivation(const std::shared_ptr<DisplayObject>& o, const std::vector<Stop>& before) {
+  if (focused() != o.get() || native_) return;  // the page put focus elsewhere itself
+  if (o.use_count() <= 1 || o->root() != &stage_ || !shownAndResponsive(*o) || !isControl(*o)) {
+    // It went with its page (a next button), or is a control no more: the
+    // page as it stands now starts at its first control, or at the control
+    // that took its place (a button made again, named as it was).
+    opener_.reset();
+    opened_.clear();
+    const std::string name = o->root() == &stage_ || o.use_count() > 1 ? accessibleNameOf(*o) : std::string();
+    auto stops = order();
+    auto same = std::find_if(stops.begin(), stops.end(), [&](const Stop& s) {
+      return s.object && s.object != o.get() && !name.empty() && accessibleNameOf(*s.object) == name;
+    });
+    if (stops.empty())
+      clear();
+    else if (same != stops.end())
+      setFocus(same->object, nullptr);
+    else
+      setFocus(stops.front().object, stops.front().native);
+    return;
+  }
+  // A second press on what opened something closes it: the plain order
+  // again (what shows again then is no new panel).
+  if (opener_.lock() == o) {
+    opener_.reset();
+    opened_.clear();
+    stage_.changed();
+    return;
+  }
+  // What it opened is what Tab reaches next.
+  std::vector<std::weak_ptr<DisplayObject>> fresh;
+  for (auto& s : order()) {
+    if (!s.object || s.object == &stage_) continue;
+    bool old = std::any_of(before.begin(), before.end(), [&](const Stop& b) { return b.object == s.object; });
+    if (!old) fresh.push_back(s.object->weak_from_this());
+  }
+  if (!fresh.empty()) {
+    opener_ = o;
+    opened_ = std::move(fresh);
+    stage_.changed();
+  }
+}
+
+void StageFocus::nativeTookFocus(const void* key) {
+  if (native_ == key) return;
+  for (auto& n : natives_)
+    if (n.key == key) setFocus(nullptr, key);
 }
 
 void StageFocus::setNativeStop(const void* key, NativeStop stop) {

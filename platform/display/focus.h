@@ -4,12 +4,18 @@
 // so is each native view laid over the stage (a web panel). Tab and Shift+Tab
 // go through the stops in reading order of the page as it stands, computed
 // afresh at each key: hidden, unresponsive and covered controls are skipped.
+// nodes() gives the controls in this same order, so Tab and a screen reader
+// agree.
 //
 // Keys on the focused control go through the stage's own pointer input, so a
 // page cannot tell them from the pointer:
 // - Enter or Space: a press, a release and (as always after both on one
 //   object) a click, at the control's press point (its middle where a press
-//   there reaches it).
+//   there reaches it). Focus then follows the page: if the control went (a
+//   next button goes with its page) or is a control no more, focus goes to
+//   the first control of the page as it now stands; controls that the press
+//   made appear (a topic's panel) come right after it in the order, for Tab
+//   and assistive technology alike, while both are there.
 // - Space on a draggable control picks it up: the press at its press point.
 //   While it is carried, the arrow keys move the pointer (5 units, 25 with
 //   Shift, held within the stage) and the object with it; Space or Enter puts
@@ -130,6 +136,9 @@ class StageFocus {
   // A native stop gave the keyboard back (Tab past its last element):
   // focus moves on from it.
   void leaveNative(const void* key, bool forward);
+  // A native stop took the keyboard itself (a page that focuses itself as it
+  // loads): the ring goes to it.
+  void nativeTookFocus(const void* key);
 
   // Runs whenever focus moves, is lost or a carry starts or ends.
   std::function<void()> onChange;
@@ -146,6 +155,7 @@ class StageFocus {
   bool playingArea() const;  // the stage is a stop
   void step(Point& p, Key k, bool shift) const;
   std::optional<Stop> current() const;
+  void followActivation(const std::shared_ptr<DisplayObject>& o, const std::vector<Stop>& before);
   std::vector<DropPlace> places() const;  // of the carry or the aim, shown ones only
   std::optional<size_t> over(const std::vector<DropPlace>& places) const;
   void jump(bool forward, Point& p);
@@ -164,6 +174,9 @@ class StageFocus {
   std::optional<std::string> where_;
   std::optional<size_t> jumped_;  // the place N went to last
   bool holding_ = false;
+  // The controls a keyboard press on `opener_` made appear: next after it.
+  std::weak_ptr<DisplayObject> opener_;
+  std::vector<std::weak_ptr<DisplayObject>> opened_;
 
   friend class Stage;
 };
