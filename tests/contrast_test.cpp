@@ -72,7 +72,6 @@ std::function<void()> swapper(DisplayObject& o, ObjectPtr replacement) {
     replacement->setRotation(o.rotation());
     replacement->setAlpha(o.alpha());
     replacement->setColorTransform(o.colorTransform());
-    auto keep = o.shared_from_this();
     o.setVisible(false);
     parent->addChildAt(replacement, i + 1);
   };
