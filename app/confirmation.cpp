@@ -220,7 +220,13 @@ void openPanel(mobileapp& app, const Panel& p) {
     dragAndDrop(
         *app.fireholder, {.press = b.press, .release = b.release},
         [&app, &b](const PointerEvent&) { burnerPressed(app, b); },
-        [&app, &b, &p](const PointerEvent&) { burnerReleased(app, b, p); });
+        [&app, &b, &p](const PointerEvent&) { burnerReleased(app, b, p); },
+        [&app] {
+          std::vector<DropPlace> out;
+          addPlace(out, app.*kLeftGroup, "under the left tube");
+          addPlace(out, app.*kRightGroup, "under the right tube");
+          return out;
+        });
   }
   if (p.gasTimer) {
     const GasTimer& g = *p.gasTimer;

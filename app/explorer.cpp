@@ -80,7 +80,7 @@ const std::array<ColourPanel, 6>& colourPanels() {
       {.button = &A::chembuttonfive, .caption = "brown/orange", .boxColor = 0x990000, .y = 253.05,
        .backing = Backing::DarkBox, .box = {508.95, 121.5}, .tubeBlend = BlendMode::Add, .liquid = "yellow",
        .liquidField = &A::ht,
-       .substances = {{.field = &A::ion3, .picture = "ironiii", .at = {379.9, 276.55}}}},
+       .substances = {{.field = &A::ion3, .picture = "ironiii", .at = {379.9, 265}}}},  // captions clear of the hint
       {.button = &A::chembuttonsix, .caption = "black", .boxColor = 0xFF33CC, .y = 286.05, .backing = Backing::None,
        .substances = {{.field = &A::ion2, .picture = "ironii", .at = {381, 249.15}},
                       {.field = &A::copperm, .picture = "copper", .at = {379.9, 149.95}},

@@ -102,6 +102,15 @@ void toggleConfirmation(mobileapp& app, const GasTest& row) {
       [&app] { writeText(app.confirm, ""); });
 }
 
+// Where the keyboard can take the nose or a strip: into the gas.
+DropPlaces inTheGas(mobileapp& app) {
+  return [&app] {
+    std::vector<DropPlace> out;
+    if (app.generalgas) addPlace(out, app.generalgas, "in the " + app.generalgas->accessibleName());
+    return out;
+  };
+}
+
 void toggleSmell(mobileapp& app, const GasTest& row) {
   toggleTest(
       app, app.noseshow,
@@ -111,7 +120,8 @@ void toggleSmell(mobileapp& app, const GasTest& row) {
                     [&app, &row](const PointerEvent&) {
                       if (app.nosep && app.generalgas && app.nosep->overlaps(*app.generalgas))
                         writeText(app.*row.smellField, row.smell, kSmellTextAt);
-                    });
+                    },
+                    inTheGas(app));
       },
       [&app, &row] {
         release(app.nosep);
@@ -234,7 +244,7 @@ void openGasPanel(mobileapp& app, const GasTest& row) {
     strip->setAccessibleName(s.accessibleName);
     app.addChild(strip);
     dragAndDrop(*strip, s.names, liftOnPress(app, *strip),
-                [&app, &s, &row](const PointerEvent&) { dropStrip(app, s, row); });
+                [&app, &s, &row](const PointerEvent&) { dropStrip(app, s, row); }, inTheGas(app));
   }
 
   for (const auto& b : kTestButtons)

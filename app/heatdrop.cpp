@@ -16,6 +16,7 @@ struct SaltGroup {
   const char* picture;
   double x;
   const char* lesson;
+  const char* place;  // where the ball is, for a pupil carrying it by keyboard
 };
 
 // In creation order, which is also the order of the hit tests.
@@ -29,7 +30,7 @@ const std::array<SaltGroup, 4> kGroups{{
      "Mercury(II) and silver carbonates decompose to\n"
      "the metal, carbon dioxide and oxygen.\n"
      "Ammonium carbonate decomposes to ammonia, carbon\n"
-     "dioxide and water vapour, leaving no residue."},
+     "dioxide and water vapour, leaving no residue.", "over the carbonate group"},
     {&mobileapp::nitsalt, "nitratesalth", 306.15,
      "Potassium and sodium nitrates decompose to\n"
      "the metal nitrite and oxygen.\n"
@@ -40,18 +41,18 @@ const std::array<SaltGroup, 4> kGroups{{
      "Mercury(II) and silver nitrates decompose to\n"
      "the metal, nitrogen dioxide and oxygen.\n"
      "Ammonium nitrate decomposes to dinitrogen\n"
-     "oxide and water vapour."},
+     "oxide and water vapour.", "over the nitrate group"},
     {&mobileapp::chlosalt, "chloridesalth", 400,
      "All chlorides are stable to heat except\n"
      "ammonium chloride, which sublimes: it breaks\n"
      "up into white fumes of ammonia and\n"
      "hydrogen chloride, which join again on the\n"
-     "cool part of the tube."},
+     "cool part of the tube.", "over the chloride group"},
     {&mobileapp::sulsalt, "sulphatesalth", 489.95,
      "Most sulphates are not decomposed by heat.\n"
      "Only a few, such as iron(II), zinc and copper(II)\n"
      "sulphates, decompose to sulphur dioxide or\n"
-     "sulphur trioxide and the metal oxide."},
+     "sulphur trioxide and the metal oxide.", "over the sulphate group"},
 }};
 constexpr double kGroupY = 316;
 constexpr double kHitLessonX = 200, kHitLessonY = 147;
@@ -95,7 +96,13 @@ void mobileapp::oneffect() {
         ball = makeFireball();
         addChild(ball);
         dragAndDrop(*ball, {.press = "startdrag", .release = "stopdrag"},
-                    [this](const PointerEvent& e) { startdrag(e); }, [this](const PointerEvent& e) { stopdrag(e); });
+                    [this](const PointerEvent& e) { startdrag(e); }, [this](const PointerEvent& e) { stopdrag(e); },
+                    [this] {
+                      // It falls: a group is under it when it is in the group's column.
+                      std::vector<DropPlace> out;
+                      for (const auto& g : kGroups) addPlace(out, this->*g.field, g.place, true);
+                      return out;
+                    });
       },
       [this] {
         if (fireball && dragged() == fireball.get()) stopDrag();

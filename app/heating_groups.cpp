@@ -24,6 +24,7 @@ constexpr double kFlameW = 30, kFlameH = 90;
 constexpr double kStripOffset = 30, kStripScale = 0.5;
 constexpr double kTimerDelay = 1000;
 constexpr double kFrameTop = 35;  // the inner edge of the page's frame: the gas rises no higher
+constexpr Point kTubeMiddleOnFlame{510, 170};
 
 std::shared_ptr<litmus>& stripOf(mobileapp& a, const StripPair& p, Paper paper) { return a.*p[paper].field; }
 
@@ -59,8 +60,18 @@ void turnSolid(mobileapp& a, DisplayObject& salt, uint32_t rgb) {
   a.announce("the solid turned " + std::string(colourName(rgb)));
 }
 
-void letPickUp(litmus& strip, const StripRow& row) {
-  dragAndDrop(strip, row.pair);
+// Where the keyboard can take a strip: into the gas of each tube whose
+// plume is rising.
+DropPlaces plumesOf(mobileapp& a, const GroupRow& g) {
+  return [&a, &g] {
+    std::vector<DropPlace> out;
+    for (const auto& t : g.tubes) addPlace(out, a.*t.plume.field, std::string("in the gas of ") + t.salt.name);
+    return out;
+  };
+}
+
+void letPickUp(mobileapp& a, const GroupRow& g, litmus& strip, const StripRow& row) {
+  dragAndDrop(strip, row.pair, {}, {}, plumesOf(a, g));
   strip.setHandCursor(true);
 }
 
@@ -75,6 +86,16 @@ void shrink(DisplayObject& salt, double step) {
   salt.setScaleX(sx);
   salt.setScaleY(sy);
   salt.setPosition(base.x - (own.x + own.width / 2) * sx, base.y - (own.y + own.height) * sy);
+}
+
+// Where the keyboard takes a tube: onto the flame, its bottom in the
+// flame's tip (a tube's middle there).
+DropPlaces onTheFlame(mobileapp& a) {
+  return [&a] {
+    std::vector<DropPlace> out;
+    if (a.candlefired) out.push_back({.name = "over the flame", .object = a.candlefired, .at = kTubeMiddleOnFlame});
+    return out;
+  };
 }
 
 // ---- a tube's actions ----
@@ -108,7 +129,7 @@ void putOnFlame(mobileapp& a, const GroupRow& g, const TubeRow& t) {
       auto& strip = stripOf(a, g.strips[i], paper);
       if (!strip) continue;
       strip->setVisible(mine);
-      if (mine) letPickUp(*strip, g.strips[i][paper]);
+      if (mine) letPickUp(a, g, *strip, g.strips[i][paper]);
     }
   }
 }
@@ -158,7 +179,7 @@ void complete(mobileapp& a, const GroupRow& g, const TubeRow& t) {
         [&a, &t](const PointerEvent&) {
           if (auto& s = a.*t.salt.field; s && t.after.pressTint) turnSolid(a, *s, *t.after.pressTint);
         },
-        [&a, &t](const PointerEvent&) { afterHeatingRelease(a, t); });
+        [&a, &t](const PointerEvent&) { afterHeatingRelease(a, t); }, onTheFlame(a));
   }
   if (t.completion.hook) t.completion.hook(a, g, t);
 }
@@ -182,7 +203,7 @@ void makeTube(mobileapp& a, const GroupRow& g, const TubeRow& t) {
   tube->addChild(salt);
 
   tube->on(PointerEventType::Click, t.click.listener, [&a, &g, &t](const PointerEvent&) { describe(a, g, t); });
-  dragAndDrop(*tube, t.drop.pair, {}, [&a, &g, &t](const PointerEvent&) { putOnFlame(a, g, t); });
+  dragAndDrop(*tube, t.drop.pair, {}, [&a, &g, &t](const PointerEvent&) { putOnFlame(a, g, t); }, onTheFlame(a));
 
   a.*t.plume.field = make<gas>(a.clock(), t.plume.colour);  // animates from now, off the tree until a tick
   // The pointer goes through the gas: a strip lying in it is picked up,
@@ -194,6 +215,7 @@ void makeTube(mobileapp& a, const GroupRow& g, const TubeRow& t) {
 void makeTimer(mobileapp& a, const GroupRow& g, const TubeRow& t) {
   auto& timer = a.*t.timer.field;
   timer = std::make_unique<Timer>(a.clock(), kTimerDelay, t.timer.repeats);
+  timer->setWaitsForPupil(true);  // held while a strip is carried by keyboard
   timer->onTick(t.timer.tick, [&a, &g, &t] { tick(a, g, t); });
   timer->onComplete(t.timer.complete, [&a, &g, &t] { complete(a, g, t); });
   a.groupparts.keep(timer);
@@ -217,11 +239,12 @@ void openGroup(mobileapp& a, const GroupRow& g) {
       strip = make<litmus>(paper == Paper::Red ? litmus::red : litmus::blue, kStripOffset);
       strip->setPosition(0, pair[paper].y);
       strip->setScale(kStripScale);
-      if (g.stripsDraggableAtOpen) letPickUp(*strip, pair[paper]);
+      if (g.stripsDraggableAtOpen) letPickUp(a, g, *strip, pair[paper]);
     }
   for (const auto& t : g.tubes) makeTube(a, g, t);
 
   for (const auto& p : g.stacking) a.addChild(pieceOf(a, g, p));
+  a.raiseTopEdge();  // a rising plume passes behind the title and the meeting button
   for (const auto& t : g.tubes) makeTimer(a, g, t);
   for (const auto& p : g.release) keepForRelease(a, g, p);
   a.groupparts.then([&a] {

@@ -79,10 +79,17 @@ void mobileapp::onswater() {
         manmotion->start();
         on(PointerEventType::Click, "onstageclick", [this](const PointerEvent& e) { onstageclick(e); });
         setAccessibleName(kPlayingArea);  // the stage is played on: keyboard users aim and fire there
+        setAimPlaces([this] {
+          std::vector<DropPlace> out;  // a shot goes straight up: a ball is aimed at from its column
+          for (const auto& b : kBalls)
+            if (auto& ball = this->*b.field) addPlace(out, ball, "under the " + ball->accessibleName(), true);
+          return out;
+        });
       },
       [this] {
         off(PointerEventType::Click, "onstageclick");
         setAccessibleName("");
+        setAimPlaces({});
         fire = false;
         release(stone);
         topicparts.releaseAll();

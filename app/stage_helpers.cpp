@@ -15,10 +15,12 @@ std::vector<DisplayObject*> othersThan(std::span<DisplayObject* const> all, cons
   return out;
 }
 
-void dragAndDrop(DisplayObject& o, const DragNames& names, PointerHandler afterPress, PointerHandler afterRelease) {
+void dragAndDrop(DisplayObject& o, const DragNames& names, PointerHandler afterPress, PointerHandler afterRelease,
+                 DropPlaces places) {
   o.setDraggable(true);
-  o.on(PointerEventType::Press, names.press, [&o, after = std::move(afterPress)](const PointerEvent& e) {
-    if (auto* stage = o.stage()) stage->startDrag(o);
+  o.on(PointerEventType::Press, names.press, [&o, after = std::move(afterPress), places = std::move(places)](
+                                                 const PointerEvent& e) {
+    if (auto* stage = o.stage()) stage->startDrag(o, places);
     if (after) after(e);
   });
   o.on(PointerEventType::Release, names.release, [&o, after = std::move(afterRelease)](const PointerEvent& e) {

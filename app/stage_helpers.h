@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/display.h"
+#include "platform/display/focus.h"
 #include "platform/geometry.h"
 #include "platform/text/text.h"
 
@@ -27,9 +28,16 @@ struct DragNames {
 
 // A press on `o` picks it up (the stage drags it with the pointer) and then
 // runs `afterPress`; a release on it puts it down and then runs
-// `afterRelease`. Either may be empty. Marks `o` as draggable.
+// `afterRelease`. Either may be empty. Marks `o` as draggable. `places` names
+// where it can be put down, for a pupil carrying it by keyboard.
 void dragAndDrop(DisplayObject& o, const DragNames& names, PointerHandler afterPress = {},
-                 PointerHandler afterRelease = {});
+                 PointerHandler afterRelease = {}, DropPlaces places = {});
+
+// One named place, as DropPlaces list them: nothing while `o` is empty.
+template <class P>
+void addPlace(std::vector<DropPlace>& out, const P& o, std::string name, bool column = false) {
+  if (o) out.push_back({std::move(name), o, column});
+}
 // Takes the pair off `o` again: presses no longer pick it up.
 void undrag(DisplayObject& o, const DragNames& names);
 

@@ -41,12 +41,12 @@ const Overlay kOverlays[] = {
     {"exampleone",
      [](Container& c) {
        centred(c, "CuSO4", 77, 152, 20, 0x17263D);
-       centred(c, "Cu^2+", 262, 110, 28, 0xC0392B);
+       centred(c, "Cu^2+", 262, 110, 28, 0xA93226);
        centred(c, "SO4^2-", 378, 110, 28, 0x1864AB);
      }},
     {"carbonatesalth", [](Container& c) { group(c, "CO3^2-", 0x5B3CC4); }},
-    {"nitratesalth", [](Container& c) { group(c, "NO3^-", 0xC2410C); }},
-    {"chloridesalth", [](Container& c) { group(c, "Cl^-", 0x1E7A35); }},
+    {"nitratesalth", [](Container& c) { group(c, "NO3^-", 0x451506); }},
+    {"chloridesalth", [](Container& c) { group(c, "Cl^-", 0x0B3019); }},
     {"sulphatesalth", [](Container& c) { group(c, "SO4^2-", 0x1B5FA8); }},
     {"nose", waftingCaption},
 };

@@ -46,6 +46,30 @@ void Clock::setFrameRate(double fps) {
 
 size_t Clock::runningTimers() const { return timers_.size(); }
 
+void Clock::schedule(Timer& t, double delay) {
+  t.id_ = nextId_++;
+  TimerEntry e{&t, now_ + delay, nextOrder_++};
+  if (held_ && t.waits_) {
+    e.due = std::numeric_limits<double>::infinity();
+    e.left = delay;
+  }
+  timers_[t.id_] = e;
+}
+
+void Clock::holdWaitingTimers(bool hold) {
+  if (hold == held_) return;
+  held_ = hold;
+  for (auto& [id, e] : timers_) {
+    if (!e.timer->waits_) continue;
+    if (hold) {
+      e.left = std::max(0.0, e.due - now_);
+      e.due = std::numeric_limits<double>::infinity();
+    } else {
+      e.due = now_ + e.left;
+    }
+  }
+}
+
 double Clock::nextEventTime() const {
   double t = nextFrame_;
   for (auto& [id, e] : timers_) t = std::min(t, e.due);
@@ -147,8 +171,7 @@ void Timer::start() {
     return;
   }
   running_ = true;
-  id_ = clock_->nextId_++;
-  clock_->timers_[id_] = {this, clock_->now_ + delay_, clock_->nextOrder_++};
+  clock_->schedule(*this, delay_);
 }
 
 void Timer::stop() {
@@ -173,8 +196,7 @@ void Timer::fire() {
   auto alive = alive_;
   ++count_;
   // Schedule the next tick before the handlers run, so a stop() in them holds.
-  id_ = clock_->nextId_++;
-  clock_->timers_[id_] = {this, clock_->now_ + delay_, clock_->nextOrder_++};
+  clock_->schedule(*this, delay_);
   run(tick_);
   if (!*alive || !running_) return;
   if (repeats_ > 0 && count_ >= repeats_) {

@@ -56,21 +56,31 @@ class Clock {
   size_t frameSubscribers() const { return frameHandlers_.size(); }
   size_t runningTimers() const;
 
+  // Holds (true) or frees (false) every timer that waits for the pupil (see
+  // Timer::setWaitsForPupil). A held timer counts no time: it keeps what was
+  // left of its delay, a start() meanwhile keeps the whole delay, and it
+  // counts on from there once freed. Other timers and the frame ticks go on.
+  void holdWaitingTimers(bool hold);
+  bool waitingTimersHeld() const { return held_; }
+
  private:
   friend class FrameHandler;
   friend class Timer;
   struct TimerEntry {
     Timer* timer;
-    double due;
+    double due;  // infinite while held
     uint64_t order;
+    double left = 0;  // while held: what was left of the delay
   };
   void deliverFrame();
+  void schedule(Timer& t, double delay);
 
   double fps_;
   double now_ = 0;
   double nextFrame_;
   uint64_t frameCount_ = 0;
   int maxLateFrames_ = 0;
+  bool held_ = false;
   uint64_t nextId_ = 1;
   uint64_t nextOrder_ = 1;
   std::map<uint64_t, FrameHandler*> frameHandlers_;  // by subscription order
@@ -130,6 +140,12 @@ class Timer {
   bool hasTick(const std::string& name) const;
   bool hasComplete(const std::string& name) const;
 
+  // A timed step that a pupil must be able to finish at their own pace: the
+  // clock holds this timer while a pupil works at a slower way in (see
+  // Clock::holdWaitingTimers).
+  void setWaitsForPupil(bool waits) { waits_ = waits; }
+  bool waitsForPupil() const { return waits_; }
+
  private:
   friend class Clock;
   struct Entry {
@@ -144,6 +160,7 @@ class Timer {
   int repeats_;
   int count_ = 0;
   bool running_ = false;
+  bool waits_ = false;
   uint64_t id_ = 0;
   std::vector<Entry> tick_, complete_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

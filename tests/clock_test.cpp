@@ -97,6 +97,29 @@ TEST(Timer, StopKeepsTheCountAndAStartGoesOnFromIt) {
   EXPECT_EQ(r.events, (std::vector<std::string>{"tick1@1000", "tick2@7500", "tick3@8500", "done@8500"}));
 }
 
+TEST(Timer, AHeldTimerThatWaitsForThePupilKeepsWhatWasLeftAndOthersGoOn) {
+  Clock clock(1000);
+  Recorder waiting{clock}, other{clock}, later{clock};
+  Timer w(clock, 1000, 3), o(clock, 1000, 2), l(clock, 1000, 1);
+  w.setWaitsForPupil(true);
+  l.setWaitsForPupil(true);
+  watch(w, waiting);
+  watch(o, other);
+  watch(l, later);
+  w.start();
+  o.start();
+  clock.advance(1300);
+  clock.holdWaitingTimers(true);  // 700 ms left of w's second tick
+  l.start();                      // started while held: its whole delay waits
+  clock.advance(4000);            // at 5300
+  EXPECT_TRUE(w.running());
+  clock.holdWaitingTimers(false);
+  clock.advance(5000);
+  EXPECT_EQ(waiting.events, (std::vector<std::string>{"tick1@1000", "tick2@6000", "tick3@7000", "done@7000"}));
+  EXPECT_EQ(other.events, (std::vector<std::string>{"tick1@1000", "tick2@2000", "done@2000"}));
+  EXPECT_EQ(later.events, (std::vector<std::string>{"tick1@6300", "done@6300"}));
+}
+
 TEST(Timer, CompletionHandlerRemovedByATickDoesNotRunAndARestartShowsIt) {
   Clock clock(1000);
   Recorder r{clock};

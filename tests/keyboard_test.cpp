@@ -85,6 +85,12 @@ TEST(ReadingOrder, ColumnsByGuttersThenRowsThenTopEdge) {
       {"corner and column", {{400, 2, 170, 30}, {0, 60, 130, 20}, {0, 120, 130, 20}}, {1, 2, 0}},
       {"overlapping boxes by top edge", {{0, 10, 100, 100}, {50, 0, 100, 100}}, {1, 0}},
       {"a gutter narrower than 8 keeps a row", {{0, 0, 40, 20}, {44, 10, 40, 20}, {0, 30, 40, 20}}, {0, 1, 2}},
+      // Two lists side by side, one longer, between a page's top and foot:
+      // the top, each list down, then the foot (left to right).
+      {"two lists between a top and a foot",
+       {{28, 58, 100, 20}, {28, 80, 80, 20}, {28, 102, 90, 20}, {140, 375, 185, 20}, {400, 2, 171, 33},
+        {342, 58, 78, 20}, {342, 80, 76, 20}, {361, 322, 84, 40}},
+       {4, 0, 1, 2, 5, 6, 3, 7}},
   };
   for (auto& c : cases) EXPECT_EQ(readingOrder(c.boxes), c.order) << c.what;
 }

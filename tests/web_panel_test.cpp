@@ -226,7 +226,11 @@ TEST_F(WebPanelFixture, TabReachesThePanelAndItsPageHandsTheKeyboardBack) {
   bool entered = enterWith({applicationDirectory() + "/.."});
   if (!skipReason.empty()) GTEST_SKIP() << skipReason;
   if (!entered) return;
+  // The page takes the keyboard as it opens: the ring is on it.
+  EXPECT_TRUE(runEventsUntil([&] { return app->focus().focusedNative() != nullptr; }, 2000));
+  EXPECT_TRUE(app->focus().ring());
   window->focus();
+  app->focus().clear();
   // The strip at the top left comes first in reading order.
   app->keyDown(Key::Tab);
   EXPECT_NE(app->focus().focusedNative(), nullptr);
@@ -239,6 +243,11 @@ TEST_F(WebPanelFixture, TabReachesThePanelAndItsPageHandsTheKeyboardBack) {
   ASSERT_NE(app->focus().focused(), nullptr);
   EXPECT_EQ(app->focus().focused(), app->qual.get());
   EXPECT_FALSE(webPanelHasFocus(*app->view));
+  // The panel is named by its page's title.
+  auto nodes = app->focus().nodes();
+  EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](const AccessibleNode& n) {
+    return n.role == AccessibleRole::Native && n.name == "Safe practical work";
+  }));
   // Closing the panel takes it out of the order.
   app->changeover({});
   app->focus().clear();

@@ -6,7 +6,7 @@
 // Steps: "click X Y", "press X Y", "release X Y", "move X Y",
 // "drag X0 Y0 X1 Y1", "advance MS", "frames N", "seed N",
 // "online" / "offline" (the availability monitor reports),
-// "key NAME [shift]" (Tab, Enter, Space, Left, Right, Up, Down, Escape),
+// "key NAME [shift]" (Tab, Enter, Space, Left, Right, Up, Down, Escape, N),
 // "media connected" / "media stream-connected" (every media connection, or
 // every stream, reports it), "media feed" / "media feed-camera" (stand-in
 // pictures in every video display, or only in those of the own camera),
@@ -47,7 +47,8 @@ static bool step(const std::string& line, mobileapp& app, Driver& d, InertServic
   else if (verb == "key") {
     static const std::pair<const char*, Key> kKeys[] = {
         {"Tab", Key::Tab},     {"Enter", Key::Enter}, {"Space", Key::Space}, {"Left", Key::Left},
-        {"Right", Key::Right}, {"Up", Key::Up},       {"Down", Key::Down},   {"Escape", Key::Escape}};
+        {"Right", Key::Right}, {"Up", Key::Up},       {"Down", Key::Down},   {"Escape", Key::Escape},
+        {"N", Key::Next}};
     std::string name, modifier;
     in >> name >> modifier;
     auto k = std::find_if(std::begin(kKeys), std::end(kKeys), [&](auto& p) { return name == p.first; });

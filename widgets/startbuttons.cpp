@@ -74,13 +74,13 @@ static std::shared_ptr<PushButton> pictureButton(Container& holder, const std::s
 }
 
 lessonbutton::lessonbutton() {
-  PushButton::Look look{.face = 0x2E7D32, .faceTop = 0x66BB6A, .edge = 0x1B5E20, .text = 0xFFFFFF,
+  PushButton::Look look{.face = 0x1B5E20, .faceTop = 0x2E7D32, .edge = 0x0F3D14, .text = 0xFFFFFF,
                         .radius = 8, .fontSize = 18, .bold = true};
   button = pictureButton(*this, "Enter the lessons", 306, 44, look, flaskIcon(), {24, 8.5});
 }
 
 zoomclass::zoomclass() {
-  PushButton::Look look{.face = 0x1565C0, .faceTop = 0x64B5F6, .edge = 0x0D47A1, .text = 0xFFFFFF,
+  PushButton::Look look{.face = 0x0D47A1, .faceTop = 0x1565C0, .edge = 0x0A3577, .text = 0xFFFFFF,
                         .radius = 6, .fontSize = 13, .bold = true};
   button = pictureButton(*this, "Video meeting", 170, 30, look, cameraIcon(), {10, 10});
 }

@@ -13,25 +13,12 @@ namespace {
 
 constexpr double kStep = 5, kLongStep = 25;
 
-// Controls in stacking order, where a press can reach them. A control is one
-// stop with all that is inside it (a push button's own press look included).
-void collectControls(Stage& stage, const DisplayObject& o, std::vector<StageFocus::Stop>& out) {
-  auto* c = dynamic_cast<const Container*>(&o);
-  if (!c) return;
-  for (auto& ch : c->children()) {
-    if (!ch->visible() || !ch->responsive()) continue;
-    if (!isControl(*ch)) {
-      collectControls(stage, *ch, out);
-    } else if (pressPoint(stage, *ch)) {
-      out.push_back({ch.get(), nullptr, ch->bounds(&stage)});
-    }
-  }
-}
-
 Rect stageArea(const Stage& stage) { return {0, 0, stage.stageWidth(), stage.stageHeight()}; }
 
-// As collectControls, with the named pictures and the texts that no control
-// or named picture around them speaks for.
+// Controls, where a press can reach them (a control is one stop with all
+// that is inside it, a push button's own press look included), with the
+// named pictures and the texts that no control or named picture around them
+// speaks for.
 void collectNodes(Stage& stage, const DisplayObject& o, bool spokenFor, std::vector<AccessibleNode>& out) {
   auto* c = dynamic_cast<const Container*>(&o);
   if (!c) return;
@@ -114,11 +101,31 @@ bool StageFocus::playingArea() const {
   return stageTakesPointer(stage_) && stage_.visible() && stage_.responsive();
 }
 
+template <class T>
+void putOpenedAfterOpener(std::vector<T>& items, const std::shared_ptr<DisplayObject>& opener,
+                          const std::vector<std::weak_ptr<DisplayObject>>& opened) {
+  if (!opener || std::none_of(items.begin(), items.end(), [&](const T& i) { return i.object == opener.get(); })) return;
+  std::vector<T> moved, rest;
+  for (auto& i : items) {
+    bool mine = i.object && std::any_of(opened.begin(), opened.end(), [&](auto& w) { return w.lock().get() == i.object; });
+    (mine ? moved : rest).push_back(std::move(i));
+  }
+  auto after = std::find_if(rest.begin(), rest.end(), [&](const T& i) { return i.object == opener.get(); });
+  rest.insert(after + 1, std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+  items = std::move(rest);
+}
+
 std::vector<StageFocus::Stop> StageFocus::order() const {
+  std::vector<AccessibleNode> all;
+  collectNodes(stage_, stage_, false, all);
   std::vector<Stop> stops;
-  collectControls(stage_, stage_, stops);
+  for (auto& n : all)
+    if (n.role == AccessibleRole::Button || n.role == AccessibleRole::Draggable) stops.push_back({n.object, nullptr, n.box});
   for (auto& n : natives_) stops.push_back({nullptr, n.key, n.stop.area});
   stops = inReadingOrder(std::move(stops));
+  // What a keyboard press opened comes right after the control that opened
+  // it, while both are there.
+  putOpenedAfterOpener(stops, opener_.lock(), opened_);
   // The playing area spans the page: it leads, rather than take part in the
   // columns and rows of what lies on it.
   if (playingArea() && pressPoint(stage_, stage_)) stops.insert(stops.begin(), {&stage_, nullptr, stageArea(stage_)});
@@ -130,6 +137,20 @@ std::vector<AccessibleNode> StageFocus::nodes() const {
   collectNodes(stage_, stage_, false, out);
   for (auto& n : natives_) out.push_back({AccessibleRole::Native, nullptr, n.key, n.stop.name, n.stop.area});
   out = inReadingOrder(std::move(out));
+  // The texts and pictures where they are read; the controls, in their
+  // places among them, in the order Tab takes them.
+  std::vector<AccessibleNode> controls;
+  for (auto& n : out)
+    if (n.role != AccessibleRole::Text && n.role != AccessibleRole::Picture) controls.push_back(n);
+  std::vector<Stop> stops = order();
+  std::vector<AccessibleNode> inTabOrder;
+  for (auto& s : stops)
+    for (auto& c : controls)
+      if ((s.object && c.object == s.object) || (s.native && c.native == s.native)) inTabOrder.push_back(c);
+  size_t next = 0;
+  for (auto& n : out)
+    if (n.role != AccessibleRole::Text && n.role != AccessibleRole::Picture && next < inTabOrder.size())
+      n = inTabOrder[next++];
   if (playingArea() && pressPoint(stage_, stage_))
     out.insert(out.begin(), {AccessibleRole::Area, &stage_, nullptr, accessibleNameOf(stage_), stageArea(stage_)});
   DisplayObject* f = focused();
@@ -157,7 +178,7 @@ std::optional<StageFocus::Stop> StageFocus::current() const {
     return std::nullopt;
   }
   auto o = object_.lock();
-  if (!o || !shownAndResponsive(*o) || o->root() != &stage_) return std::nullopt;
+  if (!o || !shownAndResponsive(*o) || o->root() != &stage_ || !isControl(*o)) return std::nullopt;
   return Stop{o.get(), nullptr, o->bounds(&stage_)};
 }
 
@@ -165,6 +186,87 @@ std::optional<Rect> StageFocus::ring() const {
   auto c = current();
   if (!c) return std::nullopt;
   return c->box;
+}
+
+std::vector<DropPlace> StageFocus::places() const {
+  const DropPlaces* from = carried() ? &stage_.dragPlaces() : aim() ? &stage_.aimPlaces() : nullptr;
+  if (!from || !*from) return {};
+  std::vector<DropPlace> out = (*from)();
+  std::erase_if(out, [&](const DropPlace& p) {
+    auto o = p.object.lock();
+    return !o || o->root() != &stage_ || !shownAndResponsive(*o) || o->bounds(&stage_).empty();
+  });
+  return out;
+}
+
+std::optional<size_t> StageFocus::over(const std::vector<DropPlace>& places) const {
+  // A carried object by its box, an aim by its point; the place N went to
+  // last while it is still over it, else the place most of it lies over,
+  // the first of equals.
+  Rect what;
+  if (DisplayObject* c = carried()) {
+    what = c->bounds(&stage_);
+  } else if (auto p = aim()) {
+    what = {p->x, p->y, 0, 0};
+  } else {
+    return std::nullopt;
+  }
+  std::optional<size_t> best;
+  double most = -1;
+  for (size_t i = 0; i < places.size(); ++i) {
+    Rect box = places[i].object.lock()->bounds(&stage_);
+    if (places[i].column) box = {box.x, -Stage::kPointerReach, box.width, 2 * Stage::kPointerReach};
+    double w = std::min(what.right(), box.right()) - std::max(what.x, box.x);
+    double h = std::min(what.bottom(), box.bottom()) - std::max(what.y, box.y);
+    if (w < 0 || h < 0 || (what.width > 0 && w == 0) || (what.height > 0 && h == 0)) continue;
+    double area = std::max(w, 1e-9) * std::max(h, 1e-9);
+    if (jumped_ && *jumped_ == i) return i;
+    if (area > most) {
+      most = area;
+      best = i;
+    }
+  }
+  return best;
+}
+
+std::optional<std::string> StageFocus::label() const {
+  if (!where_ || where_->empty() || (!carried() && !aim())) return std::nullopt;
+  return where_;
+}
+
+void StageFocus::tellWhere(bool announce) {
+  auto places = this->places();
+  auto i = over(places);
+  std::string now = i ? places[*i].name : std::string();
+  if (where_ && *where_ == now) return;
+  bool before = where_.has_value();
+  where_ = now;
+  stage_.changed();  // the label
+  if (announce && (before || !now.empty())) stage_.announce(now.empty() ? "over nothing" : now);
+}
+
+void StageFocus::jump(bool forward, Point& p) {
+  auto places = this->places();
+  if (places.empty()) return;
+  size_t n = places.size();
+  auto here = over(places);
+  if (!here && jumped_ && *jumped_ < n) here = jumped_;
+  size_t i = here ? (*here + (forward ? 1 : n - 1)) % n : (forward ? 0 : n - 1);
+  jumped_ = i;
+  Rect to = places[i].object.lock()->bounds(&stage_);
+  Point middle = places[i].at.value_or(Point{to.x + to.width / 2, to.y + to.height / 2});
+  Rect from = carried() ? carried()->bounds(&stage_) : Rect{p.x, p.y, 0, 0};
+  p.x += middle.x - (from.x + from.width / 2);
+  if (!places[i].column) p.y += middle.y - (from.y + from.height / 2);
+  p.x = std::clamp(p.x, 0.0, stage_.stageWidth());
+  p.y = std::clamp(p.y, 0.0, stage_.stageHeight());
+}
+
+void StageFocus::holdTimers() {
+  bool hold = carried() != nullptr;
+  if (hold == holding_) return;
+  holding_ = hold;
+  stage_.clock().holdWaitingTimers(hold);
 }
 
 std::optional<Point> StageFocus::aim() const {
@@ -180,6 +282,7 @@ DisplayObject* StageFocus::carried() const {
 
 void StageFocus::setFocus(DisplayObject* o, const void* native) {
   if (focused() == o && native_ == native) return;
+  if (onStage_ && o != &stage_) where_.reset();  // the aim's place is told afresh next time
   onStage_ = o == &stage_;
   object_ = o && !onStage_ ? o->weak_from_this() : std::weak_ptr<DisplayObject>();
   native_ = native;
@@ -230,6 +333,9 @@ bool StageFocus::carrying() {
 
 void StageFocus::endCarry() {
   carried_.reset();
+  where_.reset();
+  jumped_.reset();
+  holdTimers();
   stage_.changed();
   if (onChange) onChange();
 }
@@ -245,9 +351,13 @@ void StageFocus::step(Point& p, Key k, bool shift) const {
 bool StageFocus::key(Key k, bool shift) {
   if (carrying()) {
     switch (k) {
-      case Key::Left: case Key::Right: case Key::Up: case Key::Down: {
-        step(at_, k, shift);
+      case Key::Left: case Key::Right: case Key::Up: case Key::Down: case Key::Next: {
+        if (k == Key::Next)
+          jump(!shift, at_);
+        else
+          step(at_, k, shift);
         stage_.pointerMove(at_);
+        if (carrying()) tellWhere(true);
         return true;
       }
       case Key::Space: case Key::Enter: {
@@ -274,9 +384,13 @@ bool StageFocus::key(Key k, bool shift) {
   }
   if (auto p = aim()) {
     switch (k) {
-      case Key::Left: case Key::Right: case Key::Up: case Key::Down:
-        step(*p, k, shift);
+      case Key::Left: case Key::Right: case Key::Up: case Key::Down: case Key::Next:
+        if (k == Key::Next)
+          jump(!shift, *p);
+        else
+          step(*p, k, shift);
         stage_.pointerMove(*p);  // the page sees the pointer move
+        if (aim()) tellWhere(true);
         return true;
       case Key::Enter: case Key::Space:
         stage_.pointerMove(*p);
@@ -302,6 +416,7 @@ bool StageFocus::key(Key k, bool shift) {
       if (!o || !current()) return false;
       auto p = pressPoint(stage_, *o);
       if (!p) return true;  // covered just now: a pointer could not reach it either
+      auto before = order();
       stage_.pointerMove(*p);
       stage_.pointerDown(*p);
       if (k == Key::Space && o->draggable()) {
@@ -310,6 +425,8 @@ bool StageFocus::key(Key k, bool shift) {
           if (d != o.get()) setFocus(d, nullptr);
           carried_ = d->weak_from_this();
           pickedAt_ = at_ = *p;
+          holdTimers();
+          tellWhere(false);
           stage_.changed();
           if (onChange) onChange();
           stage_.announce("picked up " + shortName(accessibleNameOf(*d)));
@@ -317,11 +434,61 @@ bool StageFocus::key(Key k, bool shift) {
         }
       }
       stage_.pointerUp(*p);
+      followActivation(o, before);
       return true;
     }
     default:
       return false;
   }
+}
+
+void StageFocus::followActivation(const std::shared_ptr<DisplayObject>& o, const std::vector<Stop>& before) {
+  if (focused() != o.get() || native_) return;  // the page put focus elsewhere itself
+  if (o.use_count() <= 1 || o->root() != &stage_ || !shownAndResponsive(*o) || !isControl(*o)) {
+    // It went with its page (a next button), or is a control no more: the
+    // page as it stands now starts at its first control, or at the control
+    // that took its place (a button made again, named as it was).
+    opener_.reset();
+    opened_.clear();
+    const std::string name = o->root() == &stage_ || o.use_count() > 1 ? accessibleNameOf(*o) : std::string();
+    auto stops = order();
+    auto same = std::find_if(stops.begin(), stops.end(), [&](const Stop& s) {
+      return s.object && s.object != o.get() && !name.empty() && accessibleNameOf(*s.object) == name;
+    });
+    if (stops.empty())
+      clear();
+    else if (same != stops.end())
+      setFocus(same->object, nullptr);
+    else
+      setFocus(stops.front().object, stops.front().native);
+    return;
+  }
+  // A second press on what opened something closes it: the plain order
+  // again (what shows again then is no new panel).
+  if (opener_.lock() == o) {
+    opener_.reset();
+    opened_.clear();
+    stage_.changed();
+    return;
+  }
+  // What it opened is what Tab reaches next.
+  std::vector<std::weak_ptr<DisplayObject>> fresh;
+  for (auto& s : order()) {
+    if (!s.object || s.object == &stage_) continue;
+    bool old = std::any_of(before.begin(), before.end(), [&](const Stop& b) { return b.object == s.object; });
+    if (!old) fresh.push_back(s.object->weak_from_this());
+  }
+  if (!fresh.empty()) {
+    opener_ = o;
+    opened_ = std::move(fresh);
+    stage_.changed();
+  }
+}
+
+void StageFocus::nativeTookFocus(const void* key) {
+  if (native_ == key) return;
+  for (auto& n : natives_)
+    if (n.key == key) setFocus(nullptr, key);
 }
 
 void StageFocus::setNativeStop(const void* key, NativeStop stop) {

@@ -63,6 +63,7 @@ std::shared_ptr<SvgPicture> SvgPicture::fromText(std::string_view svg) {
 }
 
 bool SvgPicture::valid() const { return doc_->renderer->isValid(); }
+const std::string& SvgPicture::source() const { return *doc_->text; }
 Rect SvgPicture::viewBox() const { return doc_->box; }
 Rect SvgPicture::contentBounds() const { return valid() ? doc_->box : Rect{}; }
 
@@ -107,7 +108,7 @@ void PushButton::paintContent(PaintContext& ctx) const {
   ctx.paintLeaf(*this, contentBounds(), [&](QPainter& p) {
     QRectF r(0.5, 0.5, w_ - 1, h_ - 1);
     QColor face = toQColor(look_.face), top = toQColor(look_.faceTop);
-    if (hovered_) top = mix(top, QColor(255, 255, 255), 0.5), face = mix(face, QColor(255, 255, 255), 0.25);
+    if (hovered_) top = mix(top, QColor(255, 255, 255), 0.15);  // lit, its caption as legible
     QLinearGradient g(0, 0, 0, h_);
     if (pressed_) {
       g.setColorAt(0, mix(face, QColor(0, 0, 0), 0.15));

@@ -38,6 +38,7 @@ class SvgPicture : public DisplayObject {
   // Parsed documents are shared between instances of the same text.
   static std::shared_ptr<SvgPicture> fromText(std::string_view svg);
   bool valid() const;
+  const std::string& source() const;  // the SVG text it shows
   Rect viewBox() const;
   Rect contentBounds() const override;
   bool hitContent(Point p) const override { return contentBounds().contains(p.x, p.y); }
@@ -62,6 +63,7 @@ class PushButton : public Container {
   PushButton(std::string caption, double width, double height, Look look);
   PushButton(std::string caption, double width, double height) : PushButton(caption, width, height, Look{}) {}
   const std::string& caption() const { return caption_; }
+  const Look& look() const { return look_; }
   double width() const { return w_; }
   double height() const { return h_; }
   bool pressed() const { return pressed_; }

@@ -17,9 +17,10 @@ struct Span {
 Span along(const Rect& r, bool xAxis) { return xAxis ? Span{r.x, r.right()} : Span{r.y, r.bottom()}; }
 
 // Splits `items` at every gap of at least `minGap` along one axis; the parts
-// come out in increasing order along it. One part: no such gap.
+// come out in increasing order along it. One part: no such gap. `widest`
+// gets the widest gap found.
 std::vector<std::vector<size_t>> split(std::span<const Rect> boxes, const std::vector<size_t>& items, bool xAxis,
-                                       double minGap) {
+                                       double minGap, double* widest = nullptr) {
   std::vector<size_t> sorted = items;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [&](size_t a, size_t b) { return along(boxes[a], xAxis).lo < along(boxes[b], xAxis).lo; });
@@ -28,6 +29,7 @@ std::vector<std::vector<size_t>> split(std::span<const Rect> boxes, const std::v
   for (size_t i : sorted) {
     Span s = along(boxes[i], xAxis);
     if (parts.empty() || s.lo - reach >= minGap) {
+      if (!parts.empty() && widest) *widest = std::max(*widest, s.lo - reach);
       parts.emplace_back();
       reach = s.hi;
     }
@@ -44,13 +46,23 @@ void order(std::span<const Rect> boxes, const std::vector<size_t>& items, std::v
     out.insert(out.end(), items.begin(), items.end());
     return;
   }
-  auto columns = split(boxes, items, true, kMinGutter);
-  auto rows = split(boxes, items, false, 1e-9);
+  double gutter = 0, gap = 0;
+  auto columns = split(boxes, items, true, kMinGutter, &gutter);
+  auto rows = split(boxes, items, false, 1e-9, &gap);
   if (columns.size() > 1 && rows.size() > 1) {
-    // Both ways: a grid reads by rows (most rows hold several boxes), a
-    // sidebar beside a list by columns.
-    size_t full = std::count_if(rows.begin(), rows.end(), [](auto& r) { return r.size() > 1; });
-    if (2 * full >= rows.size()) columns.resize(1);
+    // Both ways: a grid reads by rows (every row holds several boxes); else
+    // columns (a sidebar beside a list, two lists side by side), unless the
+    // rows are parted by clear spaces more than twice as wide (a page's top
+    // and foot apart from the narrow columns between them).
+    // Rows then part only at gaps wider than any gutter: the rows of a list
+    // stay together beside the list next to it.
+    bool grid = std::all_of(rows.begin(), rows.end(), [](auto& r) { return r.size() > 1; });
+    if (grid) {
+      columns.resize(1);
+    } else if (gap > 2 * gutter) {
+      columns.resize(1);
+      rows = split(boxes, items, false, gutter + 1e-9);
+    }
   }
   if (columns.size() > 1) {
     for (auto& c : columns) order(boxes, c, out);

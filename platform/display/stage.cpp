@@ -73,13 +73,19 @@ void Stage::followDrag() {
   d->setPosition(q.x + dragOffset_.x, q.y + dragOffset_.y);
 }
 
-void Stage::startDrag(DisplayObject& o) {
+void Stage::startDrag(DisplayObject& o, DropPlaces places) {
   drag_ = o.weak_from_this();
+  dragPlaces_ = std::move(places);
   Point q = o.parent() ? o.parent()->globalToLocal(pointer_) : pointer_;
   dragOffset_ = {o.x() - q.x, o.y() - q.y};
+  focus_.holdTimers();
 }
 
-void Stage::stopDrag() { drag_.reset(); }
+void Stage::stopDrag() {
+  drag_.reset();
+  dragPlaces_ = {};
+  focus_.holdTimers();
+}
 
 bool Stage::accept(Point& p) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;

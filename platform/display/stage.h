@@ -51,10 +51,16 @@ class Stage : public Container {
   bool handCursorAt(Point p);
 
   // Moves `o` with the pointer, keeping its offset from it, until the next
-  // release or stopDrag(). Starting a drag ends the one under way.
-  void startDrag(DisplayObject& o);
+  // release or stopDrag(). Starting a drag ends the one under way. `places`
+  // names where it can be put down, for the keyboard (see focus.h).
+  void startDrag(DisplayObject& o, DropPlaces places = {});
   void stopDrag();
   DisplayObject* dragged() const { return drag_.lock().get(); }
+  const DropPlaces& dragPlaces() const { return dragPlaces_; }
+  // Where the playing area's aim can go (a game's targets), while the page
+  // plays by clicks on the stage; empty: none.
+  void setAimPlaces(DropPlaces places) { aimPlaces_ = std::move(places); }
+  const DropPlaces& aimPlaces() const { return aimPlaces_; }
 
   // ---- keyboard ----
   // Focus, activation and keyboard drags (see focus.h). Returns whether the
@@ -85,6 +91,7 @@ class Stage : public Container {
   std::weak_ptr<DisplayObject> pressTarget_;
   bool pressIsStage_ = false;
   std::weak_ptr<DisplayObject> drag_;
+  DropPlaces dragPlaces_, aimPlaces_;
   Point dragOffset_;
   std::weak_ptr<DisplayObject> hover_;
   StageFocus focus_{*this};

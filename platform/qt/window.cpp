@@ -115,6 +115,32 @@ void StageWindow::renderNow() {
   for (const IntRect& r : areas) update(toWidget(r, dpr));
 }
 
+BitmapSurface StageWindow::presented() const {
+  // The raster backing store is the window's pixels on screen.
+  QBackingStore* store = const_cast<StageWindow*>(this)->backingStore();
+  auto* image = store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+  double dpr = devicePixelRatioF();
+  QRect size = frameSize(dpr);
+  BitmapSurface out(size.width(), size.height(), false, 0xFF000000);
+  if (!image || image->isNull()) return out;
+  QPoint at = mapTo(window(), QPoint(0, 0));
+  int ox = static_cast<int>(std::lround(at.x() * dpr)), oy = static_cast<int>(std::lround(at.y() * dpr));
+  for (int y = 0; y < size.height() && y + oy < image->height(); ++y) {
+    auto* row = reinterpret_cast<const uint32_t*>(image->constScanLine(y + oy));
+    for (int x = 0; x < size.width() && x + ox < image->width(); ++x) out.row(y)[x] = row[x + ox] | 0xFF000000u;
+  }
+  out.touch();
+  return out;
+}
+
+BitmapSurface StageWindow::wholeRedraw() const {
+  double dpr = devicePixelRatioF();
+  QRect size = frameSize(dpr);
+  StageFrame whole;
+  whole.update(stage_, size.width(), size.height(), scale_ * dpr, {offset_.x() * dpr, offset_.y() * dpr});
+  return whole.snapshot();
+}
+
 void StageWindow::layoutStage() {
   double sw = stage_.stageWidth(), sh = stage_.stageHeight();
   scale_ = std::min(width() / sw, height() / sh);
@@ -236,6 +262,7 @@ std::optional<Key> stageKey(const QKeyEvent& e) {
     case Qt::Key_Up: return Key::Up;
     case Qt::Key_Down: return Key::Down;
     case Qt::Key_Escape: return Key::Escape;
+    case Qt::Key_N: return Key::Next;
     default: return std::nullopt;
   }
 }

@@ -31,6 +31,10 @@ class StageWindow : public QWidget {
   // Brings the kept frame up to date at once and asks for what changed to be
   // shown.
   void renderNow();
+  // For tests: what the window shows now (its pixels as last presented),
+  // and the same frame drawn whole afresh; 0xFFRRGGBB, device pixels.
+  BitmapSurface presented() const;
+  BitmapSurface wholeRedraw() const;
   // A native view in the keyboard order (a web panel's window) ran out of
   // elements: the stage takes the keyboard back and goes on from it.
   void leaveNativeView(QWidget* view, bool forward);

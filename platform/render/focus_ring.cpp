@@ -3,6 +3,7 @@
 // width: one of the two always stands out from the backdrop. While the
 // playing area has focus, pins on the ring point at the pointer's column
 // and row, where Enter clicks.
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
@@ -132,6 +133,39 @@ void recordFocusRing(const Stage& stage, double scale, Point offset, std::vector
               outer.height() - 2 * t), 4, ring);
   for (const Pin& pin : pins(stage, outer, w, scale, offset))
     piece(pin.box(), mixed(mixed(5, bitsOf(pin.base.x())), bitsOf(pin.base.y())), [&](QPainter& p) { pin.paint(p); });
+  // The label: where the carried object or the aim is, light on dark just
+  // above the ring (what it is over lies below), else below it, within the
+  // stage.
+  if (auto label = stage.focus().label()) {
+    QFont font("Liberation Sans");
+    font.setBold(true);
+    font.setPixelSize(std::max(8, static_cast<int>(std::lround(11 * scale))));
+    QFontMetrics metrics(font);
+    const QString text = QString::fromStdString(*label);
+    const int pad = std::max(2, static_cast<int>(std::lround(3 * scale)));
+    QSize size(metrics.horizontalAdvance(text) + 2 * pad, metrics.height() + pad);
+    const int left = static_cast<int>(std::ceil(offset.x)), top = static_cast<int>(std::ceil(offset.y));
+    const int right = static_cast<int>(std::floor(stage.stageWidth() * scale + offset.x));
+    const int bottom = static_cast<int>(std::floor(stage.stageHeight() * scale + offset.y));
+    int x = outer.left();
+    int y = outer.top() - w - size.height();
+    if (y < top) y = outer.bottom() + 1 + w;
+    if (y + size.height() > bottom) {
+      // A ring round the whole stage: inside it at the foot, beside the pin.
+      y = outer.bottom() + 1 - 7 * w - size.height();
+      if (auto aim = stage.focus().aim()) x = static_cast<int>(std::lround(aim->x * scale + offset.x)) + 5 * w;
+    }
+    x = std::clamp(x, left, std::max(left, right - size.width()));
+    QRect box(QPoint(x, y), size);
+    uint64_t signature = 6;
+    for (char c : *label) signature = mixed(signature, static_cast<unsigned char>(c));
+    piece(box, signature, [&](QPainter& p) {
+      p.fillRect(box, kDark);
+      p.setFont(font);
+      p.setPen(kLight);
+      p.drawText(box, Qt::AlignCenter, text);
+    });
+  }
 }
 
 }  // namespace saltlab

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/services/services.h"
+#include "platform/surface/surface.h"
 
 namespace saltlab {
 
@@ -210,6 +211,10 @@ class StageWindowHandle {
   void resize(int width, int height);
   // Gives the window the keyboard.
   void focus();
+  // What the window shows once what changed so far is presented, and the
+  // same frame drawn whole afresh.
+  BitmapSurface presented();
+  BitmapSurface wholeRedraw();
 
  private:
   std::unique_ptr<StageWindow> window_;

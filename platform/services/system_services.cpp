@@ -129,6 +129,16 @@ StageWindow& StageWindowHandle::window() { return *window_; }
 
 void StageWindowHandle::resize(int width, int height) { window_->resize(width, height); }
 
+BitmapSurface StageWindowHandle::presented() {
+  // What changed is drawn and its paint delivered now, as the screen would
+  // show it next.
+  window_->renderNow();
+  QCoreApplication::sendPostedEvents(window_.get(), QEvent::UpdateRequest);
+  QCoreApplication::sendPostedEvents(window_->window(), QEvent::UpdateRequest);
+  return window_->presented();
+}
+BitmapSurface StageWindowHandle::wholeRedraw() { return window_->wholeRedraw(); }
+
 void StageWindowHandle::focus() {
   window_->activateWindow();
   window_->setFocus();

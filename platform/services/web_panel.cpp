@@ -89,8 +89,12 @@ std::unique_ptr<WebPanel> makeWebViewPanel(StageWindow& host) {
   h.log = [](const std::string& line) { diag(line); };
   h.runEventsUntil = [](const std::function<bool()>& done, int ms) { return runEventsUntil(done, ms); };
   QPointer<StageWindow> window = &host;
-  h.joinFocusOrder = [window](QWidget* view, const Rect& area, std::function<void(bool)> enter) {
-    if (window) window->stage().focus().setNativeStop(view, {area, "web page", std::move(enter)});
+  h.joinFocusOrder = [window](QWidget* view, const Rect& area, const std::string& name,
+                              std::function<void(bool)> enter) {
+    if (window) window->stage().focus().setNativeStop(view, {area, name, std::move(enter)});
+  };
+  h.tookKeyboard = [window](QWidget* view) {
+    if (window) window->stage().focus().nativeTookFocus(view);
   };
   h.leaveFocusOrder = [window](QWidget* view) {
     if (window) window->stage().focus().removeNativeStop(view);

@@ -147,6 +147,17 @@ class Panel : public WebViewPanel {
                      });
     watch_ = new HostWatch(view_, [this] { place(); });
     host.window->installEventFilter(watch_);
+    // The page is named by its title, for the stage's order and for
+    // assistive technology (its links speak for themselves).
+    QObject::connect(view_, &QWebEngineView::titleChanged, view_, [this](const QString& title) {
+      view_->setAccessibleName(title);
+      joinFocusOrder();
+    });
+    // A page that takes the keyboard as it loads takes the stage's ring too.
+    QObject::connect(qApp, &QApplication::focusChanged, view_, [this](QWidget*, QWidget* now) {
+      if (view_ && now && (now == view_ || view_->isAncestorOf(now)) && host_.tookKeyboard)
+        host_.tookKeyboard(view_.data());
+    });
   }
 
   ~Panel() override {
@@ -161,16 +172,22 @@ class Panel : public WebViewPanel {
     place();
     if (!view_) return;
     view_->show();
-    // The panel takes its turn in the stage's keyboard order; inside, the
-    // page's own elements take Tab until it hands the keyboard back.
-    if (host_.joinFocusOrder) {
-      QPointer<QWebEngineView> view = view_;
-      host_.joinFocusOrder(view_.data(), r, [view](bool forward) {
-        if (!view) return;
-        view->activateWindow();
-        view->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-      });
-    }
+    joinFocusOrder();
+  }
+
+  // The panel takes its turn in the stage's keyboard order; inside, the
+  // page's own elements take Tab until it hands the keyboard back.
+  void joinFocusOrder() {
+    if (!host_.joinFocusOrder || !view_ || !hasViewport_) return;
+    QPointer<QWebEngineView> view = view_;
+    std::string name = view_->title().isEmpty() || view_->title() == view_->url().toString()
+                           ? std::string("web page")
+                           : view_->title().toStdString();
+    host_.joinFocusOrder(view_.data(), viewport_, name, [view](bool forward) {
+      if (!view) return;
+      view->activateWindow();
+      view->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    });
   }
 
   void loadUrl(const std::string& text) override {

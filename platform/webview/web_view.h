@@ -22,10 +22,13 @@ struct WebViewHost {
   // Runs the event loop until `done()` holds or the time is up.
   std::function<bool(const std::function<bool()>&, int)> runEventsUntil;
   // The stage's keyboard order: the view takes its turn at `area` (stage
-  // units); `enter(forward)` gives it the keyboard; `leave(forward)` is
-  // called when Tab runs out of the page's elements.
-  std::function<void(QWidget* view, const Rect& area, std::function<void(bool)> enter)> joinFocusOrder;
+  // units), called `name` (the page's title once it has one); `enter(forward)`
+  // gives it the keyboard; `leave(forward)` is called when Tab runs out of
+  // the page's elements; `tookKeyboard` when the view took it by itself.
+  std::function<void(QWidget* view, const Rect& area, const std::string& name, std::function<void(bool)> enter)>
+      joinFocusOrder;
   std::function<void(QWidget* view)> leaveFocusOrder;
+  std::function<void(QWidget* view)> tookKeyboard;
   std::function<void(QWidget* view, bool forward)> leaveView;
 };
 
