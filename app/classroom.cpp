@@ -15,6 +15,7 @@ constexpr const char* kGroup = "video chat";
 constexpr const char* kStream = "remotevideo";
 constexpr double kViewWidth = 160, kViewHeight = 120;
 constexpr Point kLocalAt{71, 126}, kRemoteAt{291, 129};
+constexpr Point kNextAt{218, 319};
 
 }  // namespace
 
@@ -24,6 +25,7 @@ void mobileapp::onnextvideobutton() {
   release(nextvideobutton);
   reclaimMemory();
   join = addButton("joining classroom", 74, 80, "onjoin", [this] { onjoin(); });
+  nextpracticalbutton = makeNextButton(kNextAt.x, kNextAt.y, [this] { onnextpracticalbutton(); });
 }
 
 void mobileapp::onjoin() {

@@ -16,6 +16,7 @@
 #include "app/intro_page.h"
 #include "app/ion_page.h"
 #include "app/panel.h"
+#include "app/practical_page.h"
 #include "app/start_page.h"
 #include "platform/clock.h"
 #include "platform/display/stage.h"
@@ -42,7 +43,8 @@ class mobileapp : public Stage,
                   public GasPage,
                   public IonPage,
                   public ConfirmationPage,
-                  public ClassroomPage {
+                  public ClassroomPage,
+                  public PracticalPage {
  public:
   mobileapp(Clock& clock, Services services, Addresses addresses);
   ~mobileapp() override;
@@ -150,6 +152,9 @@ class mobileapp : public Stage,
   // Reports of `netconnection` and `outstream`; of `instream`.
   void onstatus(const MediaReport& report);
   void oninstream(const MediaReport& report);
+
+  // ================= practical test (fields: app/practical_page.h) =================
+  void onnextpracticalbutton();
 
  private:
   void buildStartScreen();

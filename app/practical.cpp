@@ -1,0 +1,657 @@
+// The practical test: an unknown salt, "salt K", is drawn when the page
+// opens. Eight test buttons open panels that carry the tests out with the
+// earlier pages' apparatus (a tube dragged onto a burner's flame, a
+// dropper whose drop falls into a solution); each result is written beside
+// the apparatus, spoken, and added to the observation table. The conclusion
+// panel takes a cation and an anion and says which is right, and for a
+// wrong one the observation that rules it out.
+#include <algorithm>
+#include <string>
+
+#include "app/confirmation_panels.h"
+#include "app/heating_rows.h"
+#include "app/ion_panels.h"
+#include "app/mobileapp.h"
+#include "app/stage_helpers.h"
+#include "assets/artwork.h"
+#include "platform/random.h"
+#include "platform/toolkit.h"
+
+namespace saltlab {
+
+using namespace practical;
+
+namespace {
+
+using P = PracticalPage;
+
+constexpr double kButtonX = 28, kFirstButtonY = 40, kButtonStep = 22;
+constexpr Point kUnknownAt{28, 270};
+// The open panel, right of the button column.
+constexpr double kPanelX = 210;
+constexpr Point kActionAt{kPanelX, 40};
+constexpr double kActionStep = 24;
+constexpr Point kInstructionAt{kPanelX, 92};
+constexpr Point kReagentAt{430, 123}, kObservationAt{430, 160};
+constexpr int kObservationColumns = 30;
+// The dropper over the beaker (the ion page's left slot, moved right).
+constexpr Point kDropperAt{321, 130}, kDropStart{345, 168}, kDropRest{345, 163};
+constexpr Point kBeakerAt{330, 200}, kLiquidAt{328, 275}, kPrecipitateAt{322.6, 269.3};
+constexpr Point kRingAt{318, 262}, kBubblesAt{303, 140};
+constexpr double kDropFall = 5, kDropW = 4, kDropH = 6;
+constexpr double kLiquidW = 30, kLiquidH = 50;
+constexpr unsigned kParticles = 100;
+// The heating bench (the heating page's burner, flame and first tube).
+constexpr Point kTubeHome{250, 125}, kBurnerAt{489, 262};
+constexpr double kFlameX = 515, kFlameY = 290, kFlameW = 30, kFlameH = 90;
+constexpr Point kSolidAt{3, 90};
+constexpr Point kCarbonateGas{-40, -100}, kOtherGas{-40, -60};
+constexpr double kRedStripY = 186, kBlueStripY = 236, kStripScale = 0.5;
+constexpr int kHeatingSeconds = 8;
+constexpr double kShrinkStep = 2;
+constexpr double kTimerDelay = 1000;
+// A colourless gas drawn pale grey-blue, as on the confirmation page.
+constexpr uint32_t kColourlessGas = 0x9FACBE;
+// The table and the conclusion.
+constexpr Point kTableAt{kPanelX - 10, 40};
+constexpr int kTableColumns = 74;
+constexpr double kTableSize = 11;
+constexpr double kChoiceStep = 22, kAnionChoiceX = 390;
+constexpr Point kCheckAt{kPanelX, 250}, kAnotherAt{kPanelX + 70, 250}, kVerdictAt{kPanelX, 276};
+constexpr int kVerdictColumns = 66;
+constexpr uint32_t kChoiceBox = 0xCCCCCC, kChosenBox = 0xFFCC00;
+
+enum class Kind { Water, Heat, Reagent, Table, Conclusion };
+
+struct Action {
+  const char* caption;
+  Test test;
+};
+
+struct TestPanel {
+  std::shared_ptr<videobutton> P::*button;
+  const char* caption;
+  const char* handler;
+  Kind kind;
+  std::vector<Action> actions = {};
+  bool needsSolution = false;
+  const char* instruction = "";
+};
+
+const std::vector<TestPanel>& testPanels() {
+  static const std::vector<TestPanel> panels{
+      {.button = &P::watertest, .caption = "shake with water", .handler = "onwatertest", .kind = Kind::Water,
+       .actions = {{"add water and shake", Test::Water}},
+       .instruction = "a little of the solid is in the beaker"},
+      {.button = &P::heattest, .caption = "heat a sample", .handler = "onheattest", .kind = Kind::Heat,
+       .instruction = "drag the tube onto the flame, then\nhold the litmus strips in its gas"},
+      {.button = &P::hydroxidetest, .caption = "aqueous sodium hydroxide", .handler = "onhydroxidetest",
+       .kind = Kind::Reagent,
+       .actions = {{"add a few drops", Test::HydroxideDrops}, {"add it in excess", Test::HydroxideExcess}},
+       .needsSolution = true, .instruction = "the beaker holds a solution of the salt"},
+      {.button = &P::ammoniatest, .caption = "aqueous ammonia", .handler = "onammoniatest", .kind = Kind::Reagent,
+       .actions = {{"add a few drops", Test::AmmoniaDrops}, {"add it in excess", Test::AmmoniaExcess}},
+       .needsSolution = true, .instruction = "the beaker holds a solution of the salt"},
+      {.button = &P::silvertest, .caption = "nitric acid, silver nitrate", .handler = "onsilvertest",
+       .kind = Kind::Reagent, .actions = {{"add dilute nitric acid, then silver nitrate", Test::SilverNitrate}},
+       .needsSolution = true, .instruction = "the beaker holds a solution of the salt"},
+      {.button = &P::bariumtest, .caption = "nitric acid, barium nitrate", .handler = "onbariumtest",
+       .kind = Kind::Reagent, .actions = {{"add dilute nitric acid, then barium nitrate", Test::BariumNitrate}},
+       .needsSolution = true, .instruction = "the beaker holds a solution of the salt"},
+      {.button = &P::brownringtest, .caption = "brown ring test", .handler = "onbrownringtest",
+       .kind = Kind::Reagent,
+       .actions = {{"add iron(II) sulphate, then sulphuric acid", Test::BrownRing}}, .needsSolution = true,
+       .instruction = "the beaker holds a solution of the salt"},
+      {.button = &P::limewatertest, .caption = "dilute acid, limewater", .handler = "onlimewatertest",
+       .kind = Kind::Reagent, .actions = {{"add dilute acid to the solid", Test::Limewater}},
+       .instruction = "a little of the solid is in the beaker;\nits gas is led into limewater"},
+      {.button = &P::observationtable, .caption = "observation table", .handler = "onobservationtable",
+       .kind = Kind::Table},
+      {.button = &P::conclusion, .caption = "conclusion", .handler = "onconclusion", .kind = Kind::Conclusion},
+  };
+  return panels;
+}
+
+// ---- words ----
+
+std::string saltName(const mobileapp& app) { return std::string("salt ") + app.unknownletter; }
+
+// Breaks `text` into lines of at most `columns` characters at spaces; the
+// lines after the first begin with `indent`.
+std::string wrap(const std::string& text, size_t columns, const std::string& indent = "") {
+  std::string out, line;
+  size_t start = 0;
+  auto flush = [&] {
+    if (!out.empty()) out += "\n" + indent;
+    out += line;
+    line.clear();
+  };
+  while (start <= text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    const size_t room = out.empty() ? columns : columns - indent.size();
+    if (!line.empty() && line.size() + 1 + word.size() > room) flush();
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  if (!line.empty()) flush();
+  return out;
+}
+
+// The reagent a panel's dropper holds, as the earlier pages label it.
+std::string reagentLabel(Test t) {
+  auto ionLabel = [](int slot) -> std::string {
+    for (const auto& s : ions::ionSlots())
+      if (s.slot == slot && s.reagent) return s.reagent;
+    return "";
+  };
+  auto confirmationLabel = [](Anion a) -> std::string {
+    for (const auto& p : confirmation::confirmationPanels())
+      if (p.button == anion(a).panel && !p.droppers.empty()) return p.droppers.front().label;
+    return "";
+  };
+  switch (t) {
+    case Test::HydroxideDrops:
+    case Test::HydroxideExcess: return ionLabel(1);
+    case Test::AmmoniaDrops:
+    case Test::AmmoniaExcess: return ionLabel(2);
+    case Test::SilverNitrate: return confirmationLabel(Anion::Chloride);
+    case Test::BariumNitrate: return confirmationLabel(Anion::Sulphate);
+    case Test::BrownRing: return confirmationLabel(Anion::Nitrate);
+    case Test::Limewater: return confirmationLabel(Anion::Carbonate);
+    case Test::Water: return "contains distilled water";
+    default: return "";
+  }
+}
+
+// ---- the observation table ----
+
+std::string tableOf(const mobileapp& app) {
+  std::string out = "test | observation (" + saltName(app) + ")";
+  if (app.observations.empty()) return out + "\nno test made yet";
+  for (const auto& row : app.observations)
+    out += "\n" + wrap(std::string(testName(row.test)) + " | " + row.observation, kTableColumns, "      ");
+  return out;
+}
+
+// Writes the result beside the apparatus, speaks it and puts it in the
+// table (a test made again replaces its row).
+void record(mobileapp& app, Test t) {
+  const Observation o = observe(app.unknown, t);
+  auto& rows = app.observations;
+  auto it = std::find_if(rows.begin(), rows.end(), [t](const auto& r) { return r.test == t; });
+  if (it != rows.end()) it->observation = o.text;
+  else rows.push_back({t, o.text});
+  if (app.confirm) {
+    writeText(app.confirm, wrap(o.text, kObservationColumns), kObservationAt);
+    app.confirm->setBackgroundColor(0xFFFFFF);
+    app.confirm->setBackground(true);
+  }
+  if (app.tabletext) app.tabletext->setText(tableOf(app));
+  app.announce(std::string(testName(t)) + ": " + o.text);
+}
+
+bool done(const mobileapp& app, Test t) {
+  return std::any_of(app.observations.begin(), app.observations.end(), [t](const auto& r) { return r.test == t; });
+}
+
+// ---- panel pieces ----
+
+// The liquid and the precipitate take the look of an observation.
+void showLook(mobileapp& app, const Look& look) {
+  if (app.testliquid) {
+    if (look.liquid) app.testliquid->setColorTransform(ColorTransform::tint(*look.liquid));
+    else app.testliquid->setColorTransform(ColorTransform{});
+  }
+  if (app.testprecipitate) {
+    const bool cloud = look.precipitate || look.milky;
+    app.testprecipitate->setVisible(cloud);
+    const uint32_t c = look.precipitate ? *look.precipitate : 0xFFFFFF;
+    // The dots are white; a dark precipitate is tinted, a white one kept.
+    if (cloud && c != 0xFFFFFF) app.testprecipitate->setColorTransform(ColorTransform::tint(c));
+    else app.testprecipitate->setColorTransform(ColorTransform{});
+  }
+  if (app.brownring) app.brownring->setVisible(look.ring);
+  if (app.testbubbles) app.testbubbles->setVisible(look.bubbles);
+}
+
+void makeBeaker(mobileapp& app) {
+  auto& parts = app.practicalpanelparts;
+  parts.keep(app.testfall);
+  parts.keep(app.testbubbles);
+  parts.keep(app.testbeaker) = artwork("beaker");
+  app.testbeaker->setPosition(kBeakerAt.x, kBeakerAt.y);
+  app.addChild(app.testbeaker);
+  parts.keep(app.testwater) = artwork("tubewater");
+  parts.keep(app.testliquid) = make<Ripple>(app.clock(), *app.testwater, kLiquidW, kLiquidH);
+  app.testliquid->setPosition(kLiquidAt.x, kLiquidAt.y);
+  app.addChild(app.testliquid);
+  parts.keep(app.testprecipitate) = make<whiteppt>(kParticles, 0xFFFFFF);
+  app.testprecipitate->setPosition(kPrecipitateAt.x, kPrecipitateAt.y);
+  app.testprecipitate->setVisible(false);
+  app.addChild(app.testprecipitate);
+  parts.keep(app.brownring) = artwork("brownring");
+  app.brownring->setPosition(kRingAt.x, kRingAt.y);
+  app.brownring->setBlendMode(BlendMode::Multiply);
+  app.brownring->setAccessibleName("brown ring");
+  app.brownring->setVisible(false);
+  app.addChild(app.brownring);
+  app.testbubbles = make<gas>(app.clock(), kColourlessGas);
+  app.testbubbles->setResponsive(false);
+  app.testbubbles->setPosition(kBubblesAt.x, kBubblesAt.y);
+  app.testbubbles->setVisible(false);
+  app.addChild(app.testbubbles);
+  parts.keep(app.testdropper) = artwork("dropper");
+  app.testdropper->setPosition(kDropperAt.x, kDropperAt.y);
+  app.addChild(app.testdropper);
+  parts.keep(app.testdrop) = make<rect>(kDropW, kDropH, 0xFFFFFF);
+  app.testdrop->setPosition(kDropStart.x, kDropStart.y);
+  app.addChild(app.testdrop);
+}
+
+void startTest(mobileapp& app, const TestPanel& p, const Action& a) {
+  writeText(app.reporttext, reagentLabel(a.test), kReagentAt);
+  const Test t = a.test;
+  app.testfall = std::make_shared<ReagentDrop>(app.clock(), "movetestdrop", app.testdrop, app.testliquid,
+                                               DropPath{.step = {0, kDropFall}, .rest = kDropRest}, [&app, t] {
+                                                 showLook(app, observe(app.unknown, t).look);
+                                                 record(app, t);
+                                               });
+  (void)p;
+  app.testfall->fall();
+}
+
+void showActions(mobileapp& app, bool on) {
+  for (auto& b : app.testactions)
+    if (b) b->setVisible(on);
+}
+
+// The solid in the beaker before any test: in water it dissolves or it does not.
+Look startingLook(const mobileapp& app, const TestPanel& p) {
+  Look look;
+  const Observation water = observe(app.unknown, Test::Water);
+  if (!p.needsSolution) {
+    look.precipitate = 0xFFFFFF;  // the solid itself
+    return look;
+  }
+  if (dissolvesInWater(app.unknown) || app.unknowndissolved) look.liquid = water.look.liquid;
+  else look.precipitate = 0xFFFFFF;
+  return look;
+}
+
+void openReagentPanel(mobileapp& app, const TestPanel& p) {
+  makeBeaker(app);
+  showLook(app, startingLook(app, p));
+  auto& parts = app.practicalpanelparts;
+  writeText(app.sendtext, p.instruction, kInstructionAt);
+  double y = kActionAt.y;
+  for (const auto& a : p.actions) {
+    auto& slot = app.testactions.emplace_back();
+    parts.keep(slot) = app.addButton(a.caption, kActionAt.x, y, "ontestaction", [&app, &p, &a] {
+      startTest(app, p, a);
+    });
+    slot->setHandCursor(true);
+    y += kActionStep;
+  }
+  if (p.needsSolution && !dissolvesInWater(app.unknown) && !app.unknowndissolved) {
+    // A solid that water leaves: say so, and dissolve it first as a school would.
+    showActions(app, false);
+    writeText(app.confirm, wrap(saltName(app) + " does not dissolve in water", kObservationColumns),
+              kObservationAt);
+    const char* caption = solventFor(app.unknown) == Solvent::HotWater ? "dissolve it in hot water first"
+                                                                        : "dissolve it in dilute nitric acid first";
+    parts.keep(app.dissolvebutton) = app.addButton(caption, kActionAt.x, kActionAt.y, "ondissolve", [&app, &p] {
+      app.unknowndissolved = true;
+      record(app, Test::Dissolving);
+      showLook(app, observe(app.unknown, Test::Dissolving).look);
+      app.dissolvebutton->setVisible(false);
+      showActions(app, true);
+    });
+    app.dissolvebutton->setHandCursor(true);
+  }
+  parts.then([&app] {
+    app.testactions.clear();
+    writeText(app.reporttext, "");
+    writeText(app.sendtext, "");
+    writeText(app.confirm, "");
+    if (app.confirm) app.confirm->setBackground(false);
+  });
+}
+
+// ---- heating ----
+
+void heatingTick(mobileapp& app) {
+  const Observation o = observe(app.unknown, Test::Heating);
+  if (!app.sampletube || !app.samplesolid) return;
+  if (o.look.plume && app.samplegas) {
+    const Point at = app.unknown.anion == Anion::Carbonate ? kCarbonateGas : kOtherGas;
+    app.samplegas->setPosition(at.x, at.y);
+    app.sampletube->addChild(app.samplegas);  // topmost, every tick
+  }
+  if (o.look.residueHot) app.samplesolid->setColorTransform(ColorTransform::tint(*o.look.residueHot));
+  if (o.look.residueGone) growBy(*app.samplesolid, -kShrinkStep, -kShrinkStep);
+  // Damp litmus held in the gas.
+  if (app.samplegas && app.samplegas->parent()) {
+    if (app.redstrip && app.redstrip->overlaps(*app.samplegas) && o.look.redLitmus != litmus::red)
+      app.redstrip->setColorTransform(ColorTransform::tint(o.look.redLitmus));
+    if (app.bluestrip && app.bluestrip->overlaps(*app.samplegas) && o.look.blueLitmus != litmus::blue)
+      app.bluestrip->setColorTransform(ColorTransform::tint(o.look.blueLitmus));
+  }
+}
+
+void heatingDone(mobileapp& app) {
+  if (app.sampletimer) app.sampletimer->stop();
+  if (app.samplegas) {
+    app.samplegas->remove();
+    app.samplegas->removeFromParent();
+  }
+  const Observation o = observe(app.unknown, Test::Heating);
+  if (app.samplesolid && app.sampletube && app.sampleflame && o.look.residueCold &&
+      !app.sampletube->overlaps(*app.sampleflame))
+    app.samplesolid->setColorTransform(ColorTransform::tint(*o.look.residueCold));
+  record(app, Test::Heating);
+}
+
+void tubeReleased(mobileapp& app) {
+  if (!app.sampletube || !app.sampleflame || !app.sampletimer) return;
+  const bool onFlame = app.sampletube->overlaps(*app.sampleflame);
+  if (app.sampletimer->currentCount() < app.sampletimer->repeatCount()) {
+    if (onFlame) app.sampletimer->start();
+    return;
+  }
+  const Observation o = observe(app.unknown, Test::Heating);
+  const auto tint = onFlame ? o.look.residueHot : o.look.residueCold;
+  if (tint && app.samplesolid) app.samplesolid->setColorTransform(ColorTransform::tint(*tint));
+}
+
+// What the unknown looks like in the tube: the heating page's picture of
+// the salt where it heats one, else a white powder, tinted for a coloured ion.
+void makeSolid(mobileapp& app) {
+  const heating::TubeRow* row = nullptr;
+  const std::string name = nameOf(app.unknown);
+  for (const auto* g : heating::groups())
+    for (const auto& t : g->tubes)
+      if (name == t.salt.name) row = &t;
+  app.samplesolid = artwork(row ? row->salt.artwork : "znco");
+  app.samplesolid->setPosition(kSolidAt.x, kSolidAt.y);
+  app.samplesolid->setScale(row ? row->salt.scale : 0.4);
+  if (row && row->salt.multiply) app.samplesolid->setBlendMode(BlendMode::Multiply);
+  if (row && row->salt.shade) app.samplesolid->setColorTransform(*row->salt.shade);
+  else if (!row) {
+    if (auto c = cation(app.unknown.cation).solution) app.samplesolid->setColorTransform(ColorTransform::tint(*c));
+  }
+}
+
+std::shared_ptr<litmus> makeStrip(mobileapp& app, uint32_t colour, double y, const char* press,
+                                  const char* release, const char* name) {
+  auto s = make<litmus>(colour, 30);
+  s->setPosition(0, y);
+  s->setScale(kStripScale);
+  s->setAccessibleName(name);
+  app.addChild(s);
+  dragAndDrop(*s, {.press = press, .release = release});
+  return s;
+}
+
+void openHeatingPanel(mobileapp& app, const TestPanel& p) {
+  auto& parts = app.practicalpanelparts;
+  parts.keep(app.sampletimer);
+  parts.keep(app.samplegas);
+  parts.keep(app.samplestand) = artwork("bunsen");
+  app.samplestand->setPosition(kBurnerAt.x, kBurnerAt.y);
+  app.samplestand->setAccessibleName("Bunsen burner");
+  app.addChild(app.samplestand);
+  parts.keep(app.sampleflame) = make<superfire>(app.clock(), kFlameX, kFlameY, kFlameW, kFlameH);
+  app.addChild(app.sampleflame);
+  parts.keep(app.sampletube) = artwork("beaker");
+  app.sampletube->setPosition(kTubeHome.x, kTubeHome.y);
+  app.sampletube->setAccessibleName("test tube of " + saltName(app));
+  app.addChild(app.sampletube);
+  parts.keep(app.samplesolid);
+  makeSolid(app);
+  app.sampletube->addChild(app.samplesolid);
+  parts.keep(app.redstrip) = makeStrip(app, litmus::red, kRedStripY, "onredstripdrag", "onredstripdrop",
+                                       "damp red litmus paper");
+  parts.keep(app.bluestrip) = makeStrip(app, litmus::blue, kBlueStripY, "onbluestripdrag", "onbluestripdrop",
+                                        "damp blue litmus paper");
+  const Observation o = observe(app.unknown, Test::Heating);
+  app.samplegas = make<gas>(app.clock(), o.look.plume ? *o.look.plume : kColourlessGas);
+  dragAndDrop(*app.sampletube, {.press = "dragsampletube", .release = "dropsampletube"}, {},
+              [&app](const PointerEvent&) { tubeReleased(app); });
+  app.sampletimer = std::make_unique<Timer>(app.clock(), kTimerDelay, kHeatingSeconds);
+  app.sampletimer->onTick("onsampletimer", [&app] { heatingTick(app); });
+  app.sampletimer->onComplete("onsampletimerend", [&app] { heatingDone(app); });
+  writeText(app.sendtext, p.instruction, kInstructionAt);
+  parts.then([&app] {
+    writeText(app.sendtext, "");
+    writeText(app.confirm, "");
+    if (app.confirm) app.confirm->setBackground(false);
+  });
+}
+
+// ---- the table ----
+
+void openTablePanel(mobileapp& app) {
+  TextFormat f = mobileapp::lessonFormat();
+  f.size = kTableSize;
+  f.bold = false;
+  app.practicalpanelparts.keep(app.tabletext) = app.addSharedField(f, kTableAt.x, kTableAt.y);
+  app.tabletext->setText(tableOf(app));
+  app.announce(tableOf(app));
+}
+
+// ---- the conclusion ----
+
+// The first test whose finding tells `other` from the unknown: one the
+// pupil has made if there is one, else any.
+std::string ruledOut(const mobileapp& app, Salt other, const std::string& otherName, std::initializer_list<Test> tests) {
+  std::optional<Test> found;
+  for (bool madeOnly : {true, false}) {
+    for (Test t : tests) {
+      if (madeOnly && !done(app, t)) continue;
+      if (observe(other, t).key != observe(app.unknown, t).key) {
+        found = t;
+        break;
+      }
+    }
+    if (found) break;
+  }
+  if (!found) return "";
+  const Test t = *found;
+  std::string out = std::string(testName(t)) + ": " + otherName + " gives " + observe(other, t).text +
+                    "; this salt gave " + observe(app.unknown, t).text;
+  if (!done(app, t)) out += " (a test not made yet)";
+  return out;
+}
+
+std::string verdictOf(const mobileapp& app) {
+  if (!app.chosencation || !app.chosenanion) return "choose a cation and an anion first";
+  const Salt x = app.unknown;
+  std::string out;
+  if (*app.chosencation == x.cation) {
+    out = std::string("cation: right, ") + saltName(app) + " holds " + cation(x.cation).name + " ions";
+  } else {
+    const Cation g = *app.chosencation;
+    out = std::string("cation: wrong. ") +
+          ruledOut(app, {g, x.anion}, cation(g).name,
+                   {Test::HydroxideDrops, Test::HydroxideExcess, Test::AmmoniaDrops, Test::AmmoniaExcess,
+                    Test::Water, Test::Heating, Test::Dissolving});
+  }
+  out += "\n";
+  if (*app.chosenanion == x.anion) {
+    out += std::string("anion: right, ") + saltName(app) + " holds " + anion(x.anion).name + " ions";
+  } else {
+    const Anion g = *app.chosenanion;
+    out += std::string("anion: wrong. ") +
+           ruledOut(app, {x.cation, g}, std::string("a ") + anion(g).name,
+                    {Test::SilverNitrate, Test::BariumNitrate, Test::BrownRing, Test::Limewater, Test::Water,
+                     Test::Heating});
+  }
+  return out;
+}
+
+void markChoices(const std::vector<std::shared_ptr<videobutton>>& buttons, int chosen,
+                 const std::vector<std::string>& names) {
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    auto& b = buttons[i];
+    if (!b) continue;
+    const bool on = static_cast<int>(i) == chosen;
+    b->graphics().clear();
+    b->graphics().beginFill(on ? kChosenBox : kChoiceBox, 1);
+    b->graphics().drawRect(0, 0, b->buttonlabel->width(), 20);
+    b->graphics().endFill();
+    b->setAccessibleName(on ? names[i] + ", chosen" : names[i]);
+  }
+}
+
+void drawUnknown(mobileapp& app);
+
+const std::vector<std::string>& cationNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const auto& c : cations()) out.push_back(std::string(c.name) + " ions");
+    return out;
+  }();
+  return names;
+}
+
+const std::vector<std::string>& anionNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const auto& a : anions()) out.push_back(std::string(a.name) + " ions");
+    return out;
+  }();
+  return names;
+}
+
+void openConclusionPanel(mobileapp& app) {
+  auto& parts = app.practicalpanelparts;
+  double y = kActionAt.y;
+  for (size_t i = 0; i < cations().size(); ++i) {
+    auto& slot = app.cationchoices.emplace_back();
+    parts.keep(slot) = app.addButton(cationNames()[i], kPanelX, y, "onchoosecation", [&app, i] {
+      app.chosencation = cations()[i].ion;
+      markChoices(app.cationchoices, static_cast<int>(i), cationNames());
+    });
+    slot->setHandCursor(true);
+    y += kChoiceStep;
+  }
+  y = kActionAt.y;
+  for (size_t i = 0; i < anions().size(); ++i) {
+    auto& slot = app.anionchoices.emplace_back();
+    parts.keep(slot) = app.addButton(anionNames()[i], kAnionChoiceX, y, "onchooseanion", [&app, i] {
+      app.chosenanion = anions()[i].ion;
+      markChoices(app.anionchoices, static_cast<int>(i), anionNames());
+    });
+    slot->setHandCursor(true);
+    y += kChoiceStep;
+  }
+  auto index = [](auto chosen, auto rows) {
+    if (!chosen) return -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].ion == *chosen) return static_cast<int>(i);
+    return -1;
+  };
+  markChoices(app.cationchoices, index(app.chosencation, cations()), cationNames());
+  markChoices(app.anionchoices, index(app.chosenanion, anions()), anionNames());
+  parts.keep(app.verdict) = app.addSharedField(mobileapp::lessonFormat(), kVerdictAt.x, kVerdictAt.y);
+  parts.keep(app.checkanswer) = app.addButton("check", kCheckAt.x, kCheckAt.y, "oncheckanswer", [&app] {
+    const std::string v = verdictOf(app);
+    std::string shown;
+    size_t start = 0;
+    while (start <= v.size()) {
+      size_t end = v.find('\n', start);
+      if (end == std::string::npos) end = v.size();
+      shown += (shown.empty() ? "" : "\n") + wrap(v.substr(start, end - start), kVerdictColumns, "   ");
+      start = end + 1;
+    }
+    app.verdict->setText(shown);
+    app.announce(v);
+  });
+  app.checkanswer->setHandCursor(true);
+  parts.keep(app.anothersalt) = app.addButton("another salt", kAnotherAt.x, kAnotherAt.y, "onanothersalt", [&app] {
+    drawUnknown(app);
+    app.verdict->setText("");
+    markChoices(app.cationchoices, -1, cationNames());
+    markChoices(app.anionchoices, -1, anionNames());
+  });
+  app.anothersalt->setHandCursor(true);
+  parts.then([&app] {
+    app.cationchoices.clear();
+    app.anionchoices.clear();
+  });
+}
+
+// ---- the unknown ----
+
+void drawUnknown(mobileapp& app) {
+  const auto all = unknowns();
+  const bool first = !app.unknownlabel;
+  // A new salt is never the one before it.
+  Salt next = all[randomBelow(static_cast<uint32_t>(all.size()))];
+  if (!first && all.size() > 1) {
+    uint32_t i = randomBelow(static_cast<uint32_t>(all.size() - 1));
+    std::vector<Salt> others;
+    for (const Salt& s : all)
+      if (!(s == app.unknown)) others.push_back(s);
+    next = others[i];
+  }
+  app.unknown = next;
+  app.unknownletter = first ? static_cast<char>('A' + randomBelow(26))
+                            : static_cast<char>('A' + (app.unknownletter - 'A' + 1) % 26);
+  app.unknowndissolved = false;
+  app.observations.clear();
+  app.chosencation.reset();
+  app.chosenanion.reset();
+  if (app.unknownlabel) app.unknownlabel->setText("the unknown: " + saltName(app));
+  if (!first) app.announce("a new unknown: " + saltName(app));
+}
+
+void togglePracticalPanel(mobileapp& app, const TestPanel& p) {
+  app.toggleTopicPanel(
+      app.showing, buttonsOf(app, testPanels()), (app.*p.button).get(), nullptr,
+      [&app, &p] {
+        switch (p.kind) {
+          case Kind::Water:
+          case Kind::Reagent: openReagentPanel(app, p); break;
+          case Kind::Heat: openHeatingPanel(app, p); break;
+          case Kind::Table: openTablePanel(app); break;
+          case Kind::Conclusion: openConclusionPanel(app); break;
+        }
+      },
+      [&app] { app.practicalpanelparts.releaseAll(); });
+}
+
+}  // namespace
+
+void mobileapp::onnextpracticalbutton() {
+  // The classroom's objects and its media: the pupil has left the class.
+  release(join);
+  release(zoomicon);
+  release(localview);
+  release(remoteview);
+  release(localframe);
+  release(remoteframe);
+  instream.reset();
+  outstream.reset();
+  netconnection.reset();
+  groups.reset();
+  release(nextpracticalbutton);
+  reclaimMemory();
+
+  setTitle("practical test: identify an unknown salt");
+  drawUnknown(*this);
+
+  double y = kFirstButtonY;
+  for (const auto& p : testPanels()) {
+    auto& button = practicalparts.keep(this->*p.button);
+    button = addButton(p.caption, kButtonX, y, p.handler, [this, &p] { togglePracticalPanel(*this, p); });
+    button->setHandCursor(true);
+    y += kButtonStep;
+  }
+  practicalparts.keep(unknownlabel) = addSharedField(lessonFormat(), kUnknownAt.x, kUnknownAt.y);
+  unknownlabel->setText("the unknown: " + std::string("salt ") + unknownletter);
+}
+
+}  // namespace saltlab
