@@ -31,14 +31,20 @@ constexpr Point kUnknownAt{28, 270};
 constexpr double kPanelX = 210;
 constexpr Point kActionAt{kPanelX, 40};
 constexpr double kActionStep = 24;
-constexpr Point kInstructionAt{kPanelX, 92};
-constexpr Point kReagentAt{430, 123}, kObservationAt{430, 160};
-constexpr int kObservationColumns = 30;
-// The dropper over the beaker (the ion page's left slot, moved right).
-constexpr Point kDropperAt{321, 130}, kDropStart{345, 168}, kDropRest{345, 163};
-constexpr Point kBeakerAt{330, 200}, kLiquidAt{328, 275}, kPrecipitateAt{322.6, 269.3};
-constexpr Point kRingAt{318, 262}, kBubblesAt{303, 140};
-constexpr double kDropFall = 5, kDropW = 4, kDropH = 6;
+constexpr Point kInstructionAt{330, 92}, kBenchInstructionAt{kPanelX, 92};
+constexpr Point kReagentAt{330, 128}, kObservationAt{330, 165};
+constexpr int kObservationColumns = 34;
+// Below the bench's tube, left of the burner.
+constexpr Point kBenchObservationAt{200, 290};
+constexpr int kBenchObservationColumns = 40;
+// The tube and its dropper, as the confirmation page stands its left tube.
+constexpr Point kBeakerAt{250, 158};
+constexpr Point kLiquidAt{kBeakerAt.x + 2, kBeakerAt.y + 69};
+constexpr Point kPrecipitateAt{kBeakerAt.x - 14, kBeakerAt.y + 67};
+constexpr Point kDropperAt{kBeakerAt.x - 14, kBeakerAt.y - 45.7};
+constexpr Point kDropStart{kBeakerAt.x + 9, kBeakerAt.y - 13}, kDropRest{kBeakerAt.x + 8, kBeakerAt.y - 13};
+constexpr Point kBubblesAt{kBeakerAt.x - 38, kBeakerAt.y - 58}, kRingAt{kBeakerAt.x - 10, kBeakerAt.y + 60};
+constexpr double kDropFall = 5, kDropW = 5, kDropH = 4;
 constexpr double kLiquidW = 30, kLiquidH = 50;
 constexpr unsigned kParticles = 100;
 // The heating bench (the heating page's burner, flame and first tube).
@@ -57,8 +63,8 @@ constexpr Point kTableAt{kPanelX - 10, 40};
 constexpr int kTableColumns = 74;
 constexpr double kTableSize = 11;
 constexpr double kChoiceStep = 22, kAnionChoiceX = 390;
-constexpr Point kCheckAt{kPanelX, 250}, kAnotherAt{kPanelX + 70, 250}, kVerdictAt{kPanelX, 276};
-constexpr int kVerdictColumns = 66;
+constexpr Point kCheckAt{kAnionChoiceX, 140}, kAnotherAt{kAnionChoiceX, 164}, kVerdictAt{kPanelX - 5, 246};
+constexpr int kVerdictColumns = 60;
 constexpr uint32_t kChoiceBox = 0xCCCCCC, kChosenBox = 0xFFCC00;
 
 enum class Kind { Water, Heat, Reagent, Table, Conclusion };
@@ -177,14 +183,14 @@ std::string tableOf(const mobileapp& app) {
 
 // Writes the result beside the apparatus, speaks it and puts it in the
 // table (a test made again replaces its row).
-void record(mobileapp& app, Test t) {
+void record(mobileapp& app, Test t, Point at = kObservationAt, int columns = kObservationColumns) {
   const Observation o = observe(app.unknown, t);
   auto& rows = app.observations;
   auto it = std::find_if(rows.begin(), rows.end(), [t](const auto& r) { return r.test == t; });
   if (it != rows.end()) it->observation = o.text;
   else rows.push_back({t, o.text});
   if (app.confirm) {
-    writeText(app.confirm, wrap(o.text, kObservationColumns), kObservationAt);
+    writeText(app.confirm, wrap(o.text, columns), at);
     app.confirm->setBackgroundColor(0xFFFFFF);
     app.confirm->setBackground(true);
   }
@@ -350,7 +356,7 @@ void heatingDone(mobileapp& app) {
   if (app.samplesolid && app.sampletube && app.sampleflame && o.look.residueCold &&
       !app.sampletube->overlaps(*app.sampleflame))
     app.samplesolid->setColorTransform(ColorTransform::tint(*o.look.residueCold));
-  record(app, Test::Heating);
+  record(app, Test::Heating, kBenchObservationAt, kBenchObservationColumns);
 }
 
 void tubeReleased(mobileapp& app) {
@@ -422,7 +428,7 @@ void openHeatingPanel(mobileapp& app, const TestPanel& p) {
   app.sampletimer = std::make_unique<Timer>(app.clock(), kTimerDelay, kHeatingSeconds);
   app.sampletimer->onTick("onsampletimer", [&app] { heatingTick(app); });
   app.sampletimer->onComplete("onsampletimerend", [&app] { heatingDone(app); });
-  writeText(app.sendtext, p.instruction, kInstructionAt);
+  writeText(app.sendtext, p.instruction, kBenchInstructionAt);
   parts.then([&app] {
     writeText(app.sendtext, "");
     writeText(app.confirm, "");
@@ -432,35 +438,46 @@ void openHeatingPanel(mobileapp& app, const TestPanel& p) {
 
 // ---- the table ----
 
-void openTablePanel(mobileapp& app) {
+// The lessons' face, smaller and plain, for the longer texts.
+TextFormat smallFormat() {
   TextFormat f = mobileapp::lessonFormat();
   f.size = kTableSize;
   f.bold = false;
-  app.practicalpanelparts.keep(app.tabletext) = app.addSharedField(f, kTableAt.x, kTableAt.y);
+  return f;
+}
+
+void openTablePanel(mobileapp& app) {
+  app.practicalpanelparts.keep(app.tabletext) = app.addSharedField(smallFormat(), kTableAt.x, kTableAt.y);
   app.tabletext->setText(tableOf(app));
   app.announce(tableOf(app));
 }
 
 // ---- the conclusion ----
 
-// The first test whose finding tells `other` from the unknown: one the
-// pupil has made if there is one, else any.
-std::string ruledOut(const mobileapp& app, Salt other, const std::string& otherName, std::initializer_list<Test> tests) {
+// The test whose finding tells `other` from the unknown, as one sentence.
+// Tests the pupil has made come first, and among them the ones that show
+// the ion itself (`own`); the solid's own tests (`solid`: water, heat)
+// count only where `other` is a salt a school hands out.
+std::string ruledOut(const mobileapp& app, Salt other, const std::string& otherName, std::initializer_list<Test> own,
+                     std::initializer_list<Test> solid) {
+  const auto all = unknowns();
+  const bool real = std::find(all.begin(), all.end(), other) != all.end();
   std::optional<Test> found;
-  for (bool madeOnly : {true, false}) {
+  auto look = [&](std::initializer_list<Test> tests, bool madeOnly) {
     for (Test t : tests) {
+      if (found) return;
       if (madeOnly && !done(app, t)) continue;
-      if (observe(other, t).key != observe(app.unknown, t).key) {
-        found = t;
-        break;
-      }
+      if (observe(other, t).key != observe(app.unknown, t).key) found = t;
     }
-    if (found) break;
-  }
+  };
+  look(own, true);
+  if (real) look(solid, true);
+  look(own, false);
+  if (real) look(solid, false);
   if (!found) return "";
   const Test t = *found;
-  std::string out = std::string(testName(t)) + ": " + otherName + " gives " + observe(other, t).text +
-                    "; this salt gave " + observe(app.unknown, t).text;
+  std::string out = otherName + " would give: " + observe(other, t).text + " (" + testName(t) + "); " +
+                    saltName(app) + " gave: " + observe(app.unknown, t).text;
   if (!done(app, t)) out += " (a test not made yet)";
   return out;
 }
@@ -474,9 +491,9 @@ std::string verdictOf(const mobileapp& app) {
   } else {
     const Cation g = *app.chosencation;
     out = std::string("cation: wrong. ") +
-          ruledOut(app, {g, x.anion}, cation(g).name,
-                   {Test::HydroxideDrops, Test::HydroxideExcess, Test::AmmoniaDrops, Test::AmmoniaExcess,
-                    Test::Water, Test::Heating, Test::Dissolving});
+          ruledOut(app, {g, x.anion}, std::string(cation(g).name) + " ions",
+                   {Test::HydroxideDrops, Test::HydroxideExcess, Test::AmmoniaDrops, Test::AmmoniaExcess},
+                   {Test::Water, Test::Heating, Test::Dissolving});
   }
   out += "\n";
   if (*app.chosenanion == x.anion) {
@@ -484,9 +501,9 @@ std::string verdictOf(const mobileapp& app) {
   } else {
     const Anion g = *app.chosenanion;
     out += std::string("anion: wrong. ") +
-           ruledOut(app, {x.cation, g}, std::string("a ") + anion(g).name,
-                    {Test::SilverNitrate, Test::BariumNitrate, Test::BrownRing, Test::Limewater, Test::Water,
-                     Test::Heating});
+           ruledOut(app, {x.cation, g}, std::string(anion(g).name) + " ions",
+                    {Test::SilverNitrate, Test::BariumNitrate, Test::BrownRing, Test::Limewater},
+                    {Test::Water, Test::Heating, Test::Dissolving});
   }
   return out;
 }
@@ -555,7 +572,7 @@ void openConclusionPanel(mobileapp& app) {
   };
   markChoices(app.cationchoices, index(app.chosencation, cations()), cationNames());
   markChoices(app.anionchoices, index(app.chosenanion, anions()), anionNames());
-  parts.keep(app.verdict) = app.addSharedField(mobileapp::lessonFormat(), kVerdictAt.x, kVerdictAt.y);
+  parts.keep(app.verdict) = app.addSharedField(smallFormat(), kVerdictAt.x, kVerdictAt.y);
   parts.keep(app.checkanswer) = app.addButton("check", kCheckAt.x, kCheckAt.y, "oncheckanswer", [&app] {
     const std::string v = verdictOf(app);
     std::string shown;
