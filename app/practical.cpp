@@ -292,6 +292,8 @@ void openReagentPanel(mobileapp& app, const TestPanel& p) {
   auto& parts = app.practicalpanelparts;
   writeText(app.sendtext, p.instruction, kInstructionAt);
   double y = kActionAt.y;
+  // Kept by reference until the close: no growing once kept.
+  app.testactions.reserve(p.actions.size());
   for (const auto& a : p.actions) {
     auto& slot = app.testactions.emplace_back();
     parts.keep(slot) = app.addButton(a.caption, kActionAt.x, y, "ontestaction", [&app, &p, &a] {
@@ -545,6 +547,9 @@ const std::vector<std::string>& anionNames() {
 void openConclusionPanel(mobileapp& app) {
   auto& parts = app.practicalpanelparts;
   double y = kActionAt.y;
+  // Kept by reference until the close: no growing once kept.
+  app.cationchoices.reserve(cations().size());
+  app.anionchoices.reserve(anions().size());
   for (size_t i = 0; i < cations().size(); ++i) {
     auto& slot = app.cationchoices.emplace_back();
     parts.keep(slot) = app.addButton(cationNames()[i], kPanelX, y, "onchoosecation", [&app, i] {
