@@ -40,10 +40,15 @@ constexpr int kBenchObservationColumns = 40;
 // The tube and its dropper, as the confirmation page stands its left tube.
 constexpr Point kBeakerAt{250, 158};
 constexpr Point kLiquidAt{kBeakerAt.x + 2, kBeakerAt.y + 69};
-constexpr Point kPrecipitateAt{kBeakerAt.x - 14, kBeakerAt.y + 67};
+// The precipitate's dots lie about (22.5, 37.5) of it: drawn larger than on
+// the earlier pages, centred low in the liquid, so that its colour reads.
+constexpr double kPrecipitateScale = 2.2;
+constexpr Point kPrecipitateAt{kBeakerAt.x + 17 - kPrecipitateScale * 22.5, kBeakerAt.y + 106 - kPrecipitateScale * 37.5};
 constexpr Point kDropperAt{kBeakerAt.x - 14, kBeakerAt.y - 45.7};
 constexpr Point kDropStart{kBeakerAt.x + 9, kBeakerAt.y - 13}, kDropRest{kBeakerAt.x + 8, kBeakerAt.y - 13};
-constexpr Point kBubblesAt{kBeakerAt.x - 38, kBeakerAt.y - 58}, kRingAt{kBeakerAt.x - 10, kBeakerAt.y + 60};
+constexpr Point kBubblesAt{kBeakerAt.x - 38, kBeakerAt.y - 58}, kRingAt{kBeakerAt.x + 2, kBeakerAt.y + 80};
+constexpr double kRingW = 26, kRingH = 7;
+constexpr uint32_t kRingColour = 0x6B3410;
 constexpr double kDropFall = 5, kDropW = 5, kDropH = 4;
 constexpr double kLiquidW = 30, kLiquidH = 50;
 constexpr unsigned kParticles = 100;
@@ -88,29 +93,29 @@ const std::vector<TestPanel>& testPanels() {
   static const std::vector<TestPanel> panels{
       {.button = &P::watertest, .caption = "shake with water", .handler = "onwatertest", .kind = Kind::Water,
        .actions = {{"add water and shake", Test::Water}},
-       .instruction = "a little of the solid is in the beaker"},
+       .instruction = "a little of the solid is in the tube"},
       {.button = &P::heattest, .caption = "heat a sample", .handler = "onheattest", .kind = Kind::Heat,
        .instruction = "drag the tube onto the flame, then\nhold the litmus strips in its gas"},
       {.button = &P::hydroxidetest, .caption = "aqueous sodium hydroxide", .handler = "onhydroxidetest",
        .kind = Kind::Reagent,
        .actions = {{"add a few drops", Test::HydroxideDrops}, {"add it in excess", Test::HydroxideExcess}},
-       .needsSolution = true, .instruction = "the beaker holds a solution of the salt"},
+       .needsSolution = true, .instruction = "the tube holds a solution of the salt"},
       {.button = &P::ammoniatest, .caption = "aqueous ammonia", .handler = "onammoniatest", .kind = Kind::Reagent,
        .actions = {{"add a few drops", Test::AmmoniaDrops}, {"add it in excess", Test::AmmoniaExcess}},
-       .needsSolution = true, .instruction = "the beaker holds a solution of the salt"},
+       .needsSolution = true, .instruction = "the tube holds a solution of the salt"},
       {.button = &P::silvertest, .caption = "nitric acid, silver nitrate", .handler = "onsilvertest",
        .kind = Kind::Reagent, .actions = {{"add dilute nitric acid, then silver nitrate", Test::SilverNitrate}},
-       .needsSolution = true, .instruction = "the beaker holds a solution of the salt"},
+       .needsSolution = true, .instruction = "the tube holds a solution of the salt"},
       {.button = &P::bariumtest, .caption = "nitric acid, barium nitrate", .handler = "onbariumtest",
        .kind = Kind::Reagent, .actions = {{"add dilute nitric acid, then barium nitrate", Test::BariumNitrate}},
-       .needsSolution = true, .instruction = "the beaker holds a solution of the salt"},
+       .needsSolution = true, .instruction = "the tube holds a solution of the salt"},
       {.button = &P::brownringtest, .caption = "brown ring test", .handler = "onbrownringtest",
        .kind = Kind::Reagent,
        .actions = {{"add iron(II) sulphate, then sulphuric acid", Test::BrownRing}}, .needsSolution = true,
-       .instruction = "the beaker holds a solution of the salt"},
+       .instruction = "the tube holds a solution of the salt"},
       {.button = &P::limewatertest, .caption = "dilute acid, limewater", .handler = "onlimewatertest",
        .kind = Kind::Reagent, .actions = {{"add dilute acid to the solid", Test::Limewater}},
-       .instruction = "a little of the solid is in the beaker;\nits gas is led into limewater"},
+       .instruction = "a little of the solid is in the tube;\nits gas is led into limewater"},
       {.button = &P::observationtable, .caption = "observation table", .handler = "onobservationtable",
        .kind = Kind::Table},
       {.button = &P::conclusion, .caption = "conclusion", .handler = "onconclusion", .kind = Kind::Conclusion},
@@ -204,12 +209,25 @@ bool done(const mobileapp& app, Test t) {
 
 // ---- panel pieces ----
 
+// A coloured solution: its colour multiplied over the clear liquid, in the
+// liquid's own outline (straight sides, a round bottom) inside the tube.
+constexpr double kWaterW = 25.9, kWaterStraight = 39;
+
+void colourLiquid(mobileapp& app, std::optional<uint32_t> rgb) {
+  auto& c = app.testcolour;
+  if (!c) return;
+  c->graphics().clear();
+  c->setVisible(rgb.has_value());
+  if (!rgb) return;
+  c->graphics().beginFill(*rgb, 1);
+  c->graphics().drawRect(0, 0, kWaterW, kWaterStraight);
+  c->graphics().drawCircle(kWaterW / 2, kWaterStraight, kWaterW / 2);
+  c->graphics().endFill();
+}
+
 // The liquid and the precipitate take the look of an observation.
 void showLook(mobileapp& app, const Look& look) {
-  if (app.testliquid) {
-    if (look.liquid) app.testliquid->setColorTransform(ColorTransform::tint(*look.liquid));
-    else app.testliquid->setColorTransform(ColorTransform{});
-  }
+  colourLiquid(app, look.liquid);
   if (app.testprecipitate) {
     const bool cloud = look.precipitate || look.milky;
     app.testprecipitate->setVisible(cloud);
@@ -233,13 +251,21 @@ void makeBeaker(mobileapp& app) {
   parts.keep(app.testliquid) = make<Ripple>(app.clock(), *app.testwater, kLiquidW, kLiquidH);
   app.testliquid->setPosition(kLiquidAt.x, kLiquidAt.y);
   app.addChild(app.testliquid);
+  parts.keep(app.testcolour) = make<Container>();
+  app.testcolour->setPosition(kLiquidAt.x, kLiquidAt.y);
+  app.testcolour->setBlendMode(BlendMode::Multiply);
+  app.testcolour->setVisible(false);
+  app.addChild(app.testcolour);
   parts.keep(app.testprecipitate) = make<whiteppt>(kParticles, 0xFFFFFF);
   app.testprecipitate->setPosition(kPrecipitateAt.x, kPrecipitateAt.y);
+  app.testprecipitate->setScale(kPrecipitateScale);
   app.testprecipitate->setVisible(false);
   app.addChild(app.testprecipitate);
-  parts.keep(app.brownring) = artwork("brownring");
-  app.brownring->setPosition(kRingAt.x, kRingAt.y);
-  app.brownring->setBlendMode(BlendMode::Multiply);
+  // Where the acid run under the solution meets it, across the tube.
+  parts.keep(app.brownring) = make<Container>();
+  app.brownring->graphics().beginFill(kRingColour, 1);
+  app.brownring->graphics().drawEllipse(kRingAt.x, kRingAt.y, kRingW, kRingH);
+  app.brownring->graphics().endFill();
   app.brownring->setAccessibleName("brown ring");
   app.brownring->setVisible(false);
   app.addChild(app.brownring);
@@ -257,7 +283,7 @@ void makeBeaker(mobileapp& app) {
 }
 
 void startTest(mobileapp& app, const TestPanel& p, const Action& a) {
-  writeText(app.reporttext, reagentLabel(a.test), kReagentAt);
+  writeText(app.reporttext, wrap(reagentLabel(a.test), kObservationColumns), kReagentAt);
   const Test t = a.test;
   app.testfall = std::make_shared<ReagentDrop>(app.clock(), "movetestdrop", app.testdrop, app.testliquid,
                                                DropPath{.step = {0, kDropFall}, .rest = kDropRest}, [&app, t] {

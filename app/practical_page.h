@@ -51,6 +51,7 @@ struct PracticalPage {
   std::shared_ptr<rect> testdrop;
   ContainerPtr testwater;  // the picture the liquid is drawn from; never shown itself
   std::shared_ptr<Ripple> testliquid;
+  ContainerPtr testcolour;  // a coloured solution's colour, laid over the liquid
   std::shared_ptr<whiteppt> testprecipitate;
   std::shared_ptr<ReagentDrop> testfall;
   std::shared_ptr<gas> testbubbles, samplegas;

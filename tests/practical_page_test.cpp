@@ -172,7 +172,8 @@ TEST(Practical, EachTestIsWrittenSpokenAndTabled) {
   EXPECT_TRUE(a.testprecipitate->visible());
   p.act(1);
   EXPECT_FALSE(a.testprecipitate->visible());
-  EXPECT_EQ(a.testliquid->colorTransform(), ColorTransform::tint(0x2848FF));
+  EXPECT_TRUE(a.testcolour->visible());
+  EXPECT_EQ(p.driver.render(1).getPixel(265, 240), 0x2848FFu);  // deep blue
   p.open(&mobileapp::ammoniatest);
   // The table reads back every row, and is spoken as it opens.
   p.open(&mobileapp::observationtable);
