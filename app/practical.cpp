@@ -48,6 +48,10 @@ constexpr Point kDropperAt{kBeakerAt.x - 14, kBeakerAt.y - 45.7};
 constexpr Point kDropStart{kBeakerAt.x + 9, kBeakerAt.y - 13}, kDropRest{kBeakerAt.x + 8, kBeakerAt.y - 13};
 constexpr Point kBubblesAt{kBeakerAt.x - 38, kBeakerAt.y - 58}, kRingAt{kBeakerAt.x + 2, kBeakerAt.y + 80};
 constexpr double kRingW = 26, kRingH = 7;
+// The limewater's tube, right of the first.
+constexpr Point kLimewaterAt{kBeakerAt.x + 42, kBeakerAt.y};
+constexpr uint32_t kClearLimewater = 0xE2F1FB, kMilky = 0xFAFAF6;
+constexpr double kClearAlpha = 0.7;
 constexpr uint32_t kRingColour = 0x6B3410;
 constexpr double kDropFall = 5, kDropW = 5, kDropH = 4;
 constexpr double kLiquidW = 30, kLiquidH = 50;
@@ -65,7 +69,7 @@ constexpr double kTimerDelay = 1000;
 constexpr uint32_t kColourlessGas = 0x9FACBE;
 // The table and the conclusion.
 constexpr Point kTableAt{kPanelX - 10, 40};
-constexpr int kTableColumns = 74;
+constexpr int kTableColumns = 70;
 constexpr double kTableSize = 11;
 constexpr double kChoiceStep = 22, kAnionChoiceX = 390;
 constexpr Point kCheckAt{kAnionChoiceX, 140}, kAnotherAt{kAnionChoiceX, 164}, kVerdictAt{kPanelX - 5, 246};
@@ -213,16 +217,20 @@ bool done(const mobileapp& app, Test t) {
 // liquid's own outline (straight sides, a round bottom) inside the tube.
 constexpr double kWaterW = 25.9, kWaterStraight = 39;
 
+// The liquid's outline, filled.
+void drawWater(Container& c, uint32_t rgb, double alpha) {
+  c.graphics().clear();
+  c.graphics().beginFill(rgb, alpha);
+  c.graphics().drawRect(0, 0, kWaterW, kWaterStraight);
+  c.graphics().drawCircle(kWaterW / 2, kWaterStraight, kWaterW / 2);
+  c.graphics().endFill();
+}
+
 void colourLiquid(mobileapp& app, std::optional<uint32_t> rgb) {
   auto& c = app.testcolour;
   if (!c) return;
-  c->graphics().clear();
   c->setVisible(rgb.has_value());
-  if (!rgb) return;
-  c->graphics().beginFill(*rgb, 1);
-  c->graphics().drawRect(0, 0, kWaterW, kWaterStraight);
-  c->graphics().drawCircle(kWaterW / 2, kWaterStraight, kWaterW / 2);
-  c->graphics().endFill();
+  if (rgb) drawWater(*c, *rgb, 1);
 }
 
 // The liquid and the precipitate take the look of an observation.
@@ -238,6 +246,7 @@ void showLook(mobileapp& app, const Look& look) {
   }
   if (app.brownring) app.brownring->setVisible(look.ring);
   if (app.testbubbles) app.testbubbles->setVisible(look.bubbles);
+  if (app.limewater) drawWater(*app.limewater, look.milky ? kMilky : kClearLimewater, look.milky ? 1 : kClearAlpha);
 }
 
 void makeBeaker(mobileapp& app) {
@@ -314,6 +323,16 @@ Look startingLook(const mobileapp& app, const TestPanel& p) {
 
 void openReagentPanel(mobileapp& app, const TestPanel& p) {
   makeBeaker(app);
+  if (p.actions.front().test == Test::Limewater) {
+    auto& parts = app.practicalpanelparts;
+    parts.keep(app.limewatertube) = artwork("beaker");
+    app.limewatertube->setPosition(kLimewaterAt.x, kLimewaterAt.y);
+    app.limewatertube->setAccessibleName("test tube of limewater");
+    app.addChild(app.limewatertube);
+    parts.keep(app.limewater) = make<Container>();
+    app.limewater->setPosition(kLimewaterAt.x + kLiquidAt.x - kBeakerAt.x, kLiquidAt.y);
+    app.addChild(app.limewater);
+  }
   showLook(app, startingLook(app, p));
   auto& parts = app.practicalpanelparts;
   writeText(app.sendtext, p.instruction, kInstructionAt);

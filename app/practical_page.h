@@ -52,6 +52,8 @@ struct PracticalPage {
   ContainerPtr testwater;  // the picture the liquid is drawn from; never shown itself
   std::shared_ptr<Ripple> testliquid;
   ContainerPtr testcolour;  // a coloured solution's colour, laid over the liquid
+  // The limewater the gas is led into, and its liquid (clear, then milky).
+  ContainerPtr limewatertube, limewater;
   std::shared_ptr<whiteppt> testprecipitate;
   std::shared_ptr<ReagentDrop> testfall;
   std::shared_ptr<gas> testbubbles, samplegas;
