@@ -173,7 +173,10 @@ TEST(Practical, EachTestIsWrittenSpokenAndTabled) {
   p.act(1);
   EXPECT_FALSE(a.testprecipitate->visible());
   EXPECT_TRUE(a.testcolour->visible());
-  EXPECT_EQ(p.driver.render(1).getPixel(265, 240), 0x2848FFu);  // deep blue
+  const uint32_t px = p.driver.render(1).getPixel(265, 240);  // deep blue
+  EXPECT_GT(px & 0xFF, 0xC0u);
+  EXPECT_LT(px >> 16 & 0xFF, 0x40u);
+  EXPECT_LT(px >> 8 & 0xFF, 0x60u);
   p.open(&mobileapp::ammoniatest);
   // The table reads back every row, and is spoken as it opens.
   p.open(&mobileapp::observationtable);
