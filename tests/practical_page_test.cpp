@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "app/practical_rows.h"
+#include "widgets/contrast.h"
 #include "tests/lessons_fixture.h"
 
 using namespace saltlab;
@@ -85,6 +87,30 @@ struct Practical : Lessons {
       reagent(b, 1);
   }
 };
+
+// Every shown text on the stage with its box.
+void shownTexts(const DisplayObject& o, const Stage& stage, std::vector<const TextField*>& out) {
+  if (!o.visible()) return;
+  if (auto* t = dynamic_cast<const TextField*>(&o)) {
+    if (!t->text().empty()) out.push_back(t);
+    return;
+  }
+  if (auto* c = dynamic_cast<const Container*>(&o))
+    for (size_t i = 0; i < c->numChildren(); ++i) shownTexts(*c->childAt(i), stage, out);
+}
+
+// The colour most of a text's box shows: what its letters stand on.
+uint32_t groundOf(const BitmapSurface& picture, Rect box) {
+  std::map<uint32_t, int> seen;
+  for (int y = int(box.y) + 1; y < int(box.bottom()) - 1; ++y)
+    for (int x = int(box.x) + 1; x < int(box.right()) - 1; ++x)
+      if (x >= 0 && y >= 0 && x < picture.width() && y < picture.height()) ++seen[picture.getPixel(x, y) & 0xFFFFFF];
+  uint32_t best = 0;
+  int most = -1;
+  for (auto [c, n] : seen)
+    if (n > most) best = c, most = n;
+  return best;
+}
 
 }  // namespace
 
@@ -344,4 +370,38 @@ TEST(Practical, EveryControlIsAFocusStop) {
   p.driver.key(Key::Enter);
   p.land();
   EXPECT_FALSE(p.row(PTest::HydroxideDrops).empty());
+}
+
+// Every text of every panel, results and the checked answer included, reads
+// at once: at least 8 units high and at 4.5:1 against what it stands on.
+TEST(Practical, EveryTextReadsAtOnce) {
+  Practical p;
+  p.handOut({Cation::Lead, Anion::Nitrate});
+  p.makeEveryTest();
+  auto& a = *p.app;
+  auto check = [&](const char* state) {
+    SCOPED_TRACE(state);
+    const BitmapSurface picture = p.driver.render(1);
+    std::vector<const TextField*> texts;
+    shownTexts(a, a, texts);
+    ASSERT_FALSE(texts.empty());
+    for (const TextField* t : texts) {
+      SCOPED_TRACE(t->text());
+      EXPECT_GE(t->style().size, 8);
+      EXPECT_GE(contrastRatio(t->style().color, groundOf(picture, t->bounds(&a))), 4.5);
+    }
+  };
+  check("the page");
+  for (Button b : kButtons) {
+    p.open(b);
+    if (b == &mobileapp::conclusion) {
+      p.tap(*a.cationchoices[4]);
+      p.tap(*a.anionchoices[3]);
+      p.tap(*a.checkanswer);
+    } else if (!a.testactions.empty()) {
+      p.act(0);
+    }
+    check((a.*b)->buttonlabel->text().c_str());
+    p.open(b);
+  }
 }
