@@ -292,6 +292,8 @@ void makeBeaker(mobileapp& app) {
 }
 
 void startTest(mobileapp& app, const TestPanel& p, const Action& a) {
+  // One drop at a time: each lands with its own result.
+  if (app.testfall && app.testfall->falling()) return;
   writeText(app.reporttext, wrap(reagentLabel(a.test), kObservationColumns), kReagentAt);
   const Test t = a.test;
   app.testfall = std::make_shared<ReagentDrop>(app.clock(), "movetestdrop", app.testdrop, app.testliquid,
