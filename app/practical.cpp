@@ -237,7 +237,7 @@ void colourLiquid(mobileapp& app, std::optional<uint32_t> rgb) {
 void showLook(mobileapp& app, const Look& look) {
   colourLiquid(app, look.liquid);
   if (app.testprecipitate) {
-    const bool cloud = look.precipitate || look.milky;
+    const bool cloud = look.precipitate.has_value();
     app.testprecipitate->setVisible(cloud);
     const uint32_t c = look.precipitate ? *look.precipitate : 0xFFFFFF;
     // The dots are white; a dark precipitate is tinted, a white one kept.
@@ -658,14 +658,10 @@ void drawUnknown(mobileapp& app) {
   const auto all = unknowns();
   const bool first = !app.unknownlabel;
   // A new salt is never the one before it.
-  Salt next = all[randomBelow(static_cast<uint32_t>(all.size()))];
-  if (!first && all.size() > 1) {
-    uint32_t i = randomBelow(static_cast<uint32_t>(all.size() - 1));
-    std::vector<Salt> others;
-    for (const Salt& s : all)
-      if (!(s == app.unknown)) others.push_back(s);
-    next = others[i];
-  }
+  std::vector<Salt> from;
+  for (const Salt& s : all)
+    if (first || !(s == app.unknown)) from.push_back(s);
+  const Salt next = from[randomBelow(static_cast<uint32_t>(from.size()))];
   app.unknown = next;
   app.unknownletter = first ? static_cast<char>('A' + randomBelow(26))
                             : static_cast<char>('A' + (app.unknownletter - 'A' + 1) % 26);
