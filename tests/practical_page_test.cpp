@@ -405,3 +405,38 @@ TEST(Practical, EveryTextReadsAtOnce) {
     p.open(b);
   }
 }
+
+// A screen reader names every piece of apparatus, and nothing on the page
+// gives the unknown away before the pupil has concluded.
+TEST(Practical, ScreenReadersHearTheApparatusButNotTheAnswer) {
+  for (Salt s : {Salt{Cation::Copper, Anion::Nitrate}, Salt{Cation::Zinc, Anion::Carbonate},
+                 Salt{Cation::Ammonium, Anion::Chloride}}) {
+    SCOPED_TRACE(nameOf(s));
+    Practical p;
+    p.handOut(s);
+    p.makeEveryTest();
+    auto& a = *p.app;
+    std::vector<std::string> heard;
+    auto listen = [&] {
+      for (const auto& n : a.focus().nodes())
+        if (n.object != a.reporttext.get()) heard.push_back(n.name);  // the reagent's label may name any salt
+    };
+    for (Button b : kButtons) {
+      if (b == &mobileapp::conclusion) continue;
+      p.open(b);
+      if (!a.testactions.empty()) p.act(0);
+      listen();
+      p.open(b);
+    }
+    p.open(&mobileapp::heattest);
+    listen();
+    for (const char* name : {"test tube of salt ", "damp red litmus paper", "damp blue litmus paper", "Bunsen burner"})
+      EXPECT_TRUE(std::any_of(heard.begin(), heard.end(),
+                              [name](const std::string& h) { return h.rfind(name, 0) == 0; }))
+          << name;
+    for (const auto& h : heard) {
+      EXPECT_EQ(h.find(nameOf(s)), std::string::npos) << h;
+      EXPECT_EQ(h.find(std::string(cation(s.cation).name) + " "), std::string::npos) << h;
+    }
+  }
+}
