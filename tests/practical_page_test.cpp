@@ -363,6 +363,14 @@ TEST(Practical, EveryControlIsAFocusStop) {
   p.open(&mobileapp::conclusion);
   p.open(&mobileapp::heattest);
   EXPECT_TRUE(isStop(a.sampletube.get()) && isStop(a.redstrip.get()) && isStop(a.bluestrip.get()));
+  // The tube carried onto the flame with the keys alone heats.
+  a.focus().focus(a.sampletube.get());
+  p.driver.key(Key::Space);
+  for (int i = 0; i < 11; ++i) p.driver.key(Key::Right, true);
+  for (int i = 0; i < 2; ++i) p.driver.key(Key::Down, true);
+  p.driver.key(Key::Space);
+  EXPECT_TRUE(a.sampletube->overlaps(*a.sampleflame));
+  EXPECT_TRUE(a.sampletimer->running());
   p.open(&mobileapp::heattest);
   p.open(&mobileapp::hydroxidetest);
   for (auto& b : a.testactions) EXPECT_TRUE(isStop(b.get()));
