@@ -23,6 +23,7 @@ constexpr Point kLocalAt{71, 126}, kRemoteAt{291, 129};
 // The class code's field, beside the joining button, with its caption above.
 constexpr Rect kCodeField{200, 80, 130, 20};
 constexpr Point kStateAt{71, 258};
+constexpr Point kNextAt{218, 319};
 
 }  // namespace
 
@@ -66,6 +67,7 @@ void mobileapp::showjoinstate(const std::string& line, const std::string& camera
   joinstate->setText(camera.empty() ? line : line + "\n" + camera);
   if (lineNew && !line.empty()) announce(line);
   if (cameraNew) announce(camera);
+  nextpracticalbutton = makeNextButton(kNextAt.x, kNextAt.y, [this] { onnextpracticalbutton(); });
 }
 
 void mobileapp::onjoin() {

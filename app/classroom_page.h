@@ -34,6 +34,7 @@ struct ClassroomPage {
   // camera's picture and the picture from the group.
   ContainerPtr localframe, remoteframe;
   std::shared_ptr<VideoDisplay> localview, remoteview;
+  ContainerPtr nextpracticalbutton;  // to the practical test
 };
 
 }  // namespace saltlab

@@ -16,6 +16,7 @@
 #include "app/intro_page.h"
 #include "app/ion_page.h"
 #include "app/panel.h"
+#include "app/practical_page.h"
 #include "app/start_page.h"
 #include "platform/clock.h"
 #include "platform/display/stage.h"
@@ -44,7 +45,8 @@ class mobileapp : public Stage,
                   public GasPage,
                   public IonPage,
                   public ConfirmationPage,
-                  public ClassroomPage {
+                  public ClassroomPage,
+                  public PracticalPage {
  public:
   mobileapp(Clock& clock, Services services, Addresses addresses);
   ~mobileapp() override;
@@ -165,6 +167,9 @@ class mobileapp : public Stage,
   void showjoinstate(const std::string& line, const std::string& camera);
   // Leaves the class after its code was refused: the code can be typed again.
   void leaveclass();
+
+  // ================= practical test (fields: app/practical_page.h) =================
+  void onnextpracticalbutton();
 
  private:
   void buildStartScreen();

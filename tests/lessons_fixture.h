@@ -23,7 +23,7 @@ inline int lessonLines(const std::string& text) {
 }
 
 // The pages in the order a student reaches them.
-enum class Page { Start, Introduction, Heating, Gases, Ions, Confirmation, Classroom };
+enum class Page { Start, Introduction, Heating, Gases, Ions, Confirmation, Classroom, Practical };
 
 struct Lessons {
   Clock clock;
@@ -85,7 +85,8 @@ struct Lessons {
       case Page::Gases: clickNext(app->nextbuttonthree); break;
       case Page::Ions: clickNext(app->nextbuttonfour); break;
       case Page::Confirmation: clickNext(app->nextvideobutton); break;
-      case Page::Classroom: FAIL() << "the classroom is the last page"; return;
+      case Page::Classroom: clickNext(app->nextpracticalbutton); break;
+      case Page::Practical: FAIL() << "the practical test is the last page"; return;
     }
     at_ = static_cast<Page>(static_cast<int>(at_) + 1);
   }
