@@ -56,6 +56,7 @@ void mobileapp::onnextvideobutton() {
   joinstate->setPosition(kStateAt.x, kStateAt.y);
   addChild(joinstate);
   if (!services.classroomNotice.empty()) showjoinstate(services.classroomNotice, "");
+  nextpracticalbutton = makeNextButton(kNextAt.x, kNextAt.y, [this] { onnextpracticalbutton(); });
 }
 
 void mobileapp::showjoinstate(const std::string& line, const std::string& camera) {
@@ -67,7 +68,6 @@ void mobileapp::showjoinstate(const std::string& line, const std::string& camera
   joinstate->setText(camera.empty() ? line : line + "\n" + camera);
   if (lineNew && !line.empty()) announce(line);
   if (cameraNew) announce(camera);
-  nextpracticalbutton = makeNextButton(kNextAt.x, kNextAt.y, [this] { onnextpracticalbutton(); });
 }
 
 void mobileapp::onjoin() {

@@ -23,12 +23,13 @@ struct ColourName {
 };
 constexpr ColourName kColourNames[] = {
     {0xFFFFFF, "white"},      {0xCCCCCC, "white"},      {0xFFFF00, "yellow"},     {0x000000, "black"},
-    {0xFF0000, "red"},        {0x9A3A12, "red-brown"},  {0xFF9933, "orange-brown"}, {0x5A7A3A, "dirty green"},
+    {0xFF0000, "red"},        {0x9A3A12, "red-brown"},  {0xB4441C, "red-brown"},  {0xFF9933, "orange-brown"}, {0x5A7A3A, "dirty green"},
     {0x80C8FF, "pale blue"},  {0x2848FF, "deep blue"},  {0x38B896, "blue-green"}, {0x3B7DDD, "blue"},
     {0xB5D99C, "pale green"}, {0xC9822B, "yellow-brown"},
 };
 
-constexpr uint32_t kWhiteResidue = 0xCCCCCC, kYellow = 0xFFFF00, kBlack = 0x000000, kRed = 0xFF0000;
+constexpr uint32_t kWhiteResidue = 0xCCCCCC, kYellow = 0xFFFF00, kBlack = 0x000000;
+constexpr uint32_t kLeadOxideHot = 0xB4441C;  // the heating page's lead(II) oxide, red-brown hot
 constexpr uint32_t kRedBrown = 0x9A3A12;
 constexpr uint32_t kBlueSolution = 0x3B7DDD, kPaleGreenSolution = 0xB5D99C, kYellowBrownSolution = 0xC9822B;
 constexpr uint32_t kWhiteFumes = 0xFFFFFF, kBrownFumes = 0xFF9966;
@@ -50,7 +51,7 @@ const std::vector<CationRow> kCations{
      .oxideHot = kRedBrown, .oxideCold = kRedBrown, .sulphateDecomposes = true},
     {.ion = Cation::IronIII, .name = "iron(III)", .panel = &I::iron3, .solution = kYellowBrownSolution,
      .oxideHot = kRedBrown, .oxideCold = kRedBrown, .sulphateDecomposes = true},
-    {.ion = Cation::Lead, .name = "lead(II)", .panel = &I::lead, .oxideHot = kRed, .oxideCold = kYellow,
+    {.ion = Cation::Lead, .name = "lead(II)", .panel = &I::lead, .oxideHot = kLeadOxideHot, .oxideCold = kYellow,
      .insolubleWith = {Anion::Chloride, Anion::Sulphate}},
     {.ion = Cation::Copper, .name = "copper(II)", .panel = &I::cup, .solution = kBlueSolution, .oxideHot = kBlack,
      .oxideCold = kBlack, .sulphateDecomposes = true},
@@ -276,6 +277,13 @@ Observation positive(const AnionRow& a) {
   Observation o;
   const confirmation::Panel* p = panelOf(a);
   if (!p) return o;
+  // A test that gives off a gas is told by the gas (its acid's first
+  // observation is only the fizzing).
+  if (p->gasTimer) {
+    o.text = o.key = "effervescence; the gas turns limewater milky";
+    o.look.bubbles = o.look.milky = true;
+    return o;
+  }
   for (const auto& d : p->droppers) {
     if (!std::strstr(d.label, "nitric acid")) continue;
     for (const auto& step : d.landing)

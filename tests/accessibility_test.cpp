@@ -160,7 +160,7 @@ TEST_F(AccessibleWindow, WhatAppearsInASpokenFieldAndWhatIsAnnouncedIsSaidOnceAs
   events.sync();
   driver.key(Key::Space);
   events.sync();
-  driver.key(Key::Enter);  // over nothing named: it falls onto the group below
+  driver.key(Key::Enter);  // over the group it starts above: it falls onto it
   for (int n = 0; n < 200 && app->fallmotion->running(); ++n) driver.frames(1);
   events.sync();
   Items all = said(events), heard(all.begin() + static_cast<long>(before), all.end());
@@ -168,7 +168,7 @@ TEST_F(AccessibleWindow, WhatAppearsInASpokenFieldAndWhatIsAnnouncedIsSaidOnceAs
   EXPECT_EQ(heard[0], "picked up ball of fire");
   EXPECT_EQ(heard[1], "put back ball of fire");
   EXPECT_EQ(heard[2], "picked up ball of fire");
-  EXPECT_EQ(heard[3].rfind("put down ball of fire nowhere.\n", 0), 0u) << heard[3];
+  EXPECT_EQ(heard[3].rfind("put down ball of fire over the carbonate group.\n", 0), 0u) << heard[3];
   EXPECT_NE(heard[3].find(app->cin->text()), std::string::npos) << heard[3];
 }
 
@@ -201,7 +201,10 @@ TEST_F(AccessibleWindow, TheShootersPlayingAreaIsACanvasThatTellsTheRuleAHitWrit
   std::string rule = app->cin->text();
   ASSERT_EQ(rule.rfind("all chlorides are soluble", 0), 0u) << rule;
   EXPECT_TRUE(has(events.lines(), "text-inserted static text " + rule + ": " + rule));
-  EXPECT_TRUE(has(said(events), rule));
+  // Said with what the aim is under, in one notification.
+  const Items heard = said(events);
+  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [&](const std::string& l) { return l.find(rule) != l.npos; }))
+      << ::testing::PrintToString(heard);
   EXPECT_TRUE(has(events.lines(), "description-changed canvas " + area));
   EXPECT_EQ(find(area)->description, rule);  // the focused area tells it
 

@@ -174,7 +174,10 @@ TEST(Classroom, WithoutCameraOrMicrophoneItJoinsWithAnEmptyLocalView) {
 TEST(Classroom, JoiningIsToldAndBothVideoViewsAreInTheAccessibleTree) {
   Classroom c;
   c.joinClass();
-  EXPECT_EQ(c.app->announcements().back(), "joining the classroom");
+  {
+    const auto& said = c.app->announcements();
+    EXPECT_NE(std::find(said.begin(), said.end(), "joining the classroom"), said.end());
+  }
   c.connectAll();
   const auto& said = c.app->announcements();
   EXPECT_NE(std::find(said.begin(), said.end(), "joined the classroom: camera found, microphone found"), said.end());

@@ -746,7 +746,7 @@ TEST(IonPage, TubesSayTheirIonAndUnlabelledDroppersTheirPlace) {
   const Case cases[] = {
       {&IonPage::zin, "test tube of zinc ions", {"sodium hydroxide dropper", "ammonia dropper", nullptr}},
       {&IonPage::sulphateion, "test tube of sulphate ions", {"lead(II) nitrate dropper", "barium nitrate dropper", nullptr}},
-      {&IonPage::nitrateion, "test tube of nitrate ions", {"dropper 1 of 3", "dropper 2 of 3", "dropper 3 of 3"}},
+      {&IonPage::nitrateion, "test tube of nitrate ions", {"barium nitrate dropper", "silver nitrate dropper", "lead(II) nitrate dropper"}},
   };
   Ions t;
   for (const Case& c : cases) {

@@ -202,7 +202,8 @@ TEST(KeyboardPlaces, TheBallOfFireFallsOnTheGroupNChoseAndTheShooterAimsUnderABa
   t.driver.key(Key::Enter);
   for (int n = 0; n < 20 && t.app->stone; ++n) t.driver.frames(1);
   EXPECT_EQ(t.app->cin->text().rfind("all hydroxides", 0), 0u) << t.app->cin->text();
-  EXPECT_EQ(heard(t), (Names{"over the nitrate group", "over the chloride group", "over the sulphate group",
+  EXPECT_EQ(heard(t), (Names{"picked up ball of fire", "over the nitrate group", "over the chloride group",
+                             "over the sulphate group", "put down ball of fire over the sulphate group",
                              "under the carbonates ball", "under the sulphates ball", "under the chlorides ball",
                              "under the nitrates ball", "under the metal hydroxides ball"}));
 }

@@ -71,7 +71,7 @@ TEST(PracticalRows, ObservationsAreThoseOfTheEarlierPages) {
       {{Cation::Zinc, Anion::Carbonate}, PTest::Heating,
        "leaves a residue yellow when hot, white when cold; a colourless gas; it turns damp blue litmus red"},
       {{Cation::Lead, Anion::Nitrate}, PTest::Heating,
-       "leaves a residue red when hot, yellow when cold; brown fumes; it turns damp blue litmus red"},
+       "leaves a residue red-brown when hot, yellow when cold; brown fumes; it turns damp blue litmus red"},
       {{Cation::Ammonium, Anion::Carbonate}, PTest::Heating,
        "the solid disappears, leaving no residue; a colourless gas smelling of ammonia; it turns damp red litmus "
        "blue"},

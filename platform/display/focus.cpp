@@ -194,7 +194,10 @@ std::vector<DropPlace> StageFocus::places() const {
   std::vector<DropPlace> out = (*from)();
   std::erase_if(out, [&](const DropPlace& p) {
     auto o = p.object.lock();
-    return !o || o->root() != &stage_ || !shownAndResponsive(*o) || o->bounds(&stage_).empty();
+    // A place need not take presses (a rising gas lets them through), only show.
+    bool shown = o && o->root() == &stage_;
+    for (const DisplayObject* q = o.get(); shown && q; q = q->parent()) shown = q->visible();
+    return !shown || o->bounds(&stage_).empty();
   });
   return out;
 }
@@ -364,9 +367,12 @@ bool StageFocus::key(Key k, bool shift) {
         Point p = at_;
         std::shared_ptr<DisplayObject> held = carried_.lock();
         std::string name = shortName(accessibleNameOf(*held)), place = placeUnder(nodes(), *held, p);
+        // Over nothing that is named, the drop place it is over says where.
+        std::string where = where_ ? *where_ : std::string();
         endCarry();
         stage_.pointerUp(p);
-        stage_.announce("put down " + name + (place.empty() ? " nowhere" : " on " + place));
+        stage_.announce("put down " + name +
+                        (!place.empty() ? " on " + place : !where.empty() ? " " + where : std::string(" nowhere")));
         return true;
       }
       case Key::Escape: {
