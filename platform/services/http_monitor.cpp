@@ -13,12 +13,21 @@
 namespace saltlab {
 namespace {
 
+// What one answer may bring, headers and body together: more counts as no
+// answer (a status line is all a probe needs).
+constexpr qint64 kAnswerBytes = 64 * 1024;
+// Redirects a probe follows before it gives up.
+constexpr int kRedirects = 10;
+
 class HttpMonitor : public AvailabilityMonitor {
  public:
   HttpMonitor(const std::string& url, MonitorTiming timing)
       : url_(QUrl(QString::fromStdString(url))), timing_(timing) {
     pause_.setSingleShot(true);
     QObject::connect(&pause_, &QTimer::timeout, [this] { probe(); });
+    // However slowly a server trickles its answer, a probe ends in time.
+    deadline_.setSingleShot(true);
+    QObject::connect(&deadline_, &QTimer::timeout, [this] { giveUp(); });
   }
 
   ~HttpMonitor() override {
@@ -40,16 +49,49 @@ class HttpMonitor : public AvailabilityMonitor {
   bool running() const override { return running_; }
 
  private:
-  void probe() { send(QByteArrayLiteral("HEAD")); }
+  void probe() {
+    deadline_.start(timing_.timeoutMs);
+    send(QByteArrayLiteral("HEAD"));
+  }
+
+  // The probe in flight is dropped and counts as no answer.
+  void giveUp() {
+    if (reply_) {
+      QNetworkReply* reply = reply_;
+      reply_ = nullptr;
+      reply->disconnect();
+      reply->abort();
+      reply->deleteLater();
+    }
+    finish(false);
+  }
+
+  static qint64 headerBytes(const QNetworkReply& reply) {
+    qint64 n = 0;
+    for (const auto& [name, value] : reply.rawHeaderPairs()) n += name.size() + value.size() + 4;
+    return n;
+  }
 
   void send(const QByteArray& verb) {
     QNetworkRequest request(url_);
     request.setTransferTimeout(timing_.timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kRedirects);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setRawHeader("User-Agent", "saltlab");
     QNetworkReply* reply = verb == "HEAD" ? net_.head(request) : net_.get(request);
     reply_ = reply;
+    // Nothing of the answer is kept: what arrives is counted and dropped, and
+    // an answer past the cap ends the probe.
+    reply->setReadBufferSize(kAnswerBytes);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, reply] {
+      received_ += reply->skip(reply->bytesAvailable());
+      if (received_ + headerBytes(*reply) > kAnswerBytes) giveUp();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {
+      if (headerBytes(*reply) > kAnswerBytes) giveUp();
+    });
+    received_ = 0;
     if (verb == "GET") {
       // The status line is all we need; do not fetch the whole page.
       QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {
@@ -80,6 +122,7 @@ class HttpMonitor : public AvailabilityMonitor {
   }
 
   void finish(bool answered) {
+    deadline_.stop();
     bool first = !reported_;
     bool changed = answered != available_;
     available_ = answered;
@@ -91,7 +134,8 @@ class HttpMonitor : public AvailabilityMonitor {
   QUrl url_;
   MonitorTiming timing_;
   QNetworkAccessManager net_;
-  QTimer pause_;
+  QTimer pause_, deadline_;
+  qint64 received_ = 0;
   QPointer<QNetworkReply> reply_;
   bool running_ = false;
   bool available_ = false;
