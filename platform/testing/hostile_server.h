@@ -1,0 +1,45 @@
+// A classroom server on loopback that misbehaves on purpose, for tests and
+// soaks of the client's defences. It runs on a thread of its own, so it
+// goes on misbehaving while the client's event loop is busy or stalled.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <thread>
+
+namespace saltlab {
+
+class HostileSignalServer {
+ public:
+  enum class Mode {
+    silent,          // takes the connection and never answers the upgrade
+    pingFlood,       // grants the upgrade, then sends pings without end and reads nothing
+    grantThenClose,  // grants the upgrade and a session, then closes at once
+  };
+  // Listens on 127.0.0.1 at a free port.
+  explicit HostileSignalServer(Mode mode);
+  ~HostileSignalServer();
+  HostileSignalServer(const HostileSignalServer&) = delete;
+  HostileSignalServer& operator=(const HostileSignalServer&) = delete;
+
+  std::string url() const;
+  // Connections taken so far.
+  int connections() const { return connections_; }
+  // Bytes sent to clients so far.
+  size_t sent() const { return sent_; }
+
+ private:
+  void serve();
+  void handle(int client);
+
+  Mode mode_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> quit_{false};
+  std::atomic<int> connections_{0};
+  std::atomic<size_t> sent_{0};
+  std::thread thread_;
+};
+
+}  // namespace saltlab
