@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   saltlab::ApplicationFiles files;  // removes its temporary copies at exit
   // Says where the shipped page was found, for whoever installs the application.
   std::string page = files.resolve(saltlab::mobileapp::localPage);
-  saltlab::diag(std::filesystem::is_regular_file(page)
+  saltlab::diag(saltlab::isRegularFile(page)
                     ? "files: lesson page " + page
                     : std::string("files: no ") + saltlab::mobileapp::localPage + " next to the binary or in ../share/saltlab");
   saltlab::StageWindow* window = nullptr;

@@ -110,6 +110,11 @@ class ApplicationFiles : public AppFiles {
   TemporaryCopies copies_;
 };
 
+// Whether `path` names a regular file, links followed. Anything that cannot
+// be looked at (a loop of links, a dangling one, a name too long, a folder
+// we may not enter) is not one; never throws.
+bool isRegularFile(const std::string& path);
+
 // For tests of the web view panel: whether its page has finished loading,
 // the value of a script run in the page (as text; empty after the wait), and
 // a real pointer click at a point of the page (in page units).
