@@ -8,6 +8,7 @@
 #include "app/mobileapp.h"
 #include "platform/command_line.h"
 #include "platform/diagnostics.h"
+#include "platform/toolkit_environment.h"
 #include "platform/services/real_services.h"
 #include "platform/qt/window.h"
 
@@ -26,8 +27,10 @@ void showWindowed(saltlab::StageWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every line on standard error is escaped, cut and rate-limited.
+  saltlab::installLogHandler();
   // Read before the toolkit starts: --help and --version need no display.
-  std::string program = std::filesystem::path(argc > 0 ? argv[0] : "saltlab").filename().string();
+  std::string program = saltlab::logLine(std::filesystem::path(argc > 0 ? argv[0] : "saltlab").filename().string());
   saltlab::CommandLine line = saltlab::parseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
   switch (line.action) {
     case saltlab::CommandLine::Action::help:
@@ -37,7 +40,7 @@ int main(int argc, char** argv) {
       std::cout << saltlab::versionText(SALTLAB_VERSION);
       return 0;
     case saltlab::CommandLine::Action::fail:
-      std::cerr << saltlab::usageError(program, line.error);
+      std::cerr << saltlab::usageError(program, saltlab::logLine(line.error));
       return saltlab::usageExitCode;
     case saltlab::CommandLine::Action::run:
       break;
@@ -50,6 +53,19 @@ int main(int argc, char** argv) {
   kitArgv.push_back(nullptr);
   int kitArgc = static_cast<int>(kept.size());
 
+  // The classroom's transport: serverless, by multicast on the local
+  // network, unless a classroom server is set and acceptable.
+  saltlab::TransportChoice transport = saltlab::classroomTransport(SALTLAB_CLASSROOM_SERVER, line.options.classroomServer);
+  if (!transport.refusal.empty()) {
+    saltlab::diag("media: " + transport.refusal);
+  } else if (transport.transport == saltlab::MediaSettings::Transport::Server) {
+    saltlab::diag("media: classroom server " + saltlab::shownAddress(transport.serverUrl));
+  }
+  // A display that cannot be had ends here, in one line, not in the toolkit's abort.
+  if (std::string problem = saltlab::prepareToolkitEnvironment(line.passThrough); !problem.empty()) {
+    std::cerr << program << ": " << saltlab::logLine(problem) << "\n";
+    return saltlab::usageExitCode;
+  }
   saltlab::prepareWebEngine();  // before the application object
   QApplication app(kitArgc, kitArgv.data());
   QApplication::setApplicationVersion(SALTLAB_VERSION);
@@ -69,15 +85,6 @@ int main(int argc, char** argv) {
   saltlab::Services services;
   services.browser = &browser;
   services.files = &files;
-  // The classroom's transport: serverless, by multicast on the local
-  // network, unless a classroom server is set and acceptable.
-  saltlab::TransportChoice transport = saltlab::classroomTransport(SALTLAB_CLASSROOM_SERVER, line.options.classroomServer);
-  if (!transport.refusal.empty()) {
-    std::cerr << program << ": " << transport.refusal << "\n";
-    saltlab::diag("media: " + transport.refusal);
-  } else if (transport.transport == saltlab::MediaSettings::Transport::Server) {
-    saltlab::diag("media: classroom server " + transport.serverUrl);
-  }
   auto media = saltlab::makeMediaService({.transport = transport.transport, .serverUrl = transport.serverUrl});
   services.media = media.get();
   services.makeMonitor = [](const std::string& url) { return saltlab::makeHttpMonitor(url); };

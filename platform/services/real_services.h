@@ -46,8 +46,17 @@ std::unique_ptr<WebPanel> makeWebViewPanel(StageWindow& host);
 class SystemBrowser : public Browser {
  public:
   void open(const std::string& url) override;
-  // Whether `url` may leave the application.
+  // Whether `url` may leave the application: http(s) with a host, or
+  // mailto; never one with a user name or password, never over kLongest.
   static bool allowed(const std::string& url);
+  static constexpr size_t kLongest = 2048;
+  // The opener is started at most once in this time; what is asked for
+  // meanwhile (a page that navigates in a loop) is dropped, and logged once.
+  static constexpr double kLaunchGapMs = 1000;
+
+ private:
+  double lastLaunchMs_ = -1e18;
+  bool droppedNoted_ = false;
 };
 
 // Private temporary copies of the application's files, for pages that must
