@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/stage_layout.h"
+
 namespace saltlab {
 
 // The device scale the toolkit is given (QT_SCALE_FACTOR): a number from
 // kLeastDeviceScale to kMostDeviceScale. What the value becomes ("" to
 // leave it as it is): a number outside is taken as the nearest bound, one
 // that is not a number as 1.
-inline constexpr double kLeastDeviceScale = 0.25, kMostDeviceScale = 8;
+inline constexpr double kLeastDeviceScale = kLeastDeviceRatio, kMostDeviceScale = kMostDeviceRatio;
 std::string saneScaleFactor(const std::string& value);
 
 // Why the toolkit could not show a window with these of its options (the

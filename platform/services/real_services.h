@@ -204,6 +204,9 @@ class StageWindowHandle {
   void resize(int width, int height);
   // Gives the window the keyboard.
   void focus();
+  // One pixel (0xRRGGBB) of what the window shows now, at a point in its
+  // own units (the toolkit's copy of the window; 0 where it has none).
+  uint32_t shownPixel(double x, double y);
 
  private:
   std::unique_ptr<StageWindow> window_;

@@ -5,7 +5,9 @@
 
 #include <chrono>
 
+#include <QBackingStore>
 #include <QCoreApplication>
+#include <QImage>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -139,6 +141,16 @@ StageWindowHandle::~StageWindowHandle() = default;
 StageWindow& StageWindowHandle::window() { return *window_; }
 
 void StageWindowHandle::resize(int width, int height) { window_->resize(width, height); }
+
+uint32_t StageWindowHandle::shownPixel(double x, double y) {
+  QBackingStore* store = window_->backingStore();
+  auto* image = store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+  if (!image || image->isNull()) return 0;
+  const double dpr = image->devicePixelRatio();
+  const QPoint at(int(x * dpr), int(y * dpr));
+  if (!image->rect().contains(at)) return 0;
+  return image->pixel(at) & 0xFFFFFFu;
+}
 
 void StageWindowHandle::focus() {
   window_->activateWindow();
