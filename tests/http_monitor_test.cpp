@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/services/real_services.h"
+#include "platform/testing/hostile_server.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;
@@ -30,10 +31,6 @@ class LoopbackServer {
     // Where a request for `path` is sent on (a 302 with that Location);
     // empty: answered with the status above.
     std::function<std::string(const std::string& path, uint16_t port)> redirect = {};
-    // A hostile answer: the status above and then no end of body (no
-    // length given), no end of header lines, or a status line one byte at
-    // a time, until the client hangs up (or a backstop of seconds passes).
-    enum class Flood { none, body, headers, trickle } flood = Flood::none;
   };
   explicit LoopbackServer(Replies replies) : replies_(replies) {}
   ~LoopbackServer() { stop(); }
@@ -69,8 +66,6 @@ class LoopbackServer {
 
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   int requests(const std::string& method) const { return method == "HEAD" ? heads_ : gets_; }
-  // Bytes of hostile answers the clients took before they hung up.
-  size_t flooded() const { return flooded_; }
 
  private:
   void serve() {
@@ -99,11 +94,6 @@ class LoopbackServer {
         held_.push_back(c);
         continue;
       }
-      if (replies_.flood != Replies::Flood::none) {
-        flood(c, head ? replies_.head : replies_.get);
-        close(c);
-        continue;
-      }
       size_t from = request.find(' ') + 1;
       std::string path = request.substr(from, request.find(' ', from) - from);
       std::string location = replies_.redirect ? replies_.redirect(path, port_) : std::string();
@@ -118,35 +108,7 @@ class LoopbackServer {
     }
   }
 
-  void flood(int c, int status) {
-    using Flood = Replies::Flood;
-    const std::string start = "HTTP/1.1 " + std::to_string(status) + " X\r\n";
-    std::string chunk = replies_.flood == Flood::headers ? "X-Pad: " + std::string(1000, 'a') + "\r\n" : std::string(65536, 'a');
-    std::string first = replies_.flood == Flood::body ? start + "Content-Type: text/html\r\n\r\n" : start;
-    auto began = std::chrono::steady_clock::now();
-    bool sentFirst = false;
-    size_t at = 0;
-    while (!quit_ && std::chrono::steady_clock::now() - began < std::chrono::seconds(8)) {
-      const std::string& piece = !sentFirst ? first : chunk;
-      ssize_t n;
-      if (replies_.flood == Flood::trickle) {
-        if (at >= start.size()) at = start.size() - 3;  // the line never ends
-        n = send(c, start.data() + at++, 1, MSG_NOSIGNAL);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      } else {
-        pollfd q{c, POLLOUT, 0};
-        if (poll(&q, 1, 20) <= 0) continue;
-        n = send(c, piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno == EAGAIN) continue;
-        sentFirst = true;
-      }
-      if (n <= 0) break;
-      flooded_ += size_t(n);
-    }
-  }
-
   Replies replies_;
-  std::atomic<size_t> flooded_{0};
   int fd_ = -1;
   uint16_t port_ = 0;
   std::atomic<bool> quit_{false};
@@ -271,33 +233,34 @@ TEST(HttpMonitor, ARedirectThatGoesWrongIsUnavailable) {
 // a bounded answer, hangs up within its deadline and counts it as no answer.
 TEST(HttpMonitor, AnEndlessOrTricklingAnswerIsCutAndUnavailable) {
   ensureToolkit();
-  using Flood = LoopbackServer::Replies::Flood;
+  using Mode = HostileHttpServer::Mode;
   struct Case {
     const char* name;
-    LoopbackServer::Replies replies;
+    Mode mode;
+    int head, get;
     bool available = false;
   };
   const Case cases[] = {
-      {"endless body after a refused GET", {.head = 405, .get = 500, .flood = Flood::body}},
-      {"endless body after a refused HEAD", {.head = 404, .get = 404, .flood = Flood::body}},
+      {"endless body after a refused GET", Mode::endlessBody, 405, 500},
+      {"endless body after a refused HEAD", Mode::endlessBody, 404, 404},
       // The status is the answer; the body is not waited for.
-      {"endless body after a good GET", {.head = 405, .get = 200, .flood = Flood::body}, true},
-      {"endless header lines", {.head = 200, .flood = Flood::headers}},
-      {"a status line a byte at a time", {.head = 200, .flood = Flood::trickle}},
+      {"endless body after a good GET", Mode::endlessBody, 405, 200, true},
+      {"endless header lines", Mode::endlessHeaders, 200, 200},
+      {"a status line a byte at a time", Mode::trickle, 200, 200},
+      {"a redirect loop", Mode::redirectLoop, 302, 302},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LoopbackServer server(c.replies);
-    ASSERT_TRUE(server.start());
+    HostileHttpServer server(c.mode, c.head, c.get);
     Watch w(server.url(), {.intervalMs = 60000, .timeoutMs = 1000});
     auto began = std::chrono::steady_clock::now();
     w.monitor->start();
     ASSERT_TRUE(w.waitFor(1, 6000));
     EXPECT_EQ(w.reports[0], c.available);
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2500)) << "within the probe's deadline";
-    server.stop();
     // What the client took is the cap and what the loopback buffers hold.
-    EXPECT_LT(server.flooded(), size_t(32) << 20);
+    EXPECT_LT(server.sent(), size_t(32) << 20);
+    EXPECT_LE(server.requests(), 2 + 11) << "HEAD, GET and at most ten redirects";
   }
 }
 

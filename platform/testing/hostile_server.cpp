@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <cerrno>
+#include <chrono>
 #include <vector>
 
 namespace saltlab {
@@ -81,19 +82,91 @@ std::string readTextFrame(int c, const std::atomic<bool>& quit) {
   return {};
 }
 
-}  // namespace
-
-HostileSignalServer::HostileSignalServer(Mode mode) : mode_(mode) {
-  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// A listening socket on 127.0.0.1 at a free port; its port in `port`.
+int listenOnLoopback(int& port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof a;
-  if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 16) != 0 ||
-      getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
+// Sends all of `bytes` unless the client goes or `quit`; false if it went.
+bool sendAll(int c, const char* bytes, size_t size, const std::atomic<bool>& quit, std::atomic<size_t>& sent) {
+  size_t at = 0;
+  while (at < size && !quit) {
+    pollfd q{c, POLLOUT, 0};
+    if (poll(&q, 1, 20) <= 0) continue;
+    ssize_t n = send(c, bytes + at, size - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EAGAIN) continue;
+    if (n <= 0) return false;
+    at += size_t(n);
+    sent += size_t(n);
+  }
+  return at == size;
+}
+
+}  // namespace
+
+HostileHttpServer::HostileHttpServer(Mode mode, int headStatus, int getStatus, int backstopS)
+    : mode_(mode), headStatus_(headStatus), getStatus_(getStatus), backstopS_(backstopS) {
+  fd_ = listenOnLoopback(port_);
+  if (fd_ >= 0) thread_ = std::thread([this] { serve(); });
+}
+
+HostileHttpServer::~HostileHttpServer() {
+  quit_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (fd_ >= 0) close(fd_);
+}
+
+std::string HostileHttpServer::url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+void HostileHttpServer::serve() {
+  while (!quit_) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) continue;
+    int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) continue;
+    std::string request = readRequest(c, quit_);
+    ++requests_;
+    answer(c, request.rfind("HEAD ", 0) == 0 ? headStatus_ : getStatus_);
+    close(c);
+  }
+}
+
+void HostileHttpServer::answer(int c, int status) {
+  const std::string start = "HTTP/1.1 " + std::to_string(status) + " X\r\n";
+  if (mode_ == Mode::redirectLoop) {
+    std::string reply = "HTTP/1.1 302 X\r\nLocation: " + url() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    sendAll(c, reply.data(), reply.size(), quit_, sent_);
     return;
-  port_ = ntohs(a.sin_port);
-  thread_ = std::thread([this] { serve(); });
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(backstopS_);
+  if (mode_ == Mode::trickle) {
+    for (size_t at = 0; !quit_ && std::chrono::steady_clock::now() < until; ++at) {
+      if (!sendAll(c, start.data() + std::min(at, start.size() - 3), 1, quit_, sent_)) return;  // never ends the line
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return;
+  }
+  const std::string first = mode_ == Mode::endlessBody ? start + "Content-Type: text/html\r\n\r\n" : start;
+  if (!sendAll(c, first.data(), first.size(), quit_, sent_)) return;
+  const std::string chunk = mode_ == Mode::endlessHeaders ? "X-Pad: " + std::string(1000, 'a') + "\r\n" : std::string(65536, 'a');
+  while (!quit_ && std::chrono::steady_clock::now() < until)
+    if (!sendAll(c, chunk.data(), chunk.size(), quit_, sent_)) return;
+}
+
+HostileSignalServer::HostileSignalServer(Mode mode) : mode_(mode) {
+  fd_ = listenOnLoopback(port_);
+  if (fd_ >= 0) thread_ = std::thread([this] { serve(); });
 }
 
 HostileSignalServer::~HostileSignalServer() {
