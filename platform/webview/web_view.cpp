@@ -169,7 +169,10 @@ class Panel : public WebViewPanel {
         page_->clearRefused();
         return;
       }
-      if (onError) onError("web panel: loading " + location_ + " failed");
+      // The address as the log may show it: no credentials, no query.
+      const QUrl shown = QUrl(QString::fromStdString(location_))
+                             .adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+      if (onError) onError("web panel: loading " + shown.toString(QUrl::FullyEncoded).toStdString() + " failed");
     });
     QObject::connect(page_, &QWebEnginePage::renderProcessTerminated, view_,
                      [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
