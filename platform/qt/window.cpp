@@ -71,7 +71,7 @@ void StageWindow::renderSoon() {
   if (!soon_.isActive()) soon_.start(0);
 }
 
-const StageLayout& StageWindow::refreshLayout() {
+const StageLayout& StageWindow::refreshLayout(bool announce) {
   const double reported = devicePixelRatioF();
   layout_ = saltlab::layoutStage(width(), height(), reported, stage_.stageWidth(), stage_.stageHeight());
   if (!layout_.ratioTaken && !ratioNoted_) {
@@ -86,7 +86,7 @@ const StageLayout& StageWindow::refreshLayout() {
   if (layout_.scale != scale_ || layout_.offsetX != offset_.x() || layout_.offsetY != offset_.y()) {
     scale_ = layout_.scale;
     offset_ = QPointF(layout_.offsetX, layout_.offsetY);
-    emit stageGeometryChanged();
+    if (announce) emit stageGeometryChanged();
   }
   return layout_;
 }
@@ -139,7 +139,7 @@ void StageWindow::renderNow() {
 }
 
 void StageWindow::layoutStage() {
-  refreshLayout();
+  refreshLayout(false);
   emit stageGeometryChanged();
 }
 

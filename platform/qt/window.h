@@ -55,8 +55,9 @@ class StageWindow : public QWidget {
   // The frame's steps brought up to date; the areas that changed.
   const std::vector<IntRect>& prepareFrame();
   // Where the stage goes at the window's present size and device ratio;
-  // brings scale_ and offset_ in line with it.
-  const StageLayout& refreshLayout();
+  // brings scale_ and offset_ in line with it (and says so, if `announce`
+  // and they moved).
+  const StageLayout& refreshLayout(bool announce = true);
   // The window's parts outside the frame (a window larger than the
   // renderer draws), in the background colour.
   void paintBeyondFrame(const QRegion& asked);
