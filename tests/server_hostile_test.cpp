@@ -36,6 +36,7 @@ TEST(HostileServer, AServerThatStallsOrFloodsIsGivenUpInBoundedMemory) {
   const Case cases[] = {
       {"never answers the upgrade", Mode::silent, "no answer to the connection"},
       {"floods pings and reads nothing", Mode::pingFlood, "does not read what is sent to it"},
+      {"floods pings and reads the answers", Mode::pingFloodReading, "pings faster than they may be answered"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,7 +6,7 @@
 //   saltlab_hostile_soak [SECONDS] [MODE...]
 //
 // Modes: body, headers, trickle, redirects (the check), silent, pings,
-// drops (the session). Ends with status 1 if any mode passed 300 MB.
+// pings-read, drops (the session). Ends with status 1 if any mode passed 300 MB.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
       {"redirects", [] { return check(H::redirectLoop, 302, 302); }},
       {"silent", [] { return session(S::silent); }},
       {"pings", [] { return session(S::pingFlood); }},
+      {"pings-read", [] { return session(S::pingFloodReading); }},
       {"drops", [] { return session(S::grantThenClose); }},
   };
   std::vector<std::string> asked(argv + std::min(argc, 2), argv + argc);

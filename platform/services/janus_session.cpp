@@ -27,6 +27,9 @@ constexpr quint64 kSocketMessageLimit = 1 << 20;
 // What may wait to be sent (the socket answers the server's pings itself):
 // a server that does not read this much is not there.
 constexpr qint64 kSendQueueBytes = 1 << 20;
+// What we may write in a second: far above what the signalling needs, so
+// more is the socket answering a flood of pings, and the server is dropped.
+constexpr qint64 kWrittenBytesPerSecond = 1 << 20;
 
 }  // namespace
 
@@ -55,6 +58,8 @@ struct ServerSession::State : std::enable_shared_from_this<State> {
   uint64_t nextTransaction = 1;
   int failures = 0;
   double openedAt = 0, upAt = 0;
+  double writtenSince = 0;
+  qint64 written = 0;
   bool stopping = false;
   std::map<std::string, Pending> pending;
   std::map<uint64_t, Handle> handles;
@@ -80,6 +85,9 @@ struct ServerSession::State : std::enable_shared_from_this<State> {
     QObject::connect(s, &QWebSocket::textMessageReceived, s, [weak](const QString& text) {
       if (auto self = weak.lock()) self->received(text.toStdString());
     });
+    QObject::connect(s, &QWebSocket::bytesWritten, s, [weak](qint64 bytes) {
+      if (auto self = weak.lock()) self->countWritten(bytes);
+    });
     QObject::connect(s, &QWebSocket::binaryMessageReceived, s, [](const QByteArray& bytes) {
       diag("media: classroom server: ignored a binary message of " + std::to_string(bytes.size()) + " bytes");
     });
@@ -93,6 +101,16 @@ struct ServerSession::State : std::enable_shared_from_this<State> {
       QObject::connect(tcp, &QIODevice::readyRead, s, [weak] {
         if (auto self = weak.lock()) self->checkSendQueue();
       });
+  }
+
+  void countWritten(qint64 bytes) {
+    const double now = nowMs();
+    if (now - writtenSince >= 1000) {
+      writtenSince = now;
+      written = 0;
+    }
+    written += bytes;
+    if (written > kWrittenBytesPerSecond) lost("the server sends pings faster than they may be answered");
   }
 
   bool checkSendQueue() {

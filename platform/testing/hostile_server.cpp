@@ -215,7 +215,11 @@ void HostileSignalServer::handle(int c) {
   const std::string one = frame(0x9, std::string(125, 'p'));
   while (pings.size() < 65536) pings += one;
   size_t at = 0;
+  char drained[65536];
   while (!quit_) {
+    if (mode_ == Mode::pingFloodReading)
+      while (recv(c, drained, sizeof drained, MSG_DONTWAIT) > 0) {
+      }
     pollfd q{c, POLLOUT, 0};
     if (poll(&q, 1, 20) <= 0) continue;
     ssize_t n = send(c, pings.data() + at, pings.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -223,6 +227,8 @@ void HostileSignalServer::handle(int c) {
     if (n <= 0) return;  // the client hung up
     sent_ += size_t(n);
     at = (at + size_t(n)) % one.size();
+    // Reading, it keeps to a pace a client can answer (some MB a second).
+    if (mode_ == Mode::pingFloodReading) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 

@@ -50,6 +50,7 @@ class HostileSignalServer {
   enum class Mode {
     silent,          // takes the connection and never answers the upgrade
     pingFlood,       // grants the upgrade, then sends pings without end and reads nothing
+    pingFloodReading,  // pings at some MB a second, every answer read (and dropped)
     grantThenClose,  // grants the upgrade and a session, then closes at once
   };
   // Listens on 127.0.0.1 at a free port.
