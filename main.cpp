@@ -9,6 +9,7 @@
 #include "platform/command_line.h"
 #include "platform/diagnostics.h"
 #include "platform/services/class_code.h"
+#include "platform/toolkit_environment.h"
 #include "platform/services/real_services.h"
 #include "platform/qt/window.h"
 
@@ -27,8 +28,10 @@ void showWindowed(saltlab::StageWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every line on standard error is escaped, cut and rate-limited.
+  saltlab::installLogHandler();
   // Read before the toolkit starts: --help and --version need no display.
-  std::string program = std::filesystem::path(argc > 0 ? argv[0] : "saltlab").filename().string();
+  std::string program = saltlab::logLine(std::filesystem::path(argc > 0 ? argv[0] : "saltlab").filename().string());
   saltlab::CommandLine line = saltlab::parseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
   switch (line.action) {
     case saltlab::CommandLine::Action::help:
@@ -47,7 +50,7 @@ int main(int argc, char** argv) {
       std::cerr << saltlab::usageError(program, "a class code has 4 to 32 characters");
       return saltlab::usageExitCode;
     case saltlab::CommandLine::Action::fail:
-      std::cerr << saltlab::usageError(program, line.error);
+      std::cerr << saltlab::usageError(program, saltlab::logLine(line.error));
       return saltlab::usageExitCode;
     case saltlab::CommandLine::Action::run:
       break;
@@ -60,6 +63,19 @@ int main(int argc, char** argv) {
   kitArgv.push_back(nullptr);
   int kitArgc = static_cast<int>(kept.size());
 
+  // The classroom's transport: serverless, by multicast on the local
+  // network, unless a classroom server is set and acceptable.
+  saltlab::TransportChoice transport = saltlab::classroomTransport(SALTLAB_CLASSROOM_SERVER, line.options.classroomServer);
+  if (!transport.refusal.empty()) {
+    saltlab::diag("media: " + transport.refusal);
+  } else if (transport.transport == saltlab::MediaSettings::Transport::Server) {
+    saltlab::diag("media: classroom server " + saltlab::shownAddress(transport.serverUrl));
+  }
+  // A display that cannot be had ends here, in one line, not in the toolkit's abort.
+  if (std::string problem = saltlab::prepareToolkitEnvironment(line.passThrough); !problem.empty()) {
+    std::cerr << program << ": " << saltlab::logLine(problem) << "\n";
+    return saltlab::usageExitCode;
+  }
   saltlab::prepareWebEngine();  // before the application object
   QApplication app(kitArgc, kitArgv.data());
   QApplication::setApplicationVersion(SALTLAB_VERSION);
@@ -72,31 +88,26 @@ int main(int argc, char** argv) {
   saltlab::ApplicationFiles files;  // removes its temporary copies at exit
   // Says where the shipped page was found, for whoever installs the application.
   std::string page = files.resolve(saltlab::mobileapp::localPage);
-  saltlab::diag(std::filesystem::is_regular_file(page)
+  saltlab::diag(saltlab::isRegularFile(page)
                     ? "files: lesson page " + page
                     : std::string("files: no ") + saltlab::mobileapp::localPage + " next to the binary or in ../share/saltlab");
   saltlab::StageWindow* window = nullptr;
   saltlab::Services services;
   services.browser = &browser;
   services.files = &files;
-  // The classroom's transport: serverless, by multicast on the local
-  // network, unless a classroom server is set and acceptable.
-  saltlab::TransportChoice transport = saltlab::classroomTransport(SALTLAB_CLASSROOM_SERVER, line.options.classroomServer);
-  if (!transport.refusal.empty()) {
-    std::cerr << program << ": " << transport.refusal << "\n";  // once: the log is standard error too
+  // The refusal was logged once above; the page says it in plain words.
+  if (!transport.refusal.empty())
     services.classroomNotice = "the classroom server was refused: meeting on this network only";
-  } else if (transport.transport == saltlab::MediaSettings::Transport::Server) {
-    saltlab::diag("media: classroom server " + transport.serverUrl);
-  }
   saltlab::TurnChoice turn;
   if (transport.transport == saltlab::MediaSettings::Transport::Server) {
     turn = saltlab::classroomTurn(SALTLAB_CLASSROOM_TURN, line.options.classroomTurn,
                                   line.options.classroomTurnCredentials.value_or(SALTLAB_CLASSROOM_TURN_CREDENTIALS));
     if (!turn.refusal.empty()) {
-      std::cerr << program << ": " << turn.refusal << "\n";
+      saltlab::diag("media: " + turn.refusal);
       services.classroomNotice = "the relay is not set up right: meeting without it";
+    } else if (!turn.shown.empty()) {
+      saltlab::diag("media: TURN relay " + turn.shown);  // the address only
     }
-    else if (!turn.shown.empty()) saltlab::diag("media: TURN relay " + turn.shown);  // the address only
   }
   auto media = saltlab::makeMediaService(
       {.transport = transport.transport, .serverUrl = transport.serverUrl, .turnServer = turn.server});

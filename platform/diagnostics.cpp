@@ -1,6 +1,10 @@
 #include "platform/diagnostics.h"
 
 #include <QLoggingCategory>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 
 
 Q_LOGGING_CATEGORY(saltlabLog, "saltlab", QtInfoMsg)
@@ -61,6 +65,74 @@ std::string logLine(const std::string& text) {
   if (i < text.size()) out += " ... (" + std::to_string(text.size()) + " bytes)";
   return out;
 }
+
+std::string shownAddress(const std::string& address) {
+  std::string out = address;
+  const size_t scheme = out.find("://");
+  if (scheme != std::string::npos) {
+    const size_t host = scheme + 3;
+    const size_t end = std::min(out.find_first_of("/?#", host), out.size());
+    const size_t at = out.rfind('@', end == 0 ? 0 : end - 1);
+    if (at != std::string::npos && at >= host && at < end) out.erase(host, at + 1 - host);
+  }
+  const size_t query = out.find_first_of("?#");
+  if (query != std::string::npos) out = out.substr(0, query) + (out[query] == '?' ? "?..." : "");
+  return out;
+}
+
+std::vector<std::string> LogGate::take(const std::string& source, const std::string& line, double nowMs) {
+  std::vector<std::string> out;
+  if (line == last_ && !last_.empty()) {
+    ++repeats_;
+    if (nowMs - noteAt_ >= limits_.foldNoteMs) {
+      out.push_back("... repeated " + std::to_string(repeats_) + " times");
+      repeats_ = 0;
+      noteAt_ = nowMs;
+    }
+    return out;
+  }
+  if (repeats_ > 0) out.push_back("... repeated " + std::to_string(repeats_) + " times");
+  repeats_ = 0;
+  last_ = line;
+  noteAt_ = nowMs;
+  Source& s = sources_[source];
+  if (s.tokens < 0) s.tokens = limits_.burst;
+  s.tokens = std::min<double>(limits_.burst, s.tokens + std::max(0.0, nowMs - s.at) / 1000 * limits_.perSecond);
+  s.at = nowMs;
+  if (s.tokens < 1) {
+    ++s.left;
+    return out;
+  }
+  s.tokens -= 1;
+  if (s.left > 0) {
+    out.push_back("... " + std::to_string(s.left) + " lines from " + source + " left out");
+    s.left = 0;
+  }
+  out.push_back(line);
+  return out;
+}
+
+namespace {
+
+void writeLog(QtMsgType, const QMessageLogContext& context, const QString& message) {
+  static std::mutex mutex;
+  static LogGate gate;
+  const char* category = context.category && std::strcmp(context.category, "default") != 0 ? context.category : nullptr;
+  const std::string text = logLine(message.toStdString());
+  // Our own lines by what they are about ("media", "files"), the
+  // toolkit's by their category.
+  std::string source = category ? category : "qt";
+  if (category && std::strcmp(category, "saltlab") == 0) source += "/" + text.substr(0, std::min<size_t>(text.find(':'), 32));
+  const std::string line = category ? std::string(category) + ": " + text : text;
+  const double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  std::lock_guard<std::mutex> hold(mutex);
+  for (const std::string& l : gate.take(source, line, now)) std::fprintf(stderr, "%s\n", l.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+void installLogHandler() { qInstallMessageHandler(writeLog); }
 
 void diag(const std::string& text) {
   const std::string line = logLine(text);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -49,6 +50,49 @@ TEST(ApplicationFiles, FindsThePageNextToTheBinaryOrInTheInstalledShare) {
   auto temp = files.newTemporaryFile();
   ASSERT_TRUE(temp);
   EXPECT_FALSE(files.copy(missing, *temp));
+  fs::remove_all(root);
+}
+
+// The shipped page as something that is not a readable file: looking at it
+// and copying it fail quietly, never with an exception.
+TEST(ApplicationFiles, ABrokenLessonPageIsReportedNotThrown) {
+  ensureToolkit();
+  fs::path root = fs::temp_directory_path() / ("saltlab-broken-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  const fs::path page = root / "practical.html";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string path;   // "" for `page`
+    bool regular = false;
+  };
+  const std::string tooLong = (root / std::string(300, 'a')).string() + "/" + std::string(5000, 'b');
+  const Case cases[] = {
+      {"a loop of links", [&] { fs::create_symlink(page, page); }},
+      {"a link loop through two names", [&] { fs::create_symlink(root / "other", page); fs::create_symlink(page, root / "other"); }},
+      {"a dangling link", [&] { fs::create_symlink(root / "gone.html", page); }},
+      {"an unreadable file", [&] { std::ofstream(page) << "x"; fs::permissions(page, fs::perms::none); }, "", true},
+      {"a folder", [&] { fs::create_directory(page); }},
+      {"a path too long", [] {}, tooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
+    c.make();
+    const std::string path = c.path.empty() ? page.string() : c.path;
+    ApplicationFiles files({root.string()});
+    EXPECT_NO_THROW(files.resolve("practical.html"));
+    bool regular = true;
+    EXPECT_NO_THROW(regular = isRegularFile(path));
+    EXPECT_EQ(regular, c.regular);
+    auto temp = files.newTemporaryFile();
+    ASSERT_TRUE(temp);
+    // Root reads a file without permissions; nobody else does.
+    if (!c.regular || geteuid() != 0) {
+      EXPECT_FALSE(files.copy(path, *temp));
+    }
+  }
   fs::remove_all(root);
 }
 

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/diagnostics.h"
 #include "platform/services/real_services.h"
 #include "platform/toolkit.h"
 #include "subprocess.h"
@@ -158,6 +160,64 @@ TEST(CommandLine, TheBinaryAnswersHelpVersionAndMistakesWithoutADisplay) {
     EXPECT_EQ(f.err, r.err) << r.args[0];
   }
   EXPECT_EQ(versionText(SALTLAB_VERSION), std::string("saltlab ") + SALTLAB_VERSION + "\n");
+}
+
+// Without a display the toolkit can use, the binary ends with one clear
+// line and status 2 (not the toolkit's abort); whatever it writes to
+// standard error is escaped and cut, and an address it refuses is shown
+// without its password.
+TEST(CommandLine, WithoutAUsableDisplayTheBinaryEndsInOneLine) {
+  ensureToolkit();
+  std::string binary = applicationDirectory() + "/../saltlab";
+  const fs::path tmp = fs::temp_directory_path() / ("saltlab-display-" + std::to_string(getpid()));
+  fs::remove_all(tmp);
+  fs::create_directories(tmp);
+  std::string binaryArgument;
+  for (int i = 0; i < 4096; ++i) binaryArgument += char(1 + (i * 37) % 255);
+  struct Row {
+    const char* name;
+    Args args;
+    std::vector<std::string> env;
+    std::string says;  // a line of standard error
+  };
+  const std::string runtime = (tmp / ("saltlab-runtime-" + std::to_string(geteuid()))).string();
+  const Row rows[] = {
+      {"no display at all", {}, {}, "saltlab: cannot open a display: DISPLAY is not set"},
+      {"a display nobody serves", {"-display", ":9999"}, {}, "saltlab: cannot open display :9999"},
+      {"an X display in the environment nobody serves", {}, {"DISPLAY=:9998"}, "saltlab: cannot open display :9998"},
+      {"a platform that does not exist", {"-platform", "bogus"}, {}, "saltlab: no display platform \"bogus\""},
+      {"a platform list of none that exist", {}, {"QT_QPA_PLATFORM=bogus;nothing"}, "saltlab: no display platform \"bogus\""},
+      {"a classroom server with a password",
+       {"--classroom-server", "wss://pupil:secret@class.example.org/room?pwd=123"}, {},
+       "saltlab: media: classroom server wss://class.example.org/room?... refused: it must not carry a user name or "
+       "password; the classroom stays serverless"},
+      {"an unknown option of binary bytes", {binaryArgument}, {}, "Try 'saltlab --help' for more information."},
+      {"no runtime folder and a temporary folder", {}, {"TMPDIR=" + tmp.string()}, "saltlab: files: runtime folder " + runtime},
+      {"no runtime folder and a missing temporary folder", {}, {"TMPDIR=" + (tmp / "gone").string()},
+       "saltlab: files: runtime folder /tmp/saltlab-runtime-" + std::to_string(geteuid())},
+      {"an odd device scale", {}, {"QT_SCALE_FACTOR=0.01"}, "saltlab: display: device scale 0.01 taken as 0.25"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<std::string> env = r.env;
+    for (std::string unset : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR=", "XDG_SESSION_TYPE="})
+      if (std::none_of(r.env.begin(), r.env.end(), [&](const std::string& e) { return e.rfind(unset, 0) == 0; }))
+        env.push_back(unset);
+    Args argv{binary};
+    argv.insert(argv.end(), r.args.begin(), r.args.end());
+    auto f = testproc::runToEnd(argv, testproc::environmentWith(env));
+    EXPECT_EQ(f.code, usageExitCode);
+    EXPECT_NE(("\n" + f.err).find("\n" + r.says + "\n"), std::string::npos) << f.err;
+    EXPECT_EQ(f.err.find("secret"), std::string::npos);
+    std::stringstream lines(f.err);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), kLogLineBytes + 64);
+      EXPECT_EQ(std::count_if(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }), 0)
+          << "raw control characters in " << line.substr(0, 80);
+    }
+  }
+  EXPECT_EQ(fs::status(runtime).permissions() & fs::perms::all, fs::perms::owner_all);
+  fs::remove_all(tmp);
 }
 
 // --windowed on a screen smaller than the window's own size: a window that

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/services/real_services.h"
+#include "platform/testing/hostile_server.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;
@@ -208,6 +211,8 @@ TEST(HttpMonitor, ARedirectThatGoesWrongIsUnavailable) {
   const Case cases[] = {
       {"three hops to an answer", hops(3), true},
       {"redirect loop", [](const std::string& path, uint16_t) { return path; }, false},
+      {"ten hops", hops(10), true},
+      {"eleven hops", hops(11), false},
       {"sixty hops", hops(60), false},
       {"to a local file", [](const std::string&, uint16_t) { return std::string("file:///etc/passwd"); }, false},
       {"to ftp", to("ftp"), false},
@@ -221,6 +226,41 @@ TEST(HttpMonitor, ARedirectThatGoesWrongIsUnavailable) {
     w.monitor->start();
     ASSERT_TRUE(w.waitFor(1));
     EXPECT_EQ(w.reports[0], c.available);
+  }
+}
+
+// A server that never stops answering, or never finishes: the probe takes
+// a bounded answer, hangs up within its deadline and counts it as no answer.
+TEST(HttpMonitor, AnEndlessOrTricklingAnswerIsCutAndUnavailable) {
+  ensureToolkit();
+  using Mode = HostileHttpServer::Mode;
+  struct Case {
+    const char* name;
+    Mode mode;
+    int head, get;
+    bool available = false;
+  };
+  const Case cases[] = {
+      {"endless body after a refused GET", Mode::endlessBody, 405, 500},
+      {"endless body after a refused HEAD", Mode::endlessBody, 404, 404},
+      // The status is the answer; the body is not waited for.
+      {"endless body after a good GET", Mode::endlessBody, 405, 200, true},
+      {"endless header lines", Mode::endlessHeaders, 200, 200},
+      {"a status line a byte at a time", Mode::trickle, 200, 200},
+      {"a redirect loop", Mode::redirectLoop, 302, 302},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostileHttpServer server(c.mode, c.head, c.get);
+    Watch w(server.url(), {.intervalMs = 60000, .timeoutMs = 1000});
+    auto began = std::chrono::steady_clock::now();
+    w.monitor->start();
+    ASSERT_TRUE(w.waitFor(1, 6000));
+    EXPECT_EQ(w.reports[0], c.available);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2500)) << "within the probe's deadline";
+    // What the client took is the cap and what the loopback buffers hold.
+    EXPECT_LT(server.sent(), size_t(32) << 20);
+    EXPECT_LE(server.requests(), 2 + 11) << "HEAD, GET and at most ten redirects";
   }
 }
 

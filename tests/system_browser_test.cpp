@@ -80,6 +80,8 @@ TEST(SystemBrowser, OnlyWebAndMailAddressesGoOut) {
       {"saltlab-custom://open", false},
       {"https://", false},
       {"-a https://talk.example.test/", false},
+      {"http://pupil:pw@talk.example.test/", false},
+      {"https://talk.example.test/" + std::string(2100, 'a'), false},
       {"", false},
   };
   for (const Case& c : cases) {
@@ -97,10 +99,32 @@ TEST(SystemBrowser, OnlyWebAndMailAddressesGoOut) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       EXPECT_EQ(opener.recorded(), "");
       ASSERT_EQ(log.size(), 1u);
-      EXPECT_EQ(log[0], "browser: refused to open " + c.url);
+      EXPECT_EQ(log[0], logLine("browser: refused to open " + shownAddress(c.url)));
     }
   }
   EXPECT_FALSE(fs::exists("x"));
+  setenv("PATH", oldPath.c_str(), 1);
+}
+
+// A page that asks for addresses in a loop starts the opener once a
+// second at most; the rest is dropped and logged once.
+TEST(SystemBrowser, TheOpenerStartsAtMostOnceASecond) {
+  ensureToolkit();
+  FakeOpener opener("rate");
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", opener.path().c_str(), 1);
+  std::vector<std::string> log;
+  DiagnosticCapture capture([&](const std::string& l) { log.push_back(l); });
+  SystemBrowser browser;
+  for (int i = 0; i < 200; ++i) browser.open("https://talk.example.test/" + std::to_string(i) + "?pwd=x");
+  ASSERT_TRUE(opener.waitForRecord(5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  browser.open("https://talk.example.test/later");
+  for (int i = 0; i < 100 && opener.recorded().find("later") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(opener.recorded(), "1\nhttps://talk.example.test/0?pwd=x\n1\nhttps://talk.example.test/later\n");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "browser: opening at most one address a second; dropped https://talk.example.test/1?... and any more");
   setenv("PATH", oldPath.c_str(), 1);
 }
 
@@ -134,6 +158,46 @@ TEST(DiagnosticLog, EscapesControlsAndCutsAtACharacter) {
       {longText, std::string(kLogLineBytes - 1, 'a') + " ... (" + std::to_string(kLogLineBytes + 1) + " bytes)"},
   };
   for (const Case& c : cases) EXPECT_EQ(logLine(c.text), c.logged);
+}
+
+// Addresses in the log keep where they lead, never who asks or what they carry.
+TEST(DiagnosticLog, AddressesAreShownWithoutCredentialsOrQuery) {
+  const struct {
+    std::string address, shown;
+  } cases[] = {
+      {"https://meet.example.test/j/123?pwd=s3cret", "https://meet.example.test/j/123?..."},
+      {"https://pupil:pw@meet.example.test/x", "https://meet.example.test/x"},
+      {"wss://a:b@c:d@class.example.test:8989/?token=t#frag", "wss://class.example.test:8989/?..."},
+      {"https://meet.example.test/a#pwd=1", "https://meet.example.test/a"},
+      {"https://meet.example.test/a@b", "https://meet.example.test/a@b"},
+      {"mailto:teacher@example.test?subject=hi", "mailto:teacher@example.test?..."},
+      {"not an address", "not an address"},
+  };
+  for (auto& c : cases) EXPECT_EQ(shownAddress(c.address), c.shown) << c.address;
+}
+
+// A flood of lines reaches standard error folded and at a bounded rate.
+TEST(DiagnosticLog, RepeatsAreFoldedAndEachSourceIsLimited) {
+  LogGate gate({.burst = 3, .perSecond = 2, .foldNoteMs = 10000});
+  auto take = [&](const std::string& source, const std::string& line, double at) {
+    std::string out;
+    for (auto& l : gate.take(source, line, at)) out += l + "|";
+    return out;
+  };
+  EXPECT_EQ(take("media", "a", 0), "a|");
+  EXPECT_EQ(take("media", "a", 1), "");
+  EXPECT_EQ(take("media", "a", 2), "");
+  EXPECT_EQ(take("media", "b", 3), "... repeated 2 times|b|");
+  EXPECT_EQ(take("media", "c", 4), "c|");
+  EXPECT_EQ(take("media", "d", 5), "") << "past the burst";
+  EXPECT_EQ(take("files", "e", 6), "e|") << "another source has its own";
+  EXPECT_EQ(take("media", "f", 7), "");
+  EXPECT_EQ(take("media", "g", 1000), "... 2 lines from media left out|g|") << "two a second come back";
+  // A line that goes on repeating is noted while it does.
+  EXPECT_EQ(take("files", "h", 2000), "h|");
+  std::string notes;
+  for (int i = 1; i <= 30000; ++i) notes += take("files", "h", 2000 + i);
+  EXPECT_EQ(notes, "... repeated 10000 times|... repeated 10000 times|... repeated 10000 times|");
 }
 
 // The real binary on a virtual display: a click on the discussion button

@@ -137,13 +137,26 @@ TEST_F(WebPanelFixture, ClickedLinkGoesToTheBrowserAndThePageStays) {
   std::ofstream(dir / "practical.html")
       << "<!DOCTYPE html><html><body style='margin:0'>"
          "<a id='out' href='"
-      << target << "' style='display:block;width:300px;height:40px;background:#ccf'>out</a></body></html>";
+      << target << "' style='display:inline-block;width:150px;height:40px;background:#ccf'>out</a>"
+         "<a id='script' href=\" JavaScript:document.body.innerHTML='replaced'\" "
+         "style='display:inline-block;width:150px;height:40px;background:#fcc'>script</a></body></html>";
   bool entered = enterWith({dir.string()});
   if (!skipReason.empty()) {
     fs::remove_all(dir);
     GTEST_SKIP() << skipReason;
   }
   if (entered) {
+    // A javascript: link does nothing: the page stays as it was.
+    std::string scriptBox = webPanelEvaluate(
+        *app->view, "(r => r.left + r.width / 2 + ' ' + (r.top + r.height / 2))(script.getBoundingClientRect())",
+        5000);
+    double sx = 0, sy = 0;
+    ASSERT_EQ(sscanf(scriptBox.c_str(), "%lf %lf", &sx, &sy), 2) << scriptBox;
+    ASSERT_TRUE(webPanelClick(*app->view, sx, sy));
+    runEventsUntil([] { return false; }, 500);
+    EXPECT_EQ(webPanelEvaluate(*app->view, "String(document.getElementById('out') !== null)", 5000), "true");
+    EXPECT_TRUE(browser.opened.empty());
+
     std::string box = webPanelEvaluate(
         *app->view, "(r => r.left + r.width / 2 + ' ' + (r.top + r.height / 2))(out.getBoundingClientRect())",
         5000);

@@ -140,7 +140,12 @@ int main(int argc, char** argv) {
   std::filesystem::path out = argv[1];
   const int frames = argc > 2 ? std::atoi(argv[2]) : 40;
   const double scale = argc > 3 ? std::atof(argv[3]) : 3;
-  std::filesystem::create_directories(out);
+  std::error_code made;
+  std::filesystem::create_directories(out, made);
+  if (made) {
+    std::cerr << "saltlab_effects_demo: cannot make " << out.string() << ": " << made.message() << "\n";
+    return 2;
+  }
   ensureToolkit();
   for (auto& d : demos()) {
     setRandomSeed(7);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/diagnostics.h"
 #include "platform/qt/paint_context.h"
 #include "platform/qt/stage_accessible.h"
 
@@ -78,73 +79,103 @@ void StageWindow::renderSoon() {
   if (!soon_.isActive()) soon_.start(0);
 }
 
-QRect StageWindow::frameSize(double dpr) const {
-  return QRect(0, 0, std::max(1, static_cast<int>(std::ceil(width() * dpr))),
-               std::max(1, static_cast<int>(std::ceil(height() * dpr))));
+const StageLayout& StageWindow::refreshLayout(bool announce) {
+  const double reported = devicePixelRatioF();
+  layout_ = saltlab::layoutStage(width(), height(), reported, stage_.stageWidth(), stage_.stageHeight());
+  if (!layout_.ratioTaken && !ratioNoted_) {
+    ratioNoted_ = true;
+    diag("display: device pixel ratio " + std::to_string(reported) + " drawn as " + std::to_string(layout_.ratio));
+  }
+  if (layout_.capped && !capNoted_) {
+    capNoted_ = true;
+    diag("display: the stage is drawn at most " + std::to_string(int(kMostStageScale)) +
+         " device pixels a unit, in the middle of a window of " + std::to_string(width()) + "x" + std::to_string(height()));
+  }
+  if (layout_.scale != scale_ || layout_.offsetX != offset_.x() || layout_.offsetY != offset_.y()) {
+    scale_ = layout_.scale;
+    offset_ = QPointF(layout_.offsetX, layout_.offsetY);
+    if (announce) emit stageGeometryChanged();
+  }
+  return layout_;
 }
 
 const std::vector<IntRect>& StageWindow::prepareFrame() {
-  double dpr = devicePixelRatioF();
-  QRect size = frameSize(dpr);
-  return frame_.prepare(stage_, size.width(), size.height(), scale_ * dpr, {offset_.x() * dpr, offset_.y() * dpr});
+  const StageLayout& l = refreshLayout();
+  return frame_.prepare(stage_, l.frame.width, l.frame.height, scale_ * l.ratio,
+                        {offset_.x() * l.ratio - l.frame.x, offset_.y() * l.ratio - l.frame.y});
 }
 
 namespace {
 
-// Frame pixels to widget units, rounded outwards.
-QRect toWidget(const IntRect& r, double dpr) {
-  int l = static_cast<int>(std::floor(r.x / dpr)), t = static_cast<int>(std::floor(r.y / dpr));
-  return QRect(l, t, static_cast<int>(std::ceil(r.right() / dpr)) - l, static_cast<int>(std::ceil(r.bottom() / dpr)) - t);
+// Frame pixels to widget units, rounded outwards (the frame's top left at
+// `frame` in the window's device pixels).
+QRect toWidget(const IntRect& r, double dpr, const IntRect& frame) {
+  const double x0 = r.x + frame.x, y0 = r.y + frame.y, x1 = r.right() + frame.x, y1 = r.bottom() + frame.y;
+  int l = static_cast<int>(std::floor(x0 / dpr)), t = static_cast<int>(std::floor(y0 / dpr));
+  return QRect(l, t, static_cast<int>(std::ceil(x1 / dpr)) - l, static_cast<int>(std::ceil(y1 / dpr)) - t);
 }
 
 // Widget units to frame pixels, rounded outwards.
-IntRect toFrame(const QRect& r, double dpr) {
+IntRect toFrame(const QRect& r, double dpr, const IntRect& frame) {
   int l = static_cast<int>(std::floor(r.x() * dpr)), t = static_cast<int>(std::floor(r.y() * dpr));
-  return {l, t, static_cast<int>(std::ceil((r.x() + r.width()) * dpr)) - l,
+  return {l - frame.x, t - frame.y, static_cast<int>(std::ceil((r.x() + r.width()) * dpr)) - l,
           static_cast<int>(std::ceil((r.y() + r.height()) * dpr)) - t};
 }
 
 }  // namespace
+
+void StageWindow::paintBeyondFrame(const QRegion& asked) {
+  const double dpr = layout_.ratio;
+  const IntRect& f = layout_.frame;
+  // The frame's inner widget units: whatever is outside them is background.
+  const int l = static_cast<int>(std::ceil(f.x / dpr)), t = static_cast<int>(std::ceil(f.y / dpr));
+  const QRect inner(l, t, static_cast<int>(std::floor(f.right() / dpr)) - l, static_cast<int>(std::floor(f.bottom() / dpr)) - t);
+  if (inner.contains(rect())) return;
+  const QRegion beyond = asked.subtracted(QRegion(inner));
+  if (beyond.isEmpty()) return;
+  QPainter p(this);
+  const QColor background = QColor::fromRgb(stage_.backgroundColor() | 0xFF000000u);
+  for (const QRect& r : beyond) p.fillRect(r, background);
+}
 
 void StageWindow::renderNow() {
   const auto& areas = prepareFrame();
   if (areas.empty()) return;
   ++painted_;
   syncAccessibility();
-  double dpr = devicePixelRatioF();
-  for (const IntRect& r : areas) update(toWidget(r, dpr));
+  for (const IntRect& r : areas) update(toWidget(r, layout_.ratio, layout_.frame));
 }
 
 BitmapSurface StageWindow::presented() const {
   // The raster backing store is the window's pixels on screen.
   QBackingStore* store = const_cast<StageWindow*>(this)->backingStore();
   auto* image = store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
-  double dpr = devicePixelRatioF();
-  QRect size = frameSize(dpr);
-  BitmapSurface out(size.width(), size.height(), false, 0xFF000000);
+  const double dpr = layout_.ratio;
+  const IntRect& f = layout_.frame;
+  BitmapSurface out(std::max(1, f.width), std::max(1, f.height), false, 0xFF000000);
   if (!image || image->isNull()) return out;
   QPoint at = mapTo(window(), QPoint(0, 0));
-  int ox = static_cast<int>(std::lround(at.x() * dpr)), oy = static_cast<int>(std::lround(at.y() * dpr));
-  for (int y = 0; y < size.height() && y + oy < image->height(); ++y) {
+  int ox = static_cast<int>(std::lround(at.x() * dpr)) + f.x, oy = static_cast<int>(std::lround(at.y() * dpr)) + f.y;
+  for (int y = 0; y < f.height && y + oy < image->height(); ++y) {
+    if (y + oy < 0) continue;
     auto* row = reinterpret_cast<const uint32_t*>(image->constScanLine(y + oy));
-    for (int x = 0; x < size.width() && x + ox < image->width(); ++x) out.row(y)[x] = row[x + ox] | 0xFF000000u;
+    for (int x = 0; x < f.width && x + ox < image->width(); ++x)
+      if (x + ox >= 0) out.row(y)[x] = row[x + ox] | 0xFF000000u;
   }
   out.touch();
   return out;
 }
 
 BitmapSurface StageWindow::wholeRedraw() const {
-  double dpr = devicePixelRatioF();
-  QRect size = frameSize(dpr);
+  const double dpr = layout_.ratio;
+  const IntRect& f = layout_.frame;
   StageFrame whole;
-  whole.update(stage_, size.width(), size.height(), scale_ * dpr, {offset_.x() * dpr, offset_.y() * dpr});
+  whole.update(stage_, f.width, f.height, scale_ * dpr, {offset_.x() * dpr - f.x, offset_.y() * dpr - f.y});
   return whole.snapshot();
 }
 
 void StageWindow::layoutStage() {
-  double sw = stage_.stageWidth(), sh = stage_.stageHeight();
-  scale_ = std::min(width() / sw, height() / sh);
-  offset_ = QPointF((width() - sw * scale_) / 2, (height() - sh * scale_) / 2);
+  refreshLayout(false);
   emit stageGeometryChanged();
 }
 
@@ -166,15 +197,16 @@ void StageWindow::paintEvent(QPaintEvent* e) {
   // The frame is drawn at device pixels so text and shapes stay sharp on
   // any screen, straight into the window's own pixels where they are a
   // plain image (the raster path): only the asked-for parts, and no copy.
-  double dpr = devicePixelRatioF();
   // Anything that changed since the last frame was prepared is drawn now
   // too (its parts outside this paint are shown by the next one).
   const std::vector<IntRect> changed = prepareFrame();
+  const double dpr = layout_.ratio;
+  const IntRect frameAt = layout_.frame;
   std::vector<IntRect> areas = changed;
-  for (const QRect& r : e->region()) areas.push_back(toFrame(r, dpr));
+  for (const QRect& r : e->region()) areas.push_back(toFrame(r, dpr, frameAt));
   QRegion asked = e->region();
   for (const IntRect& r : changed)
-    if (QRect w = toWidget(r, dpr); !asked.contains(w)) update(w);
+    if (QRect w = toWidget(r, dpr, frameAt); !asked.contains(w)) update(w);
 
   QBackingStore* store = backingStore();
   auto* image = store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
@@ -186,20 +218,23 @@ void StageWindow::paintEvent(QPaintEvent* e) {
     int ox = static_cast<int>(std::lround(at.x() * dpr)), oy = static_cast<int>(std::lround(at.y() * dpr));
     // Frame pixel (x, y) is image pixel (x + ox, y + oy).
     frame_.draw(reinterpret_cast<uint32_t*>(image->bits()), image->bytesPerLine(),
-                {-ox, -oy, image->width(), image->height()}, areas);
+                {-ox - frameAt.x, -oy - frameAt.y, image->width(), image->height()}, areas);
+    paintBeyondFrame(asked);
     return;
   }
   // Elsewhere: each part drawn on its own, then painted on.
   QPainter p(this);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& r : e->region()) {
-    IntRect f = toFrame(r, dpr).intersected({0, 0, frame_.width(), frame_.height()});
+    IntRect f = toFrame(r, dpr, frameAt).intersected({0, 0, frame_.width(), frame_.height()});
     if (f.empty()) continue;
     QImage part(f.width, f.height, QImage::Format_RGB32);
     frame_.draw(reinterpret_cast<uint32_t*>(part.bits()), part.bytesPerLine(), f, {f});
     part.setDevicePixelRatio(dpr);
-    p.drawImage(QPointF(f.x / dpr, f.y / dpr), part);
+    p.drawImage(QPointF((f.x + frameAt.x) / dpr, (f.y + frameAt.y) / dpr), part);
   }
+  p.end();
+  paintBeyondFrame(asked);
 }
 
 void StageWindow::mousePressEvent(QMouseEvent* e) {

@@ -13,6 +13,7 @@
 
 #include "platform/geometry.h"
 #include "platform/display/stage.h"
+#include "platform/display/stage_layout.h"
 #include "platform/render/frame.h"
 
 namespace saltlab {
@@ -57,7 +58,13 @@ class StageWindow : public QWidget {
   void tick();
   // The frame's steps brought up to date; the areas that changed.
   const std::vector<IntRect>& prepareFrame();
-  QRect frameSize(double dpr) const;
+  // Where the stage goes at the window's present size and device ratio;
+  // brings scale_ and offset_ in line with it (and says so, if `announce`
+  // and they moved).
+  const StageLayout& refreshLayout(bool announce = true);
+  // The window's parts outside the frame (a window larger than the
+  // renderer draws), in the background colour.
+  void paintBeyondFrame(const QRegion& asked);
   void sleepUntilDue();
   // Work that later frames would otherwise do (text rasterised ahead).
   void workAhead();
@@ -74,6 +81,8 @@ class StageWindow : public QWidget {
   StageFrame frame_;
   double scale_ = 1;   // widget pixels per stage unit
   QPointF offset_;     // widget position of the stage's origin
+  StageLayout layout_;
+  bool ratioNoted_ = false, capNoted_ = false;
   uint64_t painted_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QUrl>
 
+#include "platform/diagnostics.h"
 #include "platform/services/real_services.h"
 
 namespace saltlab {
@@ -24,7 +25,7 @@ TransportChoice classroomTransport(const std::string& buildServer, const std::op
   TransportChoice choice;
   if (given.empty()) return choice;
   auto refuse = [&](const std::string& why) {
-    choice.refusal = "classroom server " + given + " refused: " + why + "; the classroom stays serverless";
+    choice.refusal = "classroom server " + shownAddress(given) + " refused: " + why + "; the classroom stays serverless";
     return choice;
   };
   QUrl url(QString::fromStdString(given), QUrl::StrictMode);

@@ -24,6 +24,12 @@ double nowMs() {
 // Past this the socket itself gives up (and we connect again): a backstop
 // for memory. Messages between kMaxServerMessage and it are read and ignored.
 constexpr quint64 kSocketMessageLimit = 1 << 20;
+// What may wait to be sent (the socket answers the server's pings itself):
+// a server that does not read this much is not there.
+constexpr qint64 kSendQueueBytes = 1 << 20;
+// What we may write in a second: far above what the signalling needs, so
+// more is the socket answering a flood of pings, and the server is dropped.
+constexpr qint64 kWrittenBytesPerSecond = 1 << 20;
 
 }  // namespace
 
@@ -51,6 +57,9 @@ struct ServerSession::State : std::enable_shared_from_this<State> {
   uint64_t session = 0;
   uint64_t nextTransaction = 1;
   int failures = 0;
+  double openedAt = 0, upAt = 0;
+  double writtenSince = 0;
+  qint64 written = 0;
   bool stopping = false;
   std::map<std::string, Pending> pending;
   std::map<uint64_t, Handle> handles;
@@ -78,12 +87,38 @@ struct ServerSession::State : std::enable_shared_from_this<State> {
     QObject::connect(s, &QWebSocket::textMessageReceived, s, [weak](const QString& text) {
       if (auto self = weak.lock()) self->received(text.toStdString());
     });
+    QObject::connect(s, &QWebSocket::bytesWritten, s, [weak](qint64 bytes) {
+      if (auto self = weak.lock()) self->countWritten(bytes);
+    });
     QObject::connect(s, &QWebSocket::binaryMessageReceived, s, [](const QByteArray& bytes) {
       diag("media: classroom server: ignored a binary message of " + std::to_string(bytes.size()) + " bytes");
     });
     QWebSocketHandshakeOptions options;
     options.setSubprotocols({"janus-protocol"});
+    openedAt = nowMs();
     s->open(QUrl(QString::fromStdString(url)), options);
+    // Each read may make the socket queue answers to pings: look at the
+    // queue then, before it can grow (the watchdog looks too).
+    if (auto* tcp = s->findChild<QAbstractSocket*>())
+      QObject::connect(tcp, &QIODevice::readyRead, s, [weak] {
+        if (auto self = weak.lock()) self->checkSendQueue();
+      });
+  }
+
+  void countWritten(qint64 bytes) {
+    const double now = nowMs();
+    if (now - writtenSince >= 1000) {
+      writtenSince = now;
+      written = 0;
+    }
+    written += bytes;
+    if (written > kWrittenBytesPerSecond) lost("the server sends pings faster than they may be answered");
+  }
+
+  bool checkSendQueue() {
+    if (!socket || socket->bytesToWrite() <= kSendQueueBytes) return true;
+    lost("the server does not read what is sent to it");
+    return false;
   }
 
   void createSession() {
@@ -92,7 +127,7 @@ struct ServerSession::State : std::enable_shared_from_this<State> {
                     if (m.type != ServerMessage::Type::Success || m.dataId == 0)
                       return lost("the server refused a session: " + m.reason);
                     session = m.dataId;
-                    failures = 0;
+                    upAt = nowMs();
                     keepalive.start(timing.keepaliveMs);
                     diag("media: classroom server: session up");
                     if (onUp) onUp();
@@ -114,6 +149,9 @@ struct ServerSession::State : std::enable_shared_from_this<State> {
     pending.clear();
     handles.clear();
     keepalive.stop();
+    // Only a session that lasted shows the server is back; one that is
+    // granted and dropped at once must not bring a storm of reconnections.
+    if (wasUp && nowMs() - upAt >= timing.lastedMs) failures = 0;
     ++failures;
     if (!stopping) {
       double wait = reconnectWaitMs(failures, timing.reconnectFirstMs, timing.reconnectLongestMs,
@@ -170,6 +208,9 @@ struct ServerSession::State : std::enable_shared_from_this<State> {
   // waiting for three times that: the server is not there any more.
   void checkAnswers() {
     double now = nowMs();
+    if (!checkSendQueue()) return;
+    if (socket && socket->state() != QAbstractSocket::ConnectedState && now - openedAt > timing.answerTimeoutMs)
+      return lost("no answer to the connection for " + std::to_string(timing.answerTimeoutMs / 1000) + " s");
     for (auto& [t, p] : pending) {
       double limit = timing.answerTimeoutMs * (p.acknowledged ? 3 : 1);
       if (now - p.sentAt > limit) return lost("no answer to a request for " + std::to_string(int(limit / 1000)) + " s");

@@ -18,6 +18,8 @@ struct SessionTiming {
   double reconnectLongestMs = 30000;
   int keepaliveMs = 25000;           // the server ends a session silent for 60 s
   int answerTimeoutMs = 10000;       // a request left unanswered this long: the server is lost
+                                     // (and a connection not upgraded in this time)
+  double lastedMs = 30000;           // a session up this long starts the waits from the first again
 };
 
 class ServerSession {

@@ -50,8 +50,17 @@ std::unique_ptr<TextEntry> makeTextEntry(StageWindow& host, const std::string& n
 class SystemBrowser : public Browser {
  public:
   void open(const std::string& url) override;
-  // Whether `url` may leave the application.
+  // Whether `url` may leave the application: http(s) with a host, or
+  // mailto; never one with a user name or password, never over kLongest.
   static bool allowed(const std::string& url);
+  static constexpr size_t kLongest = 2048;
+  // The opener is started at most once in this time; what is asked for
+  // meanwhile (a page that navigates in a loop) is dropped, and logged once.
+  static constexpr double kLaunchGapMs = 1000;
+
+ private:
+  double lastLaunchMs_ = -1e18;
+  bool droppedNoted_ = false;
 };
 
 // Private temporary copies of the application's files, for pages that must
@@ -113,6 +122,11 @@ class ApplicationFiles : public AppFiles {
   std::vector<std::string> dirs_;
   TemporaryCopies copies_;
 };
+
+// Whether `path` names a regular file, links followed. Anything that cannot
+// be looked at (a loop of links, a dangling one, a name too long, a folder
+// we may not enter) is not one; never throws.
+bool isRegularFile(const std::string& path);
 
 // For tests of the web view panel: whether its page has finished loading,
 // the value of a script run in the page (as text; empty after the wait), and
@@ -215,6 +229,9 @@ class StageWindowHandle {
   // same frame drawn whole afresh.
   BitmapSurface presented();
   BitmapSurface wholeRedraw();
+  // One pixel (0xRRGGBB) of what the window shows now, at a point in its
+  // own units (the toolkit's copy of the window; 0 where it has none).
+  uint32_t shownPixel(double x, double y);
 
  private:
   std::unique_ptr<StageWindow> window_;

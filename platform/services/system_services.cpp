@@ -3,7 +3,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
+#include <QBackingStore>
 #include <QCoreApplication>
+#include <QImage>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,8 +57,9 @@ void quitOnTerminationSignals() {
 // ---------------- system browser ----------------
 
 bool SystemBrowser::allowed(const std::string& text) {
+  if (text.size() > kLongest) return false;
   QUrl url(QString::fromStdString(text), QUrl::StrictMode);
-  if (!url.isValid()) return false;
+  if (!url.isValid() || !url.userInfo().isEmpty()) return false;
   QString scheme = url.scheme().toLower();
   if (scheme == "http" || scheme == "https") return !url.host().isEmpty();
   if (scheme == "mailto") return !url.path().isEmpty();
@@ -63,14 +68,22 @@ bool SystemBrowser::allowed(const std::string& text) {
 
 void SystemBrowser::open(const std::string& text) {
   if (!allowed(text)) {
-    diag("browser: refused to open " + text);
+    diag("browser: refused to open " + shownAddress(text));
     return;
   }
+  const double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (now - lastLaunchMs_ < kLaunchGapMs) {
+    if (!droppedNoted_) diag("browser: opening at most one address a second; dropped " + shownAddress(text) + " and any more");
+    droppedNoted_ = true;
+    return;
+  }
+  lastLaunchMs_ = now;
+  droppedNoted_ = false;
   // Fully encoded, the address has no blanks or control characters; it is
   // handed over as one argument, never through a shell.
   QString url = QUrl(QString::fromStdString(text), QUrl::StrictMode).toString(QUrl::FullyEncoded);
   if (QProcess::startDetached(QStringLiteral("xdg-open"), {url})) return;
-  if (!QDesktopServices::openUrl(QUrl(url))) diag("browser: could not open " + url.toStdString());
+  if (!QDesktopServices::openUrl(QUrl(url))) diag("browser: could not open " + shownAddress(url.toStdString()));
 }
 
 // ---------------- application files ----------------
@@ -138,6 +151,15 @@ BitmapSurface StageWindowHandle::presented() {
   return window_->presented();
 }
 BitmapSurface StageWindowHandle::wholeRedraw() { return window_->wholeRedraw(); }
+uint32_t StageWindowHandle::shownPixel(double x, double y) {
+  QBackingStore* store = window_->backingStore();
+  auto* image = store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+  if (!image || image->isNull()) return 0;
+  const double dpr = image->devicePixelRatio();
+  const QPoint at(int(x * dpr), int(y * dpr));
+  if (!image->rect().contains(at)) return 0;
+  return image->pixel(at) & 0xFFFFFFu;
+}
 
 void StageWindowHandle::focus() {
   window_->activateWindow();

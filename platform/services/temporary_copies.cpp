@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/diagnostics.h"
 #include "platform/services/real_services.h"
@@ -114,6 +116,11 @@ bool writeAll(int fd, const std::string& bytes) {
 }
 
 }  // namespace
+
+bool isRegularFile(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_regular_file(path, error) && !error;
+}
 
 TemporaryCopies::TemporaryCopies() : TemporaryCopies(chooseFolder()) {}
 

@@ -50,7 +50,7 @@ std::string firstExisting(std::initializer_list<const char*> paths) {
 // Where the package put its plugins and transports.
 std::string libraryFolder() {
   for (const char* d : {"/usr/lib/x86_64-linux-gnu/janus", "/usr/lib/aarch64-linux-gnu/janus", "/usr/lib/janus"})
-    if (fs::is_directory(fs::path(d) / "plugins")) return d;
+    if (std::error_code e; fs::is_directory(fs::path(d) / "plugins", e)) return d;
   return {};
 }
 

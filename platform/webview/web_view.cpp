@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -80,6 +82,34 @@ class PanelPage : public QWebEnginePage {
   bool refused_ = false;
 };
 
+// A javascript: link runs in the page and may replace it without any
+// navigation the page could be asked about: such links are refused where
+// they are followed (a click or Enter on one), from a world of our own
+// that the page's scripts cannot reach.
+void refuseScriptLinks(QWebEnginePage& page) {
+  QWebEngineScript script;
+  script.setName("saltlab-refuse-script-links");
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::ApplicationWorld);
+  script.setRunsOnSubFrames(true);
+  script.setSourceCode(QStringLiteral(R"(
+    for (const kind of ['click', 'auxclick']) {
+      document.addEventListener(kind, e => {
+        for (let n = e.target; n; n = n.parentNode) {
+          if (n.nodeType === 1 && /^(a|area)$/i.test(n.nodeName)) {
+            const href = (n.getAttribute('href') || '').replace(/[\u0000-\u0020]/g, '');
+            if (/^javascript:/i.test(href)) {
+              e.preventDefault();
+              e.stopImmediatePropagation();
+            }
+            return;
+          }
+        }
+      }, true);
+    })"));
+  page.scripts().insert(script);
+}
+
 // Places the panel again whenever the host window moves or is resized
 // (after the window has laid out its stage).
 class HostWatch : public QObject {
@@ -119,6 +149,7 @@ class Panel : public WebViewPanel {
     view_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     view_->setAttribute(Qt::WA_ShowWithoutActivating);
     page_ = new PanelPage(view_, [this](const QUrl& url) { return changing(url); });
+    refuseScriptLinks(*page_);
     view_->setPage(page_);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     view_->hide();
@@ -138,7 +169,10 @@ class Panel : public WebViewPanel {
         page_->clearRefused();
         return;
       }
-      if (onError) onError("web panel: loading " + location_ + " failed");
+      // The address as the log may show it: no credentials, no query.
+      const QUrl shown = QUrl(QString::fromStdString(location_))
+                             .adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+      if (onError) onError("web panel: loading " + shown.toString(QUrl::FullyEncoded).toStdString() + " failed");
     });
     QObject::connect(page_, &QWebEnginePage::renderProcessTerminated, view_,
                      [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
