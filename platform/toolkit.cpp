@@ -2,11 +2,12 @@
 
 #include "platform/services/real_services.h"
 
-#include <malloc.h>
-
 #include <QCoreApplication>
 #include <QApplication>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace saltlab {
 
@@ -23,6 +24,11 @@ void ensureToolkit() {
   (void)app;
 }
 
-void reclaimMemory() { malloc_trim(0); }
+// Where the C library cannot hand memory back (elsewhere than glibc), nothing.
+void reclaimMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 }  // namespace saltlab

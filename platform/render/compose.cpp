@@ -4,7 +4,11 @@
 // The usual ways of laying a picture on an opaque frame (over, multiply,
 // subtract, scaled) are the frame's own loops; the rarer blend modes go
 // through the toolkit's painter.
-#pragma GCC optimize("O3")  // the per-pixel loops gain much from vectorising
+// The per-pixel loops gain much from vectorising; clang has no such pragma
+// (it vectorises at -O2 already).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -17,6 +21,7 @@
 
 #include "platform/qt/paint_context.h"
 #include "platform/surface/pixel_ops.h"
+#include "platform/vectorised.h"
 
 namespace saltlab {
 
@@ -55,12 +60,12 @@ inline uint32_t overOpaque(uint32_t s, uint32_t d) {
   return a == 255 ? s : (s + px::scale(d, 255 - a)) | 0xFF000000u;
 }
 
-__attribute__((target_clones("avx2", "default"))) void overRow(const uint32_t* s, uint32_t* d, int n,
+SALTLAB_CLONED void overRow(const uint32_t* s, uint32_t* d, int n,
                                                                uint32_t force) {
   for (int i = 0; i < n; ++i) d[i] = overOpaque(s[i] | force, d[i]);
 }
 
-__attribute__((target_clones("avx2", "default"))) void overRowFaded(const uint32_t* s, uint32_t* d, int n,
+SALTLAB_CLONED void overRowFaded(const uint32_t* s, uint32_t* d, int n,
                                                                     uint32_t force, uint32_t o) {
   for (int i = 0; i < n; ++i) d[i] = overOpaque(px::scale(s[i] | force, o), d[i]);
 }
@@ -108,7 +113,7 @@ void over(const Pixels& px, const FrameItem& it, const IntRect& r) {
 }
 
 // Multiply onto an opaque frame: each channel d x (s + 1 - source alpha).
-__attribute__((target_clones("avx2", "default"))) void multiplyRow(const uint32_t* s, uint32_t* d, int n,
+SALTLAB_CLONED void multiplyRow(const uint32_t* s, uint32_t* d, int n,
                                                                    uint32_t o) {
   for (int i = 0; i < n; ++i) {
     uint32_t sp = o == 255 ? s[i] : px::scale(s[i], o);
@@ -159,7 +164,7 @@ void painted(const Pixels& px, const FrameItem& it, const IntRect& r) {
 // channel brightens or darkens by the source around mid-grey; the opacity
 // taken as the painter takes it (whole 256ths, then 255ths) and the result
 // mixed with the frame by it. A clear source pixel leaves the frame as it is.
-__attribute__((target_clones("avx2", "default"))) void overlayRow(const uint32_t* s, uint32_t* d, int n,
+SALTLAB_CLONED void overlayRow(const uint32_t* s, uint32_t* d, int n,
                                                                   uint32_t force, uint32_t o) {
   auto div255 = [](int x) { return (x + (x >> 8) + 0x80) >> 8; };
   for (int i = 0; i < n; ++i) {
@@ -230,7 +235,7 @@ Tap tapAt(bool smooth, double scale, double offset, int n, int at) {
 
 // A picture row sampled at each frame column, once for all the frame rows
 // that read that picture row.
-__attribute__((target_clones("avx2", "default"))) void sampleNearestRow(const uint32_t* row, const Tap* cols,
+SALTLAB_CLONED void sampleNearestRow(const uint32_t* row, const Tap* cols,
                                                                         uint32_t* out, int n, uint32_t force,
                                                                         uint32_t o) {
   for (int i = 0; i < n; ++i) {
@@ -239,7 +244,7 @@ __attribute__((target_clones("avx2", "default"))) void sampleNearestRow(const ui
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void overSampledRow(const uint32_t* s, uint32_t* d, int n) {
+SALTLAB_CLONED void overSampledRow(const uint32_t* s, uint32_t* d, int n) {
   for (int i = 0; i < n; ++i) d[i] = (s[i] >> 24) ? overOpaque(s[i], d[i]) : d[i];
 }
 
@@ -273,7 +278,7 @@ void scaledSmoothOpaqueRow(const uint32_t* row, const Tap* cols, uint32_t* d, in
   for (; i < n; ++i) d[i] = px::mix(row[cols[i].i0], row[cols[i].i1], cols[i].w);
 }
 
-__attribute__((target_clones("avx2", "default"))) void scaledSmoothRow(const uint32_t* row, const Tap* cols,
+SALTLAB_CLONED void scaledSmoothRow(const uint32_t* row, const Tap* cols,
                                                                        uint32_t* d, int n, uint32_t o) {
   for (int i = 0; i < n; ++i) {
     uint32_t s = px::mix(row[cols[i].i0], row[cols[i].i1], cols[i].w);
@@ -481,7 +486,7 @@ void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRec
 
 // ---- pictures laid inside a layer (whose pixels may be clear) ----
 
-__attribute__((target_clones("avx2", "default"))) void overAnyRow(const uint32_t* s, uint32_t* d, int n,
+SALTLAB_CLONED void overAnyRow(const uint32_t* s, uint32_t* d, int n,
                                                                   uint32_t force, uint32_t o) {
   for (int i = 0; i < n; ++i) {
     uint32_t sp = s[i] | force;
@@ -492,7 +497,7 @@ __attribute__((target_clones("avx2", "default"))) void overAnyRow(const uint32_t
 
 // Multiply of premultiplied pixels: each channel s d + s (1 - da) + d (1 - sa),
 // alpha sa + da - sa da.
-__attribute__((target_clones("avx2", "default"))) void multiplyAnyRow(const uint32_t* s, uint32_t* d, int n,
+SALTLAB_CLONED void multiplyAnyRow(const uint32_t* s, uint32_t* d, int n,
                                                                       uint32_t force, uint32_t o) {
   auto div255 = [](uint32_t x) { return (x + (x >> 8) + 0x80) >> 8; };
   for (int i = 0; i < n; ++i) {
