@@ -38,7 +38,7 @@ bool gPlain = false;
 struct Pixels {
   const FrameTarget& t;
   uint32_t* at(int x, int y) const {
-    return reinterpret_cast<uint32_t*>(t.base + static_cast<qsizetype>(y - t.area.y) * t.stride) + (x - t.area.x);
+    return reinterpret_cast<uint32_t*>(t.base + static_cast<std::ptrdiff_t>(y - t.area.y) * t.stride) + (x - t.area.x);
   }
 };
 
@@ -47,7 +47,7 @@ uint32_t opacityByte(double opacity) {
 }
 
 const uint32_t* sourceRow(const FrameItem& it, int x, int y) {
-  return reinterpret_cast<const uint32_t*>(it.image.constScanLine(y - it.rect.y)) + (x - it.rect.x);
+  return it.image.row(y - it.rect.y) + (x - it.rect.x);
 }
 
 void fill(const Pixels& px, const IntRect& r, uint32_t colour) {
@@ -98,7 +98,7 @@ void paintedRuns(const FrameItem& it, const IntRect& r, int y, Lay&& lay) {
 
 // Source over an opaque frame (the source premultiplied, or opaque).
 void over(const Pixels& px, const FrameItem& it, const IntRect& r) {
-  const bool opaqueSource = it.image.format() == QImage::Format_RGB32;
+  const bool opaqueSource = it.image.opaque();
   const uint32_t o = opacityByte(it.opacity), force = opaqueSource ? 0xFF000000u : 0;
   if (o == 0) return;
   for (int y = r.y; y < r.bottom(); ++y)
@@ -155,9 +155,9 @@ void painted(const Pixels& px, const FrameItem& it, const IntRect& r) {
   QImage target(px.t.base, px.t.area.width, px.t.area.height, px.t.stride, QImage::Format_RGB32);
   QPainter p(&target);
   p.translate(-px.t.area.x, -px.t.area.y);
-  p.setCompositionMode(it.mode);
+  p.setCompositionMode(compositionFor(it.mode));
   p.setOpacity(it.opacity);
-  p.drawImage(QPoint(r.x, r.y), it.image, QRect(r.x - it.rect.x, r.y - it.rect.y, r.width, r.height));
+  p.drawImage(QPoint(r.x, r.y), qtImage(it.image), QRect(r.x - it.rect.x, r.y - it.rect.y, r.width, r.height));
 }
 
 // Overlay on an opaque frame, as the toolkit's painter lays it: each
@@ -188,7 +188,7 @@ SALTLAB_CLONED void overlayRow(const uint32_t* s, uint32_t* d, int n,
 }
 
 void overlay(const Pixels& px, const FrameItem& it, const IntRect& r) {
-  const uint32_t force = it.image.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  const uint32_t force = it.image.opaque() ? 0xFF000000u : 0;
   const uint32_t o = (static_cast<uint32_t>(std::clamp(it.opacity, 0.0, 1.0) * 256) * 255) >> 8;
   if (o == 0) return;
   for (int y = r.y; y < r.bottom(); ++y)
@@ -200,9 +200,10 @@ void overlay(const Pixels& px, const FrameItem& it, const IntRect& r) {
 void blitPart(const Pixels& px, const FrameItem& it, const IntRect& r) {
   if (r.empty()) return;
   switch (it.mode) {
-    case QPainter::CompositionMode_SourceOver: over(px, it, r); return;
-    case QPainter::CompositionMode_Multiply: multiply(px, it, r); return;
-    case QPainter::CompositionMode_Overlay:
+    case BlendMode::Normal:
+    case BlendMode::Layer: over(px, it, r); return;
+    case BlendMode::Multiply: multiply(px, it, r); return;
+    case BlendMode::Overlay:
       if (!gPlain) {
         overlay(px, it, r);
         return;
@@ -289,14 +290,14 @@ SALTLAB_CLONED void scaledSmoothRow(const uint32_t* row, const Tap* cols,
 
 // The reference: every frame pixel sampled and laid one by one.
 void scaledPlainly(const Pixels& px, const FrameItem& it, const IntRect& r) {
-  const QImage& img = it.image;
+  const Image& img = it.image;
   const int sw = img.width(), sh = img.height();
-  const uint32_t force = img.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  const uint32_t force = img.opaque() ? 0xFF000000u : 0;
   const uint32_t o = opacityByte(it.opacity);
   for (int y = r.y; y < r.bottom(); ++y) {
     Tap row = tapAt(it.smooth, it.d, it.ty, sh, y);
-    const uint32_t* ra = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i0));
-    const uint32_t* rb = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i1));
+    const uint32_t* ra = img.row(row.i0);
+    const uint32_t* rb = img.row(row.i1);
     for (int x = r.x; x < r.right(); ++x) {
       Tap c = tapAt(it.smooth, it.a, it.tx, sw, x);
       uint32_t s = ra[c.i0] | force;
@@ -349,9 +350,9 @@ void scaled(const Pixels& px, const FrameItem& it, const IntRect& r) {
     scaledPlainly(px, it, r);
     return;
   }
-  const QImage& img = it.image;
+  const Image& img = it.image;
   const int sw = img.width(), sh = img.height();
-  const bool opaqueSource = img.format() == QImage::Format_RGB32;
+  const bool opaqueSource = img.opaque();
   const uint32_t o = opacityByte(it.opacity), force = opaqueSource ? 0xFF000000u : 0;
   if (o == 0) return;
   const FrameColumns& columns = columnsOf(it, r, sw);
@@ -372,9 +373,9 @@ void scaled(const Pixels& px, const FrameItem& it, const IntRect& r) {
     if (row.i0 != lastRow || row.w != lastWeight || !ra) {
       lastRow = row.i0;
       lastWeight = row.w;
-      ra = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i0));
+      ra = img.row(row.i0);
       if (it.smooth) {
-        const uint32_t* rb = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i1));
+        const uint32_t* rb = img.row(row.i1);
         for (int k = lo; k <= hi; ++k)
           blended[k] = row.w ? px::mix(ra[k] | force, rb[k] | force, row.w) : ra[k] | force;
         ra = blended.data();
@@ -515,22 +516,20 @@ SALTLAB_CLONED void multiplyAnyRow(const uint32_t* s, uint32_t* d, int n,
 
 }  // namespace
 
-bool layOnto(PaintContext& ctx, const QImage& picture, QPoint at, QPainter::CompositionMode mode, double opacity) {
-  QImage& target = ctx.image;
-  if (target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied ||
-      ctx.painter.hasClipping() || ctx.painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-      (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_RGB32) ||
-      (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Multiply) ||
-      !(ctx.painter.opacity() >= 1))
+bool layOnto(PaintContext& ctx, const Image& picture, int atX, int atY, BlendMode mode, double opacity) {
+  Image& target = ctx.image;
+  if (target.null() || target.opaque() || ctx.painter.hasClipping() ||
+      ctx.painter.compositionMode() != QPainter::CompositionMode_SourceOver || picture.null() ||
+      (mode != BlendMode::Normal && mode != BlendMode::Multiply) || !(ctx.painter.opacity() >= 1))
     return false;
-  const uint32_t o = opacityByte(opacity), force = picture.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  const uint32_t o = opacityByte(opacity), force = picture.opaque() ? 0xFF000000u : 0;
   if (o == 0) return true;
-  const QRect r = QRect(at, picture.size()).intersected(target.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    const uint32_t* s = reinterpret_cast<const uint32_t*>(picture.constScanLine(y - at.y())) + (r.left() - at.x());
-    uint32_t* d = reinterpret_cast<uint32_t*>(target.scanLine(y)) + r.left();
-    if (mode == QPainter::CompositionMode_Multiply) multiplyAnyRow(s, d, r.width(), force, o);
-    else overAnyRow(s, d, r.width(), force, o);
+  const IntRect r = IntRect{atX, atY, picture.width(), picture.height()}.intersected(target.rect());
+  for (int y = r.y; y < r.bottom(); ++y) {
+    const uint32_t* s = picture.row(y - atY) + (r.x - atX);
+    uint32_t* d = target.row(y) + r.x;
+    if (mode == BlendMode::Multiply) multiplyAnyRow(s, d, r.width, force, o);
+    else overAnyRow(s, d, r.width, force, o);
   }
   return true;
 }
@@ -538,15 +537,15 @@ bool layOnto(PaintContext& ctx, const QImage& picture, QPoint at, QPainter::Comp
 void setPlainComposition(bool on) { gPlain = on; }
 bool plainComposition() { return gPlain; }
 
-std::shared_ptr<const Coverage> Coverage::of(const QImage& img) {
+std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
   auto c = std::make_shared<Coverage>();
   const int w = img.width(), h = img.height();
-  const uint32_t force = img.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  const uint32_t force = img.opaque() ? 0xFF000000u : 0;
   c->runs = (w + kRun - 1) / kRun;
   c->kind.assign(static_cast<size_t>(c->runs) * h, Clear);
   c->colour.assign(c->kind.size(), 0);
   for (int y = 0; y < h; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    const uint32_t* row = img.row(y);
     const size_t at = static_cast<size_t>(y) * c->runs;
     for (int k = 0; k < c->runs; ++k) {
       const int x0 = k * kRun, end = std::min(w, x0 + kRun);
@@ -580,11 +579,10 @@ void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, 
   }
 }
 
-void drawRegion(QImage& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
+void drawRegion(Image& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
                 uint32_t background) {
-  if (target.isNull()) return;
-  drawRegion(FrameTarget{target.bits(), target.bytesPerLine(), {0, 0, target.width(), target.height()}}, items,
-             areas, background);
+  if (target.null()) return;
+  drawRegion(FrameTarget{target.bits(), target.stride(), target.rect()}, items, areas, background);
 }
 
 }  // namespace saltlab

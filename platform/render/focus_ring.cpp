@@ -106,10 +106,10 @@ void recordFocusRing(const Stage& stage, double scale, Point offset, std::vector
     FrameItem item;
     item.key = key++;
     item.rect = {area.x(), area.y(), area.width(), area.height()};
-    item.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    item.image.fill(0);
+    item.image = Image(area.width(), area.height());
     {
-      QPainter p(&item.image);
+      QImage qi = qtImage(item.image);
+      QPainter p(&qi);
       p.translate(-area.x(), -area.y());
       paint(p);
     }

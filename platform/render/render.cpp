@@ -25,48 +25,17 @@ QColor toQColor(uint32_t rgb, double alpha) {
   return c;
 }
 
-QImage wrap(BitmapSurface& s) {
-  if (s.width() == 0 || s.height() == 0) return {};
-  return QImage(reinterpret_cast<uchar*>(s.data()), s.width(), s.height(), s.width() * 4,
-                s.transparent() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+QImage qtImage(Image& img) {
+  if (img.null()) return {};
+  return QImage(img.bits(), img.width(), img.height(), img.stride(),
+                img.opaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage wrapConst(const BitmapSurface& s) {
-  if (s.width() == 0 || s.height() == 0) return {};
-  return QImage(reinterpret_cast<const uchar*>(s.data()), s.width(), s.height(), s.width() * 4,
-                s.transparent() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+QImage qtImage(const Image& img) {
+  if (img.null()) return {};
+  return QImage(img.bits(), img.width(), img.height(), img.stride(),
+                img.opaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
 }
-
-namespace {
-
-struct LeafCache {
-  uint64_t content = 0;
-  double sx = 0, sy = 0;
-  QImage image;
-  int dx = 0, dy = 0;  // pixel offset of the image from the object's origin
-  IntRect solid;       // where the image is one opaque colour (its own pixels)
-  uint32_t solidColour = 0;
-  IntRect opaque;      // where the image is all opaque (its own pixels)
-  std::shared_ptr<const Coverage> coverage;
-};
-
-// The inside of a picture (less the edges that antialiasing may have left
-// partly clear) where it is all opaque, or none: a backdrop hides what lies
-// beneath it.
-IntRect opaqueInside(const QImage& img) {
-  constexpr int kEdge = 2;
-  const int w = img.width(), h = img.height();
-  if (w < 16 + 2 * kEdge || h < 16 + 2 * kEdge) return {};
-  for (int y = kEdge; y < h - kEdge; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-    uint32_t all = 0xFF000000u;
-    for (int x = kEdge; x < w - kEdge; ++x) all &= row[x];
-    if ((all >> 24) != 0xFF) return {};
-  }
-  return {kEdge, kEdge, w - 2 * kEdge, h - 2 * kEdge};
-}
-
-bool blittable(const Matrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
 
 QPainter::CompositionMode compositionFor(BlendMode b) {
   switch (b) {
@@ -81,6 +50,37 @@ QPainter::CompositionMode compositionFor(BlendMode b) {
     default: return QPainter::CompositionMode_SourceOver;
   }
 }
+
+namespace {
+
+struct LeafCache {
+  uint64_t content = 0;
+  double sx = 0, sy = 0;
+  Image image;
+  int dx = 0, dy = 0;  // pixel offset of the image from the object's origin
+  IntRect solid;       // where the image is one opaque colour (its own pixels)
+  uint32_t solidColour = 0;
+  IntRect opaque;      // where the image is all opaque (its own pixels)
+  std::shared_ptr<const Coverage> coverage;
+};
+
+// The inside of a picture (less the edges that antialiasing may have left
+// partly clear) where it is all opaque, or none: a backdrop hides what lies
+// beneath it.
+IntRect opaqueInside(const Image& img) {
+  constexpr int kEdge = 2;
+  const int w = img.width(), h = img.height();
+  if (w < 16 + 2 * kEdge || h < 16 + 2 * kEdge) return {};
+  for (int y = kEdge; y < h - kEdge; ++y) {
+    const uint32_t* row = img.row(y);
+    uint32_t all = 0xFF000000u;
+    for (int x = kEdge; x < w - kEdge; ++x) all &= row[x];
+    if ((all >> 24) != 0xFF) return {};
+  }
+  return {kEdge, kEdge, w - 2 * kEdge, h - 2 * kEdge};
+}
+
+bool blittable(const Matrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
 
 uint8_t clamp255(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
@@ -109,13 +109,13 @@ void applyColorTransform(BitmapSurface& s, const ColorTransform& t) {
 }
 
 // Subtract blend: the destination's colour minus the source's, held at 0.
-void subtractOnto(QImage& dst, const QImage& src, QPoint at, double opacity) {
-  QRect r = QRect(at, src.size()).intersected(dst.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    auto* d = reinterpret_cast<uint32_t*>(dst.scanLine(y));
-    auto* s = reinterpret_cast<const uint32_t*>(src.constScanLine(y - at.y()));
-    for (int x = r.left(); x <= r.right(); ++x) {
-      uint32_t sp = s[x - at.x()];
+void subtractOnto(Image& dst, const Image& src, int atX, int atY, double opacity) {
+  IntRect r = IntRect{atX, atY, src.width(), src.height()}.intersected(dst.rect());
+  for (int y = r.y; y < r.bottom(); ++y) {
+    uint32_t* d = dst.row(y);
+    const uint32_t* s = src.row(y - atY);
+    for (int x = r.x; x < r.right(); ++x) {
+      uint32_t sp = s[x - atX];
       if (!(sp >> 24)) continue;
       uint32_t dp = d[x];
       auto ch = [&](int sh) {
@@ -199,7 +199,7 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   local = local.adjusted(1);
   // Only what can reach the target (plus the filters' reach) is drawn.
   Rect visible = m.inverted().mapRect({0, 0, double(ctx.image.width()), double(ctx.image.height())});
-  if (ctx.record) visible = m.inverted().mapRect({0, 0, double(ctx.frameSize.width()), double(ctx.frameSize.height())});
+  if (ctx.record) visible = m.inverted().mapRect({0, 0, double(ctx.frameWidth), double(ctx.frameHeight)});
   Rect lr = local.intersected(visible.adjusted(pad + 2));
   if (lr.empty()) return;
   double s = std::sqrt(std::abs(m.determinant()));
@@ -241,10 +241,11 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
       std::memcpy(pixels.data(), fresh->unfiltered.data(), static_cast<size_t>(w) * h * 4);
     } else {
       {
-        QImage li = wrap(pixels);
+        Image layerImage = Image::over(pixels);
+        QImage li = qtImage(layerImage);
         QPainter lp(&li);
         lp.setRenderHint(QPainter::Antialiasing, ctx.antialias);
-        PaintContext lctx(li, lp);
+        PaintContext lctx(layerImage, lp);
         lctx.antialias = ctx.antialias;
         lctx.smoothBitmaps = ctx.smoothBitmaps;
         lctx.record = nullptr;
@@ -271,7 +272,8 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   const BitmapSurface& layer = cache->layer;
 
   Matrix layerToTarget = Matrix::scaling(1 / s, 1 / s).then(Matrix::translation(lr.x, lr.y)).then(m);
-  QImage li = wrapConst(layer);
+  const Image li = Image::over(const_cast<uint32_t*>(layer.data()), layer.width(), layer.height(),
+                               static_cast<std::ptrdiff_t>(layer.width()) * 4, Image::Format::Premultiplied, cache);
   const bool aligned = blittable(layerToTarget) && std::abs(layerToTarget.a - 1) < 1e-9 &&
                        std::abs(layerToTarget.d - 1) < 1e-9;
   // The layer's pixels: its subtree, drawn at this scale over this area
@@ -282,14 +284,14 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
     // Bring the layer into target pixels first.
     Rect dr = layerToTarget.mapRect({0, 0, double(w), double(h)});
     QPoint at(static_cast<int>(std::floor(dr.x)), static_cast<int>(std::floor(dr.y)));
-    QImage tmp(static_cast<int>(std::ceil(dr.right())) - at.x() + 1,
-               static_cast<int>(std::ceil(dr.bottom())) - at.y() + 1, QImage::Format_ARGB32_Premultiplied);
-    tmp.fill(0);
+    Image tmp(static_cast<int>(std::ceil(dr.right())) - at.x() + 1,
+              static_cast<int>(std::ceil(dr.bottom())) - at.y() + 1);
     {
-      QPainter tp(&tmp);
+      QImage ti = qtImage(tmp);
+      QPainter tp(&ti);
       tp.setRenderHint(QPainter::SmoothPixmapTransform, true);
       tp.setTransform(toQt(layerToTarget.then(Matrix::translation(-at.x(), -at.y()))));
-      tp.drawImage(0, 0, li);
+      tp.drawImage(0, 0, qtImage(li));
     }
     if (ctx.record) {
       FrameItem item;
@@ -298,12 +300,12 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
       item.signature = nextSerial();
       item.rect = {at.x(), at.y(), tmp.width(), tmp.height()};
       item.image = tmp;
-      item.mode = compositionFor(o.blendMode());
+      item.mode = o.blendMode();
       item.opacity = op;
       ctx.record->push_back(std::move(item));
       return;
     }
-    subtractOnto(ctx.image, tmp, at, op);
+    subtractOnto(ctx.image, tmp, at.x(), at.y(), op);
     return;
   }
   if (ctx.record) {
@@ -315,13 +317,11 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
     const IntRect drawn = layer.drawnRect();
     if (drawn.empty()) return;
     item.rect = {at.x() + drawn.x, at.y() + drawn.y, drawn.width, drawn.height};
-    item.image = QImage(li.constBits() + drawn.y * li.bytesPerLine() + drawn.x * 4, drawn.width, drawn.height,
-                        li.bytesPerLine(), li.format());
-    item.keep = cache;
+    item.image = li.part(drawn);
     // A layer shown again as it was: its runs are worth knowing.
     if (drawnBefore && !cache->coverage) cache->coverage = Coverage::of(item.image);
     item.coverage = cache->coverage;
-    item.mode = compositionFor(o.blendMode());
+    item.mode = o.blendMode();
     item.opacity = op;
     item.signature = mixed(mixed(mixed(mixed(content, uint64_t(at.x())), uint64_t(at.y())), bitsOf(op)),
                            uint64_t(item.mode));
@@ -330,7 +330,7 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   }
   QPainter& p = ctx.painter;
   const QPoint at(static_cast<int>(std::lround(layerToTarget.tx)), static_cast<int>(std::lround(layerToTarget.ty)));
-  if (aligned && layOnto(ctx, li, at, compositionFor(o.blendMode()), op)) return;
+  if (aligned && layOnto(ctx, li, at.x(), at.y(), o.blendMode(), op)) return;
   p.save();
   p.setCompositionMode(compositionFor(o.blendMode()));
   p.setOpacity(op);
@@ -338,11 +338,11 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
     p.resetTransform();
     p.drawImage(QPoint(static_cast<int>(std::lround(layerToTarget.tx)),
                        static_cast<int>(std::lround(layerToTarget.ty))),
-                li);
+                qtImage(li));
   } else {
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.setTransform(toQt(layerToTarget));
-    p.drawImage(0, 0, li);
+    p.drawImage(0, 0, qtImage(li));
   }
   p.restore();
 }
@@ -374,31 +374,27 @@ void renderTree(const DisplayObject& o, PaintContext& ctx, const Matrix& toTarge
   paintSelfAndChildren(o, ctx, toTarget, opacity);
 }
 
-void PaintContext::drawImage(const QImage& img, const Rect& localRect, bool smooth) {
-  drawImageAs(img, localRect, smooth, img.cacheKey(), nullptr);
-}
-
 void PaintContext::drawSurface(const BitmapSurface& surface, const Rect& localRect, bool smooth) {
   // Effects' surfaces are mostly clear: a step of the plume is its band only.
   const IntRect drawn = surface.drawnRect();
   if (drawn.empty()) return;
-  drawImageAs(wrapConst(surface), localRect, smooth, surface.version(), &drawn);
+  drawImageAs(Image::over(surface), localRect, smooth, surface.version(), &drawn);
 }
 
 namespace {
 
 // `paint` drawn through `m` (any affine map) into an image of its own at
 // whole-pixel offset, so that it can be laid on a frame like a blit.
-QImage transformedPicture(const Rect& local, const Matrix& m, bool antialias,
-                          const std::function<void(QPainter&)>& paint, QPoint& at) {
+Image transformedPicture(const Rect& local, const Matrix& m, bool antialias,
+                         const std::function<void(QPainter&)>& paint, QPoint& at) {
   Rect dr = m.mapRect(local.adjusted(1));
   int x0 = static_cast<int>(std::floor(dr.x)), y0 = static_cast<int>(std::floor(dr.y));
   int w = std::clamp(static_cast<int>(std::ceil(dr.right())) - x0, 1, 8192);
   int h = std::clamp(static_cast<int>(std::ceil(dr.bottom())) - y0, 1, 8192);
-  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-  img.fill(0);
+  Image img(w, h);
   {
-    QPainter p(&img);
+    QImage qi = qtImage(img);
+    QPainter p(&qi);
     p.setRenderHint(QPainter::Antialiasing, antialias);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -428,9 +424,9 @@ IntRect solidInside(const Drawing& d, double sx, double sy, int dx, int dy, uint
 
 }  // namespace
 
-void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version,
+void PaintContext::drawImageAs(const Image& img, const Rect& localRect, bool smooth, uint64_t version,
                                const IntRect* drawn) {
-  if (img.isNull()) return;
+  if (img.null()) return;
   Matrix m = Matrix::scaling(localRect.width / img.width(), localRect.height / img.height())
                  .then(Matrix::translation(localRect.x, localRect.y))
                  .then(device);
@@ -446,8 +442,7 @@ void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool sm
       if (drawn && !(*drawn == IntRect{0, 0, img.width(), img.height()})) {
         // The drawn part only, in place: the image shares the pixels.
         item.rect = {at.x() + drawn->x, at.y() + drawn->y, drawn->width, drawn->height};
-        item.image = QImage(img.constBits() + drawn->y * img.bytesPerLine() + drawn->x * 4, drawn->width,
-                            drawn->height, img.bytesPerLine(), img.format());
+        item.image = img.part(*drawn);
       }
     } else if (blittable(m)) {
       item.kind = FrameItem::Scaled;
@@ -474,12 +469,12 @@ void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool sm
       QPoint at;
       item.image = transformedPicture({0, 0, double(img.width()), double(img.height())},
                                       Matrix::scaling(1, 1).then(m), false,
-                                      [&](QPainter& p) { p.drawImage(0, 0, img); }, at);
+                                      [&](QPainter& p) { p.drawImage(0, 0, qtImage(img)); }, at);
       item.rect = {at.x(), at.y(), item.image.width(), item.image.height()};
     }
     item.signature = mixed(matrixSignature(mixed(version, smooth), m), bitsOf(opacity));
     // An opaque bitmap, unturned, hides all it covers.
-    if (blittable(m) && img.format() == QImage::Format_RGB32 && opacity >= 1) item.opaque = item.rect;
+    if (blittable(m) && img.opaque() && opacity >= 1) item.opaque = item.rect;
     if (!item.rect.empty()) record->push_back(std::move(item));
     return;
   }
@@ -487,11 +482,11 @@ void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool sm
   painter.setOpacity(opacity);
   if (unit) {
     painter.resetTransform();
-    painter.drawImage(QPoint(static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty))), img);
+    painter.drawImage(QPoint(static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty))), qtImage(img));
   } else {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     painter.setTransform(toQt(m));
-    painter.drawImage(0, 0, img);
+    painter.drawImage(0, 0, qtImage(img));
   }
   painter.restore();
 }
@@ -546,10 +541,10 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     int x1 = static_cast<int>(std::ceil(local.right() * m.a)) + 1;
     int y1 = static_cast<int>(std::ceil(local.bottom() * m.d)) + 1;
     int w = std::clamp(x1 - x0, 1, 8192), h = std::clamp(y1 - y0, 1, 8192);
-    cache->image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-    cache->image.fill(0);
+    cache->image = Image(w, h);
     {
-      QPainter cp(&cache->image);
+      QImage ci = qtImage(cache->image);
+      QPainter cp(&ci);
       cp.setRenderHint(QPainter::Antialiasing, antialias);
       cp.setRenderHint(QPainter::TextAntialiasing, true);
       cp.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -585,36 +580,37 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     record->push_back(std::move(item));
     return;
   }
-  if (layOnto(*this, cache->image, at, QPainter::CompositionMode_SourceOver, opacity)) return;
+  if (layOnto(*this, cache->image, at.x(), at.y(), BlendMode::Normal, opacity)) return;
   painter.save();
   painter.resetTransform();
   painter.setOpacity(opacity);
-  painter.drawImage(at, cache->image);
+  painter.drawImage(at, qtImage(cache->image));
   painter.restore();
 }
 
-void recordStage(const Stage& stage, QSize size, double scale, QPointF offset, std::vector<FrameItem>& out) {
+void recordStage(const Stage& stage, int width, int height, double scale, Point offset, std::vector<FrameItem>& out) {
   ensureToolkit();
-  QImage none;
+  Image none;
   QPainter unused;
   PaintContext ctx(none, unused);
   ctx.antialias = true;
   ctx.record = &out;
-  ctx.frameSize = size;
-  Matrix root = stage.localMatrix().then(Matrix::scaling(scale, scale)).then(Matrix::translation(offset.x(), offset.y()));
+  ctx.frameWidth = width;
+  ctx.frameHeight = height;
+  Matrix root = stage.localMatrix().then(Matrix::scaling(scale, scale)).then(Matrix::translation(offset.x, offset.y));
   if (!stage.visible() || stage.alpha() <= 0) return;
   if (needsLayer(stage))
     renderLayered(stage, ctx, root, stage.alpha());
   else
     paintSelfAndChildren(stage, ctx, root, stage.alpha());
   // The keyboard focus ring lies over everything, in steps of its own.
-  recordFocusRing(stage, scale, {offset.x(), offset.y()}, out);
+  recordFocusRing(stage, scale, offset, out);
 }
 
-void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF offset) {
+void renderStageInto(const Stage& stage, Image& target, double scale, Point offset) {
   std::vector<FrameItem> items;
-  recordStage(stage, target.size(), scale, offset, items);
-  drawRegion(target, items, {IntRect{0, 0, target.width(), target.height()}}, stage.backgroundColor());
+  recordStage(stage, target.width(), target.height(), scale, offset, items);
+  drawRegion(target, items, {target.rect()}, stage.backgroundColor());
 }
 
 BitmapSurface renderStage(const Stage& stage, double scale) {
@@ -622,7 +618,7 @@ BitmapSurface renderStage(const Stage& stage, double scale) {
   int w = std::max(1, static_cast<int>(std::ceil(stage.stageWidth() * scale)));
   int h = std::max(1, static_cast<int>(std::ceil(stage.stageHeight() * scale)));
   BitmapSurface out(w, h, false, 0xFF000000 | stage.backgroundColor());
-  QImage img = wrap(out);
+  Image img = Image::over(out);
   renderStageInto(stage, img, scale);
   out.touch();
   return out;
@@ -632,12 +628,13 @@ static void drawIntoImpl(BitmapSurface& target, const std::function<void(PaintCo
                          const Matrix& matrix, const ColorTransform& colour, BlendMode blend,
                          const IntRect* clip, bool smoothing) {
   ensureToolkit();
-  QImage img = wrap(target);
-  if (img.isNull()) return;
+  Image timg = Image::over(target);
+  if (timg.null()) return;
+  QImage img = qtImage(timg);
   bool simple = colour.identity() && blend == BlendMode::Normal;
   QPainter p(&img);
   if (clip) p.setClipRect(QRect(clip->x, clip->y, clip->width, clip->height));
-  PaintContext ctx(img, p);
+  PaintContext ctx(timg, p);
   ctx.smoothBitmaps = smoothing;
   if (simple) {
     paint(ctx, matrix);
@@ -645,27 +642,26 @@ static void drawIntoImpl(BitmapSurface& target, const std::function<void(PaintCo
     // Through a layer the size of the target, so the colour transform and
     // blend apply to what is drawn only.
     BitmapSurface layer(target.width(), target.height(), true, 0);
-    QImage li = wrap(layer);
+    Image limg = Image::over(layer);
+    QImage li = qtImage(limg);
     {
       QPainter lp(&li);
-      PaintContext lctx(li, lp);
+      PaintContext lctx(limg, lp);
       lctx.smoothBitmaps = smoothing;
       paint(lctx, matrix);
     }
     if (!colour.identity()) applyColorTransform(layer, colour);
     if (blend == BlendMode::Subtract) {
       p.end();
-      QImage whole = li;
+      Image whole = limg;
       if (clip) {
-        QImage masked(li.size(), li.format());
-        masked.fill(0);
-        QPainter mp(&masked);
-        mp.setClipRect(QRect(clip->x, clip->y, clip->width, clip->height));
-        mp.drawImage(0, 0, li);
-        mp.end();
+        // Only what lies inside the clip.
+        Image masked(limg.width(), limg.height());
+        const IntRect c = clip->intersected(limg.rect());
+        for (int y = c.y; y < c.bottom(); ++y) std::memcpy(masked.row(y) + c.x, limg.row(y) + c.x, c.width * 4u);
         whole = masked;
       }
-      subtractOnto(img, whole, QPoint(0, 0), 1.0);
+      subtractOnto(timg, whole, 0, 0, 1.0);
     } else {
       p.setCompositionMode(compositionFor(blend));
       p.drawImage(0, 0, li);
@@ -695,7 +691,8 @@ void drawInto(BitmapSurface& target, const DisplayObject& source, const Matrix& 
 
 void drawInto(BitmapSurface& target, const BitmapSurface& source, const Matrix& matrix,
               const ColorTransform& colour, BlendMode blend, const IntRect* clip, bool smoothing) {
-  QImage src = wrapConst(source);
+  const Image srcImage = Image::over(source);
+  QImage src = qtImage(srcImage);
   drawIntoImpl(
       target,
       [&](PaintContext& ctx, const Matrix& m) {
@@ -712,7 +709,7 @@ void drawInto(BitmapSurface& target, const BitmapSurface& source, const Matrix& 
 
 bool savePng(const BitmapSurface& s, const std::string& path) {
   ensureToolkit();
-  QImage img = wrapConst(s).convertToFormat(QImage::Format_ARGB32);
+  QImage img = qtImage(Image::over(s)).convertToFormat(QImage::Format_ARGB32);
   return img.save(QString::fromStdString(path), "PNG");
 }
 
