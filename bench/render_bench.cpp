@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/display/media_display.h"
-#include "platform/qt/paint_context.h"
+#include "platform/render/paint_context.h"
 #include "platform/random.h"
 #include "platform/render/render.h"
 #include "platform/display/stage.h"

@@ -1,9 +1,6 @@
 #include "platform/diagnostics.h"
 
-#include <QLoggingCategory>
-
-
-Q_LOGGING_CATEGORY(saltlabLog, "saltlab", QtInfoMsg)
+#include "platform/backend.h"
 
 namespace saltlab {
 
@@ -64,7 +61,7 @@ std::string logLine(const std::string& text) {
 
 void diag(const std::string& text) {
   const std::string line = logLine(text);
-  qCInfo(saltlabLog).noquote() << QString::fromStdString(line);
+  backend().log(line);
   if (sink()) sink()(line);
 }
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/qt/paint_context.h"
+#include "platform/render/paint_context.h"
 #include "platform/qt/stage_accessible.h"
 
 namespace saltlab {

@@ -1,16 +1,13 @@
 // Laying a frame's steps onto pixels. Each piece of an area is drawn from
 // the topmost step that hides it upwards: a step's plain inside is filled
 // and its opaque inside copied, and nothing beneath either is drawn at all.
-// The usual ways of laying a picture on an opaque frame (over, multiply,
-// subtract, scaled) are the frame's own loops; the rarer blend modes go
-// through the toolkit's painter.
+// Every way of laying a picture on an opaque frame (over, the blend modes,
+// subtract, scaled) is the frame's own loop.
 // The per-pixel loops gain much from vectorising; clang has no such pragma
 // (it vectorises at -O2 already).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("O3")
 #endif
-#include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -19,7 +16,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/qt/paint_context.h"
+#include "platform/backend.h"
+#include "platform/render/paint_context.h"
 #include "platform/surface/pixel_ops.h"
 #include "platform/vectorised.h"
 
@@ -48,6 +46,79 @@ uint32_t opacityByte(double opacity) {
 
 const uint32_t* sourceRow(const FrameItem& it, int x, int y) {
   return it.image.row(y - it.rect.y) + (x - it.rect.x);
+}
+
+// ---- the blend modes other than over and multiply ----
+
+// The opacity of a blend as the toolkit's painter takes it: whole 256ths,
+// then 255ths.
+uint32_t blendOpacity(double opacity) {
+  return (static_cast<uint32_t>(std::clamp(opacity, 0.0, 1.0) * 256) * 255) >> 8;
+}
+
+inline int div255(int x) { return (x + (x >> 8) + 0x80) >> 8; }
+
+// `x` at a / 255 plus `y` at b / 255, channel by channel (a + b = 255).
+inline uint32_t interpolate255(uint32_t x, uint32_t a, uint32_t y, uint32_t b) {
+  uint32_t t = (x & 0xFF00FFu) * a + (y & 0xFF00FFu) * b;
+  t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+  x = ((x >> 8) & 0xFF00FFu) * a + ((y >> 8) & 0xFF00FFu) * b;
+  x = (x + ((x >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+  return x | t;
+}
+
+// One colour channel of premultiplied source s (alpha sa) on destination d
+// (alpha da), by the usual definitions of each mode.
+template <BlendMode M>
+inline int channel(int d, int s, int da, int sa) {
+  const int rest = s * (255 - da) + d * (255 - sa);
+  if constexpr (M == BlendMode::Screen) {
+    return 255 - div255((255 - d) * (255 - s));
+  } else if constexpr (M == BlendMode::Lighten) {
+    return div255(std::max(s * da, d * sa) + rest);
+  } else if constexpr (M == BlendMode::Darken) {
+    return div255(std::min(s * da, d * sa) + rest);
+  } else if constexpr (M == BlendMode::Difference) {
+    return s + d - div255(2 * std::min(s * da, d * sa));
+  } else if constexpr (M == BlendMode::HardLight) {
+    return 2 * s < sa ? div255(2 * s * d + rest) : div255(sa * da - 2 * (da - d) * (sa - s) + rest);
+  } else {  // Overlay
+    return 2 * d < da ? div255(2 * s * d + rest) : div255(sa * da - 2 * (da - d) * (sa - s) + rest);
+  }
+}
+
+template <BlendMode M>
+void blendRowOf(const uint32_t* s, uint32_t* d, int n, uint32_t force, uint32_t o) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t sp = s[i] | force, dp = d[i];
+    uint32_t out;
+    if constexpr (M == BlendMode::Add) {
+      out = 0;
+      for (int sh = 0; sh < 32; sh += 8)
+        out |= std::min<uint32_t>(255, ((sp >> sh) & 0xFF) + ((dp >> sh) & 0xFF)) << sh;
+    } else {
+      const int sa = static_cast<int>(sp >> 24), da = static_cast<int>(dp >> 24);
+      out = static_cast<uint32_t>(255 - div255((255 - sa) * (255 - da))) << 24;
+      for (int sh = 0; sh < 24; sh += 8)
+        out |= static_cast<uint32_t>(channel<M>((dp >> sh) & 0xFF, (sp >> sh) & 0xFF, da, sa)) << sh;
+    }
+    d[i] = o == 255 ? out : interpolate255(out, o, dp, 255 - o);
+  }
+}
+
+// Lays a row of `s` on `d` with mode `m` (screen, add, overlay, lighten,
+// darken, difference, hard light) at opacity `o` (blendOpacity).
+void blendRow(BlendMode m, const uint32_t* s, uint32_t* d, int n, uint32_t force, uint32_t o) {
+  switch (m) {
+    case BlendMode::Screen: return blendRowOf<BlendMode::Screen>(s, d, n, force, o);
+    case BlendMode::Add: return blendRowOf<BlendMode::Add>(s, d, n, force, o);
+    case BlendMode::Lighten: return blendRowOf<BlendMode::Lighten>(s, d, n, force, o);
+    case BlendMode::Darken: return blendRowOf<BlendMode::Darken>(s, d, n, force, o);
+    case BlendMode::Difference: return blendRowOf<BlendMode::Difference>(s, d, n, force, o);
+    case BlendMode::HardLight: return blendRowOf<BlendMode::HardLight>(s, d, n, force, o);
+    case BlendMode::Overlay: return blendRowOf<BlendMode::Overlay>(s, d, n, force, o);
+    default: return;
+  }
 }
 
 void fill(const Pixels& px, const IntRect& r, uint32_t colour) {
@@ -150,14 +221,11 @@ void subtract(const Pixels& px, const FrameItem& it, const IntRect& r) {
   }
 }
 
-// The other blend modes, through the toolkit's painter.
-void painted(const Pixels& px, const FrameItem& it, const IntRect& r) {
-  QImage target(px.t.base, px.t.area.width, px.t.area.height, px.t.stride, QImage::Format_RGB32);
-  QPainter p(&target);
-  p.translate(-px.t.area.x, -px.t.area.y);
-  p.setCompositionMode(compositionFor(it.mode));
-  p.setOpacity(it.opacity);
-  p.drawImage(QPoint(r.x, r.y), qtImage(it.image), QRect(r.x - it.rect.x, r.y - it.rect.y, r.width, r.height));
+// The other blend modes on an opaque frame, by the loops laid in layers too.
+void blended(const Pixels& px, const FrameItem& it, const IntRect& r) {
+  const uint32_t force = it.image.opaque() ? 0xFF000000u : 0, o = blendOpacity(it.opacity);
+  if (o == 0) return;
+  for (int y = r.y; y < r.bottom(); ++y) blendRow(it.mode, sourceRow(it, r.x, y), px.at(r.x, y), r.width, force, o);
 }
 
 // Overlay on an opaque frame, as the toolkit's painter lays it: each
@@ -208,8 +276,8 @@ void blitPart(const Pixels& px, const FrameItem& it, const IntRect& r) {
         overlay(px, it, r);
         return;
       }
-      [[fallthrough]];  // the reference: the toolkit's own
-    default: painted(px, it, r); return;
+      [[fallthrough]];  // the reference: the loop for any frame
+    default: blended(px, it, r); return;
   }
 }
 
@@ -518,20 +586,33 @@ SALTLAB_CLONED void multiplyAnyRow(const uint32_t* s, uint32_t* d, int n,
 
 bool layOnto(PaintContext& ctx, const Image& picture, int atX, int atY, BlendMode mode, double opacity) {
   Image& target = ctx.image;
-  if (target.null() || target.opaque() || ctx.painter.hasClipping() ||
-      ctx.painter.compositionMode() != QPainter::CompositionMode_SourceOver || picture.null() ||
-      (mode != BlendMode::Normal && mode != BlendMode::Multiply) || !(ctx.painter.opacity() >= 1))
-    return false;
-  const uint32_t o = opacityByte(opacity), force = picture.opaque() ? 0xFF000000u : 0;
-  if (o == 0) return true;
-  const IntRect r = IntRect{atX, atY, picture.width(), picture.height()}.intersected(target.rect());
+  if (target.null() || picture.null()) return true;
+  const bool over = mode == BlendMode::Normal || mode == BlendMode::Layer;
+  // Plain pictures on an opaque target, or within a clip or a fade, the
+  // backend draws.
+  if (over && (target.opaque() || ctx.clip || (ctx.canvas && !(ctx.canvas->opacity() >= 1)))) return false;
+  layPicture(target, picture, atX, atY, mode, opacity, ctx.clip ? *ctx.clip : target.rect());
+  return true;
+}
+
+void layPicture(Image& target, const Image& picture, int atX, int atY, BlendMode mode, double opacity,
+                const IntRect& within) {
+  if (mode == BlendMode::Subtract) mode = BlendMode::Normal;
+  const bool own = mode == BlendMode::Normal || mode == BlendMode::Layer || mode == BlendMode::Multiply;
+  const uint32_t o = own ? opacityByte(opacity) : blendOpacity(opacity), force = picture.opaque() ? 0xFF000000u : 0;
+  if (o == 0) return;
+  const IntRect r =
+      IntRect{atX, atY, picture.width(), picture.height()}.intersected(target.rect()).intersected(within);
   for (int y = r.y; y < r.bottom(); ++y) {
     const uint32_t* s = picture.row(y - atY) + (r.x - atX);
     uint32_t* d = target.row(y) + r.x;
     if (mode == BlendMode::Multiply) multiplyAnyRow(s, d, r.width, force, o);
-    else overAnyRow(s, d, r.width, force, o);
+    else if (own) overAnyRow(s, d, r.width, force, o);
+    else blendRow(mode, s, d, r.width, force, o);
   }
-  return true;
+  if (target.opaque())
+    for (int y = r.y; y < r.bottom(); ++y)
+      for (uint32_t* d = target.row(y) + r.x, *e = d + r.width; d < e; ++d) *d |= 0xFF000000u;
 }
 
 void setPlainComposition(bool on) { gPlain = on; }

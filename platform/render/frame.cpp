@@ -11,7 +11,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/qt/paint_context.h"
+#include "platform/render/paint_context.h"
 #include "platform/text/glyphs.h"
 
 namespace saltlab {

@@ -1,55 +1,19 @@
-// The software renderer: draws the display tree with the toolkit's raster
-// painter. Leaves are rasterised once per output scale and blitted while
+// The software renderer: draws the display tree through the backend's
+// canvas. Leaves are rasterised once per output scale and blitted while
 // their content stays the same; objects with a blend mode, a colour
 // transform or filters are drawn into a layer of their own first.
 #include "platform/render/render.h"
 
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/display/media_display.h"
-#include "platform/qt/paint_context.h"
+#include "platform/render/paint_context.h"
 #include "platform/toolkit.h"
 
 namespace saltlab {
-
-QTransform toQt(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
-
-QColor toQColor(uint32_t rgb, double alpha) {
-  QColor c((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-  c.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
-  return c;
-}
-
-QImage qtImage(Image& img) {
-  if (img.null()) return {};
-  return QImage(img.bits(), img.width(), img.height(), img.stride(),
-                img.opaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-}
-
-QImage qtImage(const Image& img) {
-  if (img.null()) return {};
-  return QImage(img.bits(), img.width(), img.height(), img.stride(),
-                img.opaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-}
-
-QPainter::CompositionMode compositionFor(BlendMode b) {
-  switch (b) {
-    case BlendMode::Multiply: return QPainter::CompositionMode_Multiply;
-    case BlendMode::Screen: return QPainter::CompositionMode_Screen;
-    case BlendMode::Add: return QPainter::CompositionMode_Plus;
-    case BlendMode::Overlay: return QPainter::CompositionMode_Overlay;
-    case BlendMode::Lighten: return QPainter::CompositionMode_Lighten;
-    case BlendMode::Darken: return QPainter::CompositionMode_Darken;
-    case BlendMode::Difference: return QPainter::CompositionMode_Difference;
-    case BlendMode::HardLight: return QPainter::CompositionMode_HardLight;
-    default: return QPainter::CompositionMode_SourceOver;
-  }
-}
 
 namespace {
 
@@ -242,10 +206,9 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
     } else {
       {
         Image layerImage = Image::over(pixels);
-        QImage li = qtImage(layerImage);
-        QPainter lp(&li);
-        lp.setRenderHint(QPainter::Antialiasing, ctx.antialias);
-        PaintContext lctx(layerImage, lp);
+        auto lp = backend().canvas(layerImage);
+        lp->setAntialiasing(ctx.antialias);
+        PaintContext lctx(layerImage, lp.get());
         lctx.antialias = ctx.antialias;
         lctx.smoothBitmaps = ctx.smoothBitmaps;
         lctx.record = nullptr;
@@ -280,69 +243,66 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   // (unknown: new every frame).
   const uint64_t content = signature ? matrixSignature(signature, {s, lr.x, lr.y, lr.width, lr.height, 0})
                                      : nextSerial();
-  if (o.blendMode() == BlendMode::Subtract || (ctx.record && !aligned)) {
+  const bool plainOver = o.blendMode() == BlendMode::Normal || o.blendMode() == BlendMode::Layer;
+  if (o.blendMode() == BlendMode::Subtract || (!aligned && (ctx.record || !plainOver))) {
     // Bring the layer into target pixels first.
     Rect dr = layerToTarget.mapRect({0, 0, double(w), double(h)});
-    QPoint at(static_cast<int>(std::floor(dr.x)), static_cast<int>(std::floor(dr.y)));
-    Image tmp(static_cast<int>(std::ceil(dr.right())) - at.x() + 1,
-              static_cast<int>(std::ceil(dr.bottom())) - at.y() + 1);
+    const int atX = static_cast<int>(std::floor(dr.x)), atY = static_cast<int>(std::floor(dr.y));
+    Image tmp(static_cast<int>(std::ceil(dr.right())) - atX + 1, static_cast<int>(std::ceil(dr.bottom())) - atY + 1);
     {
-      QImage ti = qtImage(tmp);
-      QPainter tp(&ti);
-      tp.setRenderHint(QPainter::SmoothPixmapTransform, true);
-      tp.setTransform(toQt(layerToTarget.then(Matrix::translation(-at.x(), -at.y()))));
-      tp.drawImage(0, 0, qtImage(li));
+      auto tp = backend().canvas(tmp);
+      tp->setSmoothPictures(true);
+      tp->setTransform(layerToTarget.then(Matrix::translation(-atX, -atY)));
+      tp->drawPicture(li);
     }
     if (ctx.record) {
       FrameItem item;
       item.kind = o.blendMode() == BlendMode::Subtract ? FrameItem::Subtract : FrameItem::Blit;
       item.key = o.serial();
       item.signature = nextSerial();
-      item.rect = {at.x(), at.y(), tmp.width(), tmp.height()};
+      item.rect = {atX, atY, tmp.width(), tmp.height()};
       item.image = tmp;
       item.mode = o.blendMode();
       item.opacity = op;
       ctx.record->push_back(std::move(item));
       return;
     }
-    subtractOnto(ctx.image, tmp, at.x(), at.y(), op);
+    if (o.blendMode() == BlendMode::Subtract) subtractOnto(ctx.image, tmp, atX, atY, op);
+    else layOnto(ctx, tmp, atX, atY, o.blendMode(), op);
     return;
   }
   if (ctx.record) {
     FrameItem item;
     item.key = o.serial();
-    QPoint at(static_cast<int>(std::lround(layerToTarget.tx)), static_cast<int>(std::lround(layerToTarget.ty)));
+    const int atX = static_cast<int>(std::lround(layerToTarget.tx)), atY = static_cast<int>(std::lround(layerToTarget.ty));
     // Only the layer's drawn part: its margin for the filters' reach is
     // mostly clear, and a clear pixel changes nothing in any blend.
     const IntRect drawn = layer.drawnRect();
     if (drawn.empty()) return;
-    item.rect = {at.x() + drawn.x, at.y() + drawn.y, drawn.width, drawn.height};
+    item.rect = {atX + drawn.x, atY + drawn.y, drawn.width, drawn.height};
     item.image = li.part(drawn);
     // A layer shown again as it was: its runs are worth knowing.
     if (drawnBefore && !cache->coverage) cache->coverage = Coverage::of(item.image);
     item.coverage = cache->coverage;
     item.mode = o.blendMode();
     item.opacity = op;
-    item.signature = mixed(mixed(mixed(mixed(content, uint64_t(at.x())), uint64_t(at.y())), bitsOf(op)),
+    item.signature = mixed(mixed(mixed(mixed(content, uint64_t(atX)), uint64_t(atY)), bitsOf(op)),
                            uint64_t(item.mode));
     ctx.record->push_back(std::move(item));
     return;
   }
-  QPainter& p = ctx.painter;
-  const QPoint at(static_cast<int>(std::lround(layerToTarget.tx)), static_cast<int>(std::lround(layerToTarget.ty)));
-  if (aligned && layOnto(ctx, li, at.x(), at.y(), o.blendMode(), op)) return;
+  const int atX = static_cast<int>(std::lround(layerToTarget.tx)), atY = static_cast<int>(std::lround(layerToTarget.ty));
+  if (aligned && layOnto(ctx, li, atX, atY, o.blendMode(), op)) return;
+  // A plain layer on an opaque image, clipped, faded or turned.
+  Canvas& p = *ctx.canvas;
   p.save();
-  p.setCompositionMode(compositionFor(o.blendMode()));
   p.setOpacity(op);
   if (aligned) {
-    p.resetTransform();
-    p.drawImage(QPoint(static_cast<int>(std::lround(layerToTarget.tx)),
-                       static_cast<int>(std::lround(layerToTarget.ty))),
-                qtImage(li));
+    p.drawPictureAt(li, atX, atY);
   } else {
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.setTransform(toQt(layerToTarget));
-    p.drawImage(0, 0, qtImage(li));
+    p.setSmoothPictures(true);
+    p.setTransform(layerToTarget);
+    p.drawPicture(li);
   }
   p.restore();
 }
@@ -386,22 +346,22 @@ namespace {
 // `paint` drawn through `m` (any affine map) into an image of its own at
 // whole-pixel offset, so that it can be laid on a frame like a blit.
 Image transformedPicture(const Rect& local, const Matrix& m, bool antialias,
-                         const std::function<void(QPainter&)>& paint, QPoint& at) {
+                         const std::function<void(Canvas&)>& paint, int& atX, int& atY) {
   Rect dr = m.mapRect(local.adjusted(1));
   int x0 = static_cast<int>(std::floor(dr.x)), y0 = static_cast<int>(std::floor(dr.y));
   int w = std::clamp(static_cast<int>(std::ceil(dr.right())) - x0, 1, 8192);
   int h = std::clamp(static_cast<int>(std::ceil(dr.bottom())) - y0, 1, 8192);
   Image img(w, h);
   {
-    QImage qi = qtImage(img);
-    QPainter p(&qi);
-    p.setRenderHint(QPainter::Antialiasing, antialias);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.setTransform(toQt(m.then(Matrix::translation(-x0, -y0))));
-    paint(p);
+    auto p = backend().canvas(img);
+    p->setAntialiasing(antialias);
+    p->setTextAntialiasing(true);
+    p->setSmoothPictures(true);
+    p->setTransform(m.then(Matrix::translation(-x0, -y0)));
+    paint(*p);
   }
-  at = {x0, y0};
+  atX = x0;
+  atY = y0;
   return img;
 }
 
@@ -436,12 +396,12 @@ void PaintContext::drawImageAs(const Image& img, const Rect& localRect, bool smo
     item.key = current ? current->serial() : 0;
     item.opacity = opacity;
     if (unit) {
-      QPoint at(static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty)));
-      item.rect = {at.x(), at.y(), img.width(), img.height()};
+      const int atX = static_cast<int>(std::lround(m.tx)), atY = static_cast<int>(std::lround(m.ty));
+      item.rect = {atX, atY, img.width(), img.height()};
       item.image = img;
       if (drawn && !(*drawn == IntRect{0, 0, img.width(), img.height()})) {
         // The drawn part only, in place: the image shares the pixels.
-        item.rect = {at.x() + drawn->x, at.y() + drawn->y, drawn->width, drawn->height};
+        item.rect = {atX + drawn->x, atY + drawn->y, drawn->width, drawn->height};
         item.image = img.part(*drawn);
       }
     } else if (blittable(m)) {
@@ -466,11 +426,11 @@ void PaintContext::drawImageAs(const Image& img, const Rect& localRect, bool smo
         item.rect = item.rect.intersected({dx0, dy0, dx1 - dx0, dy1 - dy0});
       }
     } else {
-      QPoint at;
+      int atX = 0, atY = 0;
       item.image = transformedPicture({0, 0, double(img.width()), double(img.height())},
                                       Matrix::scaling(1, 1).then(m), false,
-                                      [&](QPainter& p) { p.drawImage(0, 0, qtImage(img)); }, at);
-      item.rect = {at.x(), at.y(), item.image.width(), item.image.height()};
+                                      [&](Canvas& p) { p.drawPicture(img); }, atX, atY);
+      item.rect = {atX, atY, item.image.width(), item.image.height()};
     }
     item.signature = mixed(matrixSignature(mixed(version, smooth), m), bitsOf(opacity));
     // An opaque bitmap, unturned, hides all it covers.
@@ -478,21 +438,21 @@ void PaintContext::drawImageAs(const Image& img, const Rect& localRect, bool smo
     if (!item.rect.empty()) record->push_back(std::move(item));
     return;
   }
+  Canvas& painter = *canvas;
   painter.save();
   painter.setOpacity(opacity);
   if (unit) {
-    painter.resetTransform();
-    painter.drawImage(QPoint(static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty))), qtImage(img));
+    painter.drawPictureAt(img, static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty)));
   } else {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    painter.setTransform(toQt(m));
-    painter.drawImage(0, 0, qtImage(img));
+    painter.setSmoothPictures(smooth);
+    painter.setTransform(m);
+    painter.drawPicture(img);
   }
   painter.restore();
 }
 
 void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
-                             const std::function<void(QPainter&)>& paintLocal, const Drawing* drawing,
+                             const std::function<void(Canvas&)>& paintLocal, const Drawing* drawing,
                              std::shared_ptr<void>* shared) {
   if (local.empty()) return;
   const Matrix& m = device;
@@ -504,11 +464,8 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
       uint64_t key = matrixSignature(o.contentVersion(), m);
       if (!cache || cache->content != key) {
         cache = std::make_shared<LeafCache>();
-        QPoint at;
-        cache->image = transformedPicture(local, m, antialias, paintLocal, at);
+        cache->image = transformedPicture(local, m, antialias, paintLocal, cache->dx, cache->dy);
         cache->content = key;
-        cache->dx = at.x();
-        cache->dy = at.y();
         o.rasterCache = cache;
       }
       FrameItem item;
@@ -520,10 +477,11 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
       record->push_back(std::move(item));
       return;
     }
+    Canvas& painter = *canvas;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, antialias);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setTransform(toQt(m));
+    painter.setAntialiasing(antialias);
+    painter.setSmoothPictures(true);
+    painter.setTransform(m);
     painter.setOpacity(opacity);
     paintLocal(painter);
     painter.restore();
@@ -543,13 +501,12 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     int w = std::clamp(x1 - x0, 1, 8192), h = std::clamp(y1 - y0, 1, 8192);
     cache->image = Image(w, h);
     {
-      QImage ci = qtImage(cache->image);
-      QPainter cp(&ci);
-      cp.setRenderHint(QPainter::Antialiasing, antialias);
-      cp.setRenderHint(QPainter::TextAntialiasing, true);
-      cp.setRenderHint(QPainter::SmoothPixmapTransform, true);
-      cp.setTransform(QTransform(m.a, 0, 0, m.d, -x0, -y0));
-      paintLocal(cp);
+      auto cp = backend().canvas(cache->image);
+      cp->setAntialiasing(antialias);
+      cp->setTextAntialiasing(true);
+      cp->setSmoothPictures(true);
+      cp->setTransform({m.a, 0, 0, m.d, double(-x0), double(-y0)});
+      paintLocal(*cp);
     }
     cache->content = content;
     cache->sx = m.a;
@@ -560,39 +517,37 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     if (cache->solid.empty()) cache->opaque = opaqueInside(cache->image);
     cache->coverage = Coverage::of(cache->image);
   }
-  QPoint at(static_cast<int>(std::lround(m.tx)) + cache->dx, static_cast<int>(std::lround(m.ty)) + cache->dy);
+  const int atX = static_cast<int>(std::lround(m.tx)) + cache->dx, atY = static_cast<int>(std::lround(m.ty)) + cache->dy;
   if (record) {
     FrameItem item;
     item.key = o.serial();
-    item.rect = {at.x(), at.y(), cache->image.width(), cache->image.height()};
+    item.rect = {atX, atY, cache->image.width(), cache->image.height()};
     item.image = cache->image;
     item.opacity = opacity;
-    item.signature = mixed(mixed(mixed(mixed(mixed(o.contentVersion(), bitsOf(m.a)), bitsOf(m.d)), uint64_t(at.x())),
-                                 uint64_t(at.y())),
+    item.signature = mixed(mixed(mixed(mixed(mixed(o.contentVersion(), bitsOf(m.a)), bitsOf(m.d)), uint64_t(atX)),
+                                 uint64_t(atY)),
                            bitsOf(opacity));
     if (!cache->solid.empty() && opacity >= 1) {
-      item.solid = {cache->solid.x + at.x(), cache->solid.y + at.y(), cache->solid.width, cache->solid.height};
+      item.solid = {cache->solid.x + atX, cache->solid.y + atY, cache->solid.width, cache->solid.height};
       item.solidColour = cache->solidColour;
     }
     if (!cache->opaque.empty() && opacity >= 1)
-      item.opaque = {cache->opaque.x + at.x(), cache->opaque.y + at.y(), cache->opaque.width, cache->opaque.height};
+      item.opaque = {cache->opaque.x + atX, cache->opaque.y + atY, cache->opaque.width, cache->opaque.height};
     item.coverage = cache->coverage;
     record->push_back(std::move(item));
     return;
   }
-  if (layOnto(*this, cache->image, at.x(), at.y(), BlendMode::Normal, opacity)) return;
-  painter.save();
-  painter.resetTransform();
-  painter.setOpacity(opacity);
-  painter.drawImage(at, qtImage(cache->image));
-  painter.restore();
+  if (layOnto(*this, cache->image, atX, atY, BlendMode::Normal, opacity)) return;
+  canvas->save();
+  canvas->setOpacity(opacity);
+  canvas->drawPictureAt(cache->image, atX, atY);
+  canvas->restore();
 }
 
 void recordStage(const Stage& stage, int width, int height, double scale, Point offset, std::vector<FrameItem>& out) {
   ensureToolkit();
   Image none;
-  QPainter unused;
-  PaintContext ctx(none, unused);
+  PaintContext ctx(none, nullptr);
   ctx.antialias = true;
   ctx.record = &out;
   ctx.frameWidth = width;
@@ -630,11 +585,11 @@ static void drawIntoImpl(BitmapSurface& target, const std::function<void(PaintCo
   ensureToolkit();
   Image timg = Image::over(target);
   if (timg.null()) return;
-  QImage img = qtImage(timg);
   bool simple = colour.identity() && blend == BlendMode::Normal;
-  QPainter p(&img);
-  if (clip) p.setClipRect(QRect(clip->x, clip->y, clip->width, clip->height));
-  PaintContext ctx(timg, p);
+  auto p = backend().canvas(timg);
+  if (clip) p->clipToPixels(*clip);
+  PaintContext ctx(timg, p.get());
+  if (clip) ctx.clip = *clip;
   ctx.smoothBitmaps = smoothing;
   if (simple) {
     paint(ctx, matrix);
@@ -643,16 +598,15 @@ static void drawIntoImpl(BitmapSurface& target, const std::function<void(PaintCo
     // blend apply to what is drawn only.
     BitmapSurface layer(target.width(), target.height(), true, 0);
     Image limg = Image::over(layer);
-    QImage li = qtImage(limg);
     {
-      QPainter lp(&li);
-      PaintContext lctx(limg, lp);
+      auto lp = backend().canvas(limg);
+      PaintContext lctx(limg, lp.get());
       lctx.smoothBitmaps = smoothing;
       paint(lctx, matrix);
     }
     if (!colour.identity()) applyColorTransform(layer, colour);
     if (blend == BlendMode::Subtract) {
-      p.end();
+      p.reset();
       Image whole = limg;
       if (clip) {
         // Only what lies inside the clip.
@@ -662,12 +616,14 @@ static void drawIntoImpl(BitmapSurface& target, const std::function<void(PaintCo
         whole = masked;
       }
       subtractOnto(timg, whole, 0, 0, 1.0);
+    } else if (blend == BlendMode::Normal || blend == BlendMode::Layer) {
+      p->drawPictureAt(limg, 0, 0);
     } else {
-      p.setCompositionMode(compositionFor(blend));
-      p.drawImage(0, 0, li);
+      p.reset();
+      layPicture(timg, limg, 0, 0, blend, 1.0, clip ? *clip : timg.rect());
     }
   }
-  if (p.isActive()) p.end();
+  p.reset();
   if (!target.transparent()) {
     uint32_t* d = target.data();
     size_t n = static_cast<size_t>(target.width()) * target.height();
@@ -691,36 +647,32 @@ void drawInto(BitmapSurface& target, const DisplayObject& source, const Matrix& 
 
 void drawInto(BitmapSurface& target, const BitmapSurface& source, const Matrix& matrix,
               const ColorTransform& colour, BlendMode blend, const IntRect* clip, bool smoothing) {
-  const Image srcImage = Image::over(source);
-  QImage src = qtImage(srcImage);
+  const Image src = Image::over(source);
   drawIntoImpl(
       target,
       [&](PaintContext& ctx, const Matrix& m) {
-        if (src.isNull()) return;
-        ctx.painter.save();
-        ctx.painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothing);
-        ctx.painter.setTransform(toQt(m));
-        ctx.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        ctx.painter.drawImage(0, 0, src);
-        ctx.painter.restore();
+        if (src.null()) return;
+        ctx.canvas->save();
+        ctx.canvas->setSmoothPictures(smoothing);
+        ctx.canvas->setTransform(m);
+        ctx.canvas->drawPicture(src);
+        ctx.canvas->restore();
       },
       matrix, colour, blend, clip, smoothing);
 }
 
 bool savePng(const BitmapSurface& s, const std::string& path) {
   ensureToolkit();
-  QImage img = qtImage(Image::over(s)).convertToFormat(QImage::Format_ARGB32);
-  return img.save(QString::fromStdString(path), "PNG");
+  return backend().savePng(Image::over(s), path);
 }
 
 BitmapSurface loadPng(const std::string& path) {
   ensureToolkit();
-  QImage img(QString::fromStdString(path));
-  if (img.isNull()) return BitmapSurface(0, 0);
-  img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  BitmapSurface s(img.width(), img.height(), img.hasAlphaChannel(), 0);
-  for (int y = 0; y < img.height(); ++y)
-    std::memcpy(s.row(y), img.constScanLine(y), static_cast<size_t>(img.width()) * 4);
+  bool hasAlpha = false;
+  Image img = backend().loadPng(path, hasAlpha);
+  if (img.null()) return BitmapSurface(0, 0);
+  BitmapSurface s(img.width(), img.height(), hasAlpha, 0);
+  for (int y = 0; y < img.height(); ++y) std::memcpy(s.row(y), img.row(y), static_cast<size_t>(img.width()) * 4);
   s.touch();
   return s;
 }

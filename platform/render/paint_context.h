@@ -1,12 +1,11 @@
-// Inside the renderer only: what a paint call gets.
+// Inside the renderer only: what a paint call gets, and the steps a frame
+// is laid from.
 #pragma once
 
-#include <QImage>
-#include <QPainter>
-#include <QTransform>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/display/display.h"
@@ -15,12 +14,7 @@
 
 namespace saltlab {
 
-QTransform toQt(const Matrix& m);
-QColor toQColor(uint32_t rgb, double alpha = 1);
-// A toolkit image over the same pixels (no copy): to paint into, or to read.
-QImage qtImage(Image& img);
-QImage qtImage(const Image& img);
-QPainter::CompositionMode compositionFor(BlendMode b);
+class Canvas;
 
 // Which parts of a picture are clear, all opaque or one opaque colour, in
 // runs of kRun pixels along each row: a frame skips the clear runs (a text's
@@ -78,9 +72,11 @@ struct FrameTarget {
 
 class PaintContext {
  public:
-  PaintContext(Image& target, QPainter& painter) : image(target), painter(painter) {}
+  // `canvas` draws on `target` (none while a frame's steps are recorded).
+  PaintContext(Image& target, Canvas* canvas) : image(target), canvas(canvas) {}
   Image& image;
-  QPainter& painter;
+  Canvas* canvas;
+  std::optional<IntRect> clip;  // target pixels that may change, where limited
   Matrix device;         // object's own space to target pixels
   double opacity = 1;    // accumulated alpha
   bool smoothBitmaps = false;
@@ -101,7 +97,7 @@ class PaintContext {
   // opaque rectangle be filled directly.
   // `shared`, where given, is a picture slot that every object showing the
   // same content shares (it never changes).
-  void paintLeaf(const DisplayObject& o, const Rect& local, const std::function<void(QPainter&)>& paintLocal,
+  void paintLeaf(const DisplayObject& o, const Rect& local, const std::function<void(Canvas&)>& paintLocal,
                  const Drawing* drawing = nullptr, std::shared_ptr<void>* shared = nullptr);
 
  private:
@@ -112,10 +108,14 @@ class PaintContext {
 };
 
 // Lays `picture` (premultiplied or opaque) on the context's image with its
-// top left at pixel `at`, as the painter would with `mode` at `opacity`, in
-// the renderer's own loops; false where those do not serve (other modes,
-// clipping, other formats), and the caller paints it.
+// top left at pixel (atX, atY) with `mode` at `opacity`, in the renderer's
+// own loops (within the context's clip); false for a plain picture that the
+// canvas draws instead (on an opaque image, clipped or faded).
 bool layOnto(PaintContext& ctx, const Image& picture, int atX, int atY, BlendMode mode, double opacity);
+// Lays `picture` on `target` with its top left at (atX, atY), with `mode` at
+// `opacity`, only within `within` (target pixels), in our own loops.
+void layPicture(Image& target, const Image& picture, int atX, int atY, BlendMode mode, double opacity,
+                const IntRect& within);
 
 // Renders `o` (not its placement) with `toTarget` mapping its space to the
 // painter's pixels.
