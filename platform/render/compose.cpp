@@ -80,6 +80,8 @@ inline int channel(int d, int s, int da, int sa) {
     return div255(std::min(s * da, d * sa) + rest);
   } else if constexpr (M == BlendMode::Difference) {
     return s + d - div255(2 * std::min(s * da, d * sa));
+  } else if constexpr (M == BlendMode::Multiply) {
+    return div255(s * d + rest);
   } else if constexpr (M == BlendMode::HardLight) {
     return 2 * s < sa ? div255(2 * s * d + rest) : div255(sa * da - 2 * (da - d) * (sa - s) + rest);
   } else {  // Overlay
@@ -107,7 +109,8 @@ void blendRowOf(const uint32_t* s, uint32_t* d, int n, uint32_t force, uint32_t 
 }
 
 // Lays a row of `s` on `d` with mode `m` (screen, add, overlay, lighten,
-// darken, difference, hard light) at opacity `o` (blendOpacity).
+// darken, difference, hard light, multiply) at opacity `o` (blendOpacity),
+// as the toolkit's painter lays it.
 void blendRow(BlendMode m, const uint32_t* s, uint32_t* d, int n, uint32_t force, uint32_t o) {
   switch (m) {
     case BlendMode::Screen: return blendRowOf<BlendMode::Screen>(s, d, n, force, o);
@@ -117,6 +120,7 @@ void blendRow(BlendMode m, const uint32_t* s, uint32_t* d, int n, uint32_t force
     case BlendMode::Difference: return blendRowOf<BlendMode::Difference>(s, d, n, force, o);
     case BlendMode::HardLight: return blendRowOf<BlendMode::HardLight>(s, d, n, force, o);
     case BlendMode::Overlay: return blendRowOf<BlendMode::Overlay>(s, d, n, force, o);
+    case BlendMode::Multiply: return blendRowOf<BlendMode::Multiply>(s, d, n, force, o);
     default: return;
   }
 }
@@ -591,14 +595,16 @@ bool layOnto(PaintContext& ctx, const Image& picture, int atX, int atY, BlendMod
   // Plain pictures on an opaque target, or within a clip or a fade, the
   // backend draws.
   if (over && (target.opaque() || ctx.clip || (ctx.canvas && !(ctx.canvas->opacity() >= 1)))) return false;
-  layPicture(target, picture, atX, atY, mode, opacity, ctx.clip ? *ctx.clip : target.rect());
+  // Multiply inside a layer keeps the layer loop's own rounding.
+  const bool layerMultiply = !target.opaque() && !ctx.clip;
+  layPicture(target, picture, atX, atY, mode, opacity, ctx.clip ? *ctx.clip : target.rect(), layerMultiply);
   return true;
 }
 
 void layPicture(Image& target, const Image& picture, int atX, int atY, BlendMode mode, double opacity,
-                const IntRect& within) {
+                const IntRect& within, bool layerMultiply) {
   if (mode == BlendMode::Subtract) mode = BlendMode::Normal;
-  const bool own = mode == BlendMode::Normal || mode == BlendMode::Layer || mode == BlendMode::Multiply;
+  const bool own = mode == BlendMode::Normal || mode == BlendMode::Layer || (mode == BlendMode::Multiply && layerMultiply);
   const uint32_t o = own ? opacityByte(opacity) : blendOpacity(opacity), force = picture.opaque() ? 0xFF000000u : 0;
   if (o == 0) return;
   const IntRect r =
@@ -606,9 +612,9 @@ void layPicture(Image& target, const Image& picture, int atX, int atY, BlendMode
   for (int y = r.y; y < r.bottom(); ++y) {
     const uint32_t* s = picture.row(y - atY) + (r.x - atX);
     uint32_t* d = target.row(y) + r.x;
-    if (mode == BlendMode::Multiply) multiplyAnyRow(s, d, r.width, force, o);
-    else if (own) overAnyRow(s, d, r.width, force, o);
-    else blendRow(mode, s, d, r.width, force, o);
+    if (!own) blendRow(mode, s, d, r.width, force, o);
+    else if (mode == BlendMode::Multiply) multiplyAnyRow(s, d, r.width, force, o);
+    else overAnyRow(s, d, r.width, force, o);
   }
   if (target.opaque())
     for (int y = r.y; y < r.bottom(); ++y)

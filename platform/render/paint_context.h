@@ -113,9 +113,11 @@ class PaintContext {
 // canvas draws instead (on an opaque image, clipped or faded).
 bool layOnto(PaintContext& ctx, const Image& picture, int atX, int atY, BlendMode mode, double opacity);
 // Lays `picture` on `target` with its top left at (atX, atY), with `mode` at
-// `opacity`, only within `within` (target pixels), in our own loops.
+// `opacity`, only within `within` (target pixels), in our own loops: as the
+// toolkit's painter lays it, but for multiply where `layerMultiply` (the
+// layers' own loop, whose rounding differs).
 void layPicture(Image& target, const Image& picture, int atX, int atY, BlendMode mode, double opacity,
-                const IntRect& within);
+                const IntRect& within, bool layerMultiply = false);
 
 // Renders `o` (not its placement) with `toTarget` mapping its space to the
 // painter's pixels.
