@@ -1,14 +1,17 @@
 #include "platform/surface/image.h"
 
+#include "platform/surface/surface.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace saltlab {
 
-Image::Image(int width, int height, Format format) {
+Image::Image(int width, int height, Format format, Rows rows) {
   if (width <= 0 || height <= 0) return;
-  const std::ptrdiff_t stride = (static_cast<std::ptrdiff_t>(width) * 4 + 15) / 16 * 16;
+  const std::ptrdiff_t packed = static_cast<std::ptrdiff_t>(width) * 4;
+  const std::ptrdiff_t stride = rows == Rows::Packed ? packed : (packed + 15) / 16 * 16;
   const size_t bytes = static_cast<size_t>(stride) * height;
   const size_t align = bytes >= (64u << 10) ? 4096 : 64;
   const size_t rounded = (bytes + align - 1) / align * align;
@@ -21,6 +24,29 @@ Image::Image(int width, int height, Format format) {
   height_ = height;
   stride_ = stride;
   format_ = format;
+}
+
+Image& Image::operator=(Image&& o) noexcept {
+  if (this == &o) return *this;
+  bits_ = o.bits_;
+  width_ = o.width_;
+  height_ = o.height_;
+  stride_ = o.stride_;
+  format_ = o.format_;
+  owner_ = std::move(o.owner_);
+  o.bits_ = nullptr;
+  o.width_ = o.height_ = 0;
+  o.stride_ = 0;
+  o.owner_.reset();
+  return *this;
+}
+
+Image Image::copy() const {
+  if (null()) return {};
+  const bool packed = stride_ == static_cast<std::ptrdiff_t>(width_) * 4;
+  Image c(width_, height_, format_, packed ? Rows::Packed : Rows::Aligned);
+  for (int y = 0; y < height_; ++y) std::memcpy(c.row(y), row(y), static_cast<size_t>(width_) * 4);
+  return c;
 }
 
 Image Image::over(void* pixels, int width, int height, std::ptrdiff_t stride, Format format,
@@ -37,9 +63,14 @@ Image Image::over(void* pixels, int width, int height, std::ptrdiff_t stride, Fo
 }
 
 Image Image::over(BitmapSurface& s) {
-  return over(s.data(), s.width(), s.height(), static_cast<std::ptrdiff_t>(s.width()) * 4,
-              s.transparent() ? Format::Premultiplied : Format::Opaque);
+  // The surface's own picture, which keeps its pixels while it lasts.
+  Image i = s.image();
+  if (i.null()) return i;
+  i.format_ = s.transparent() ? Format::Premultiplied : Format::Opaque;
+  return i;
 }
+
+IntRect Image::rect() const { return {0, 0, width_, height_}; }
 
 Image Image::part(const IntRect& r) const {
   const IntRect in = r.intersected(rect());

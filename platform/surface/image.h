@@ -1,27 +1,38 @@
 // A picture in memory, the one pixel buffer of the renderer: the frame, the
 // pictures of leaves, layers and glyphs, and the steps a frame is laid from.
 // width x height pixels, 0xAARRGGBB premultiplied by alpha (or, opaque,
-// 0xFFRRGGBB, whose alpha byte is not read), rows `stride` bytes apart and
-// each starting on 16 bytes. Copies share the pixels: a picture is drawn
-// once and then only read.
+// 0xFFRRGGBB, whose alpha byte is not read), rows `stride` bytes apart (each
+// starting on 16 bytes, in pictures it makes). Copies share the pixels: a
+// picture is drawn once and then only read.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "platform/surface/surface.h"
 
 namespace saltlab {
+
+class BitmapSurface;
+struct IntRect;
 
 class Image {
  public:
   enum class Format : uint8_t { Premultiplied, Opaque };
+  // Rows on 16 bytes, or one straight after another.
+  enum class Rows : uint8_t { Aligned, Packed };
 
   Image() = default;
   // Every pixel 0. Large pictures start on a page (a copy between two
   // buffers at the same offset within their pages runs many times slower).
-  Image(int width, int height, Format format = Format::Premultiplied);
+  Image(int width, int height, Format format = Format::Premultiplied, Rows rows = Rows::Aligned);
+  Image(const Image&) = default;
+  Image& operator=(const Image&) = default;
+  // A moved-from picture is null.
+  Image(Image&& o) noexcept { *this = std::move(o); }
+  Image& operator=(Image&& o) noexcept;
+  // Pixels of its own, laid out alike.
+  Image copy() const;
   // Over pixels held elsewhere, kept alive by `owner` where given.
   static Image over(void* pixels, int width, int height, std::ptrdiff_t stride, Format format,
                     std::shared_ptr<const void> owner = {});
@@ -34,7 +45,7 @@ class Image {
   std::ptrdiff_t stride() const { return stride_; }
   Format format() const { return format_; }
   bool opaque() const { return format_ == Format::Opaque; }
-  IntRect rect() const { return {0, 0, width_, height_}; }
+  IntRect rect() const;
 
   uint8_t* bits() { return bits_; }
   const uint8_t* bits() const { return bits_; }
