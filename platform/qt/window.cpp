@@ -10,7 +10,7 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/render/paint_context.h"
+#include "platform/qt/qt_image.h"
 #include "platform/qt/stage_accessible.h"
 
 namespace saltlab {
@@ -151,8 +151,9 @@ void StageWindow::paintEvent(QPaintEvent* e) {
     QPoint at = mapTo(window(), QPoint(0, 0));
     int ox = static_cast<int>(std::lround(at.x() * dpr)), oy = static_cast<int>(std::lround(at.y() * dpr));
     // Frame pixel (x, y) is image pixel (x + ox, y + oy).
-    frame_.draw(reinterpret_cast<uint32_t*>(image->bits()), image->bytesPerLine(),
-                {-ox, -oy, image->width(), image->height()}, areas);
+    Image pixels = Image::over(image->bits(), image->width(), image->height(), image->bytesPerLine(),
+                               Image::Format::Opaque);
+    frame_.draw(pixels, {-ox, -oy, image->width(), image->height()}, areas);
     return;
   }
   // Elsewhere: each part drawn on its own, then painted on.
@@ -161,8 +162,9 @@ void StageWindow::paintEvent(QPaintEvent* e) {
   for (const QRect& r : e->region()) {
     IntRect f = toFrame(r, dpr).intersected({0, 0, frame_.width(), frame_.height()});
     if (f.empty()) continue;
-    QImage part(f.width, f.height, QImage::Format_RGB32);
-    frame_.draw(reinterpret_cast<uint32_t*>(part.bits()), part.bytesPerLine(), f, {f});
+    Image pixels(f.width, f.height, Image::Format::Opaque);
+    frame_.draw(pixels, f, {f});
+    QImage part = qtImage(pixels);
     part.setDevicePixelRatio(dpr);
     p.drawImage(QPointF(f.x / dpr, f.y / dpr), part);
   }

@@ -132,6 +132,11 @@ void StageFrame::draw(uint32_t* pixels, std::ptrdiff_t strideBytes, const IntRec
   drawRegion(FrameTarget{reinterpret_cast<uint8_t*>(pixels), strideBytes, holds}, s_->items, cut, s_->background);
 }
 
+void StageFrame::draw(Image& target, const IntRect& holds, const std::vector<IntRect>& areas) const {
+  if (target.null()) return;
+  draw(target.row(0), target.stride(), holds, areas);
+}
+
 const std::vector<IntRect>& StageFrame::prepare(const Stage& stage, int width, int height, double scale, Point offset) {
   State& s = *s_;
   s.damage.clear();
