@@ -9,7 +9,7 @@
 #include "platform/command_line.h"
 #include "platform/diagnostics.h"
 #include "platform/services/class_code.h"
-#include "platform/toolkit_environment.h"
+#include "platform/qt/toolkit_environment.h"
 #include "platform/services/real_services.h"
 #include "platform/qt/window.h"
 

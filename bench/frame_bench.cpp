@@ -21,7 +21,7 @@
 #include "assets/artwork.h"
 #include "effects/gas.h"
 #include "effects/superfire.h"
-#include "platform/qt/paint_context.h"
+#include "platform/render/paint_context.h"
 #include "platform/render/frame.h"
 #include "platform/random.h"
 #include "platform/testing/headless.h"

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/display/media_display.h"
-#include "platform/qt/paint_context.h"
+#include "platform/render/paint_context.h"
 #include "platform/random.h"
 #include "platform/render/render.h"
 #include "platform/display/stage.h"
@@ -92,7 +92,7 @@ void BM_RenderHeavyStage(benchmark::State& state) {
   auto s = heavyStage(clock);
   double scale = state.range(0) / 1.0;
   int w = static_cast<int>(640 * scale), h = static_cast<int>(400 * scale);
-  QImage frame(w, h, QImage::Format_RGB32);
+  Image frame(w, h, Image::Format::Opaque);
   renderStageInto(*s, frame, scale);  // first frame fills the caches
   for (auto _ : state) {
     renderStageInto(*s, frame, scale);
@@ -107,7 +107,7 @@ void BM_RenderFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     Clock clock;
     auto s = heavyStage(clock);
-    QImage frame(static_cast<int>(640 * scale), static_cast<int>(400 * scale), QImage::Format_RGB32);
+    Image frame(static_cast<int>(640 * scale), static_cast<int>(400 * scale), Image::Format::Opaque);
     renderStageInto(*s, frame, scale);
   }
 }
@@ -129,7 +129,7 @@ void BM_RenderStillLayers(benchmark::State& state) {
     s->addChild(pic);
   }
   double scale = state.range(0);
-  QImage frame(static_cast<int>(640 * scale), static_cast<int>(400 * scale), QImage::Format_RGB32);
+  Image frame(static_cast<int>(640 * scale), static_cast<int>(400 * scale), Image::Format::Opaque);
   renderStageInto(*s, frame, scale);
   for (auto _ : state) {
     renderStageInto(*s, frame, scale);

@@ -8,7 +8,8 @@ namespace saltlab {
 // where there is no display). Safe to call any number of times.
 void ensureToolkit();
 
-// Hands freed memory back to the system at once.
+// Hands freed memory back to the system at once, where the platform can
+// (nothing elsewhere).
 void reclaimMemory();
 
 }  // namespace saltlab

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/toolkit_environment.h"
+#include "platform/qt/toolkit_environment.h"
 
 using namespace saltlab;
 namespace fs = std::filesystem;

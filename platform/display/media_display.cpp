@@ -1,12 +1,10 @@
 #include "platform/display/media_display.h"
 
-#include <QByteArray>
-#include <QLinearGradient>
-#include <QSvgRenderer>
 #include <map>
 #include <mutex>
 
-#include "platform/qt/paint_context.h"
+#include "platform/backend.h"
+#include "platform/render/paint_context.h"
 #include "platform/text/text.h"
 #include "platform/toolkit.h"
 
@@ -30,7 +28,7 @@ void BitmapView::paintContent(PaintContext& ctx) const {
 
 struct SvgPicture::Doc {
   std::shared_ptr<const std::string> text;
-  std::unique_ptr<QSvgRenderer> renderer;
+  std::shared_ptr<SvgDocument> renderer;
   Rect box;
   std::shared_ptr<void> picture;  // the renderer's, shared by every instance
 };
@@ -51,9 +49,8 @@ SvgPicture::SvgPicture(std::shared_ptr<const std::string> svg) {
   if (!doc_) {
     doc_ = std::make_shared<Doc>();
     doc_->text = svg;
-    doc_->renderer = std::make_unique<QSvgRenderer>(QByteArray::fromStdString(*svg));
-    QRectF vb = doc_->renderer->viewBoxF();
-    doc_->box = {vb.x(), vb.y(), vb.width(), vb.height()};
+    doc_->renderer = backend().parseSvg(*svg);
+    doc_->box = doc_->renderer->viewBox();
     slot = doc_;
   }
 }
@@ -62,7 +59,7 @@ std::shared_ptr<SvgPicture> SvgPicture::fromText(std::string_view svg) {
   return std::make_shared<SvgPicture>(std::make_shared<const std::string>(svg));
 }
 
-bool SvgPicture::valid() const { return doc_->renderer->isValid(); }
+bool SvgPicture::valid() const { return doc_->renderer->valid(); }
 const std::string& SvgPicture::source() const { return *doc_->text; }
 Rect SvgPicture::viewBox() const { return doc_->box; }
 Rect SvgPicture::contentBounds() const { return valid() ? doc_->box : Rect{}; }
@@ -71,7 +68,7 @@ void SvgPicture::paintContent(PaintContext& ctx) const {
   if (!valid()) return;
   Rect b = doc_->box;
   ctx.paintLeaf(
-      *this, b, [&](QPainter& p) { doc_->renderer->render(&p, QRectF(b.x, b.y, b.width, b.height)); }, nullptr,
+      *this, b, [&](Canvas& p) { p.drawSvg(*doc_->renderer, b); }, nullptr,
       &doc_->picture);
 }
 
@@ -99,35 +96,32 @@ void PushButton::setHovered(bool h) {
   contentChanged();
 }
 
-static QColor mix(QColor a, QColor b, double t) {
-  return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                          a.blueF() + (b.blueF() - a.blueF()) * t);
+// `a` moved towards `b` by `t`, worked out in floats as the toolkit's colours are.
+static Colour64 mix(Colour64 a, Colour64 b, double t) {
+  auto along = [t](uint16_t x, uint16_t y) {
+    const float fx = channelF(x), fy = channelF(y);
+    return static_cast<float>(fx + (fy - fx) * t);
+  };
+  return colour64F(along(a.r, b.r), along(a.g, b.g), along(a.b, b.b));
 }
 
 void PushButton::paintContent(PaintContext& ctx) const {
-  ctx.paintLeaf(*this, contentBounds(), [&](QPainter& p) {
-    QRectF r(0.5, 0.5, w_ - 1, h_ - 1);
-    QColor face = toQColor(look_.face), top = toQColor(look_.faceTop);
-    if (hovered_) top = mix(top, QColor(255, 255, 255), 0.15);  // lit, its caption as legible
-    QLinearGradient g(0, 0, 0, h_);
-    if (pressed_) {
-      g.setColorAt(0, mix(face, QColor(0, 0, 0), 0.15));
-      g.setColorAt(1, face);
-    } else {
-      g.setColorAt(0, top);
-      g.setColorAt(1, face);
-    }
-    p.setPen(QPen(toQColor(look_.edge), 1));
-    p.setBrush(g);
-    p.drawRoundedRect(r, look_.radius, look_.radius);
-    QFont f(QString::fromStdString(resolveFontFamily(look_.font)));
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(look_.fontSize))));
-    f.setBold(look_.bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    p.setFont(f);
-    p.setPen(toQColor(look_.text));
-    QRectF tr = r.translated(pressed_ ? 0.5 : 0, pressed_ ? 0.5 : 0);
-    p.drawText(tr, Qt::AlignCenter, QString::fromStdString(caption_));
+  ctx.paintLeaf(*this, contentBounds(), [&](Canvas& p) {
+    const Rect r{0.5, 0.5, w_ - 1, h_ - 1};
+    const Colour64 white = colour64(0xFFFFFF), black = colour64(0);
+    Colour64 face = colour64(look_.face), top = colour64(look_.faceTop);
+    if (hovered_) top = mix(top, white, 0.15);  // lit, its caption as legible
+    Paint g;
+    g.kind = Paint::Linear;
+    g.y1 = h_;
+    g.stops = {{0, pressed_ ? mix(face, black, 0.15) : top}, {1, face}};
+    p.drawRoundRect(r, look_.radius, g, Pen{.colour = colour64(look_.edge), .width = 1, .round = false});
+    Font f;
+    f.family = resolveFontFamily(look_.font);
+    f.pixelSize = std::max(1, static_cast<int>(std::lround(look_.fontSize)));
+    f.bold = look_.bold;
+    const Rect tr{r.x + (pressed_ ? 0.5 : 0), r.y + (pressed_ ? 0.5 : 0), r.width, r.height};
+    p.drawTextCentred(f, tr, caption_, colour64(look_.text));
   });
 }
 
@@ -140,7 +134,7 @@ void VideoDisplay::paintContent(PaintContext& ctx) const {
     ctx.drawSurface(*frame_, contentBounds(), true);
     return;
   }
-  ctx.paintLeaf(*this, contentBounds(), [&](QPainter& p) { p.fillRect(QRectF(0, 0, w_, h_), QColor(24, 24, 28)); });
+  ctx.paintLeaf(*this, contentBounds(), [&](Canvas& p) { p.fillRect({0, 0, w_, h_}, colour64(0x18181C)); });
 }
 
 }  // namespace saltlab

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "platform/diagnostics.h"
-#include "platform/qt/paint_context.h"
+#include "platform/qt/qt_image.h"
 #include "platform/qt/stage_accessible.h"
 
 namespace saltlab {
@@ -217,8 +217,9 @@ void StageWindow::paintEvent(QPaintEvent* e) {
     QPoint at = mapTo(window(), QPoint(0, 0));
     int ox = static_cast<int>(std::lround(at.x() * dpr)), oy = static_cast<int>(std::lround(at.y() * dpr));
     // Frame pixel (x, y) is image pixel (x + ox, y + oy).
-    frame_.draw(reinterpret_cast<uint32_t*>(image->bits()), image->bytesPerLine(),
-                {-ox - frameAt.x, -oy - frameAt.y, image->width(), image->height()}, areas);
+    Image pixels = Image::over(image->bits(), image->width(), image->height(), image->bytesPerLine(),
+                               Image::Format::Opaque);
+    frame_.draw(pixels, {-ox - frameAt.x, -oy - frameAt.y, image->width(), image->height()}, areas);
     paintBeyondFrame(asked);
     return;
   }
@@ -228,8 +229,9 @@ void StageWindow::paintEvent(QPaintEvent* e) {
   for (const QRect& r : e->region()) {
     IntRect f = toFrame(r, dpr, frameAt).intersected({0, 0, frame_.width(), frame_.height()});
     if (f.empty()) continue;
-    QImage part(f.width, f.height, QImage::Format_RGB32);
-    frame_.draw(reinterpret_cast<uint32_t*>(part.bits()), part.bytesPerLine(), f, {f});
+    Image pixels(f.width, f.height, Image::Format::Opaque);
+    frame_.draw(pixels, f, {f});
+    QImage part = qtImage(pixels);
     part.setDevicePixelRatio(dpr);
     p.drawImage(QPointF((f.x + frameAt.x) / dpr, (f.y + frameAt.y) / dpr), part);
   }

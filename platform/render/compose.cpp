@@ -1,12 +1,13 @@
 // Laying a frame's steps onto pixels. Each piece of an area is drawn from
 // the topmost step that hides it upwards: a step's plain inside is filled
 // and its opaque inside copied, and nothing beneath either is drawn at all.
-// The usual ways of laying a picture on an opaque frame (over, multiply,
-// subtract, scaled) are the frame's own loops; the rarer blend modes go
-// through the toolkit's painter.
-#pragma GCC optimize("O3")  // the per-pixel loops gain much from vectorising
-#include <QImage>
-#include <QPainter>
+// Every way of laying a picture on an opaque frame (over, the blend modes,
+// subtract, scaled) is the frame's own loop.
+// The per-pixel loops gain much from vectorising; clang has no such pragma
+// (it vectorises at -O2 already).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,8 +16,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/qt/paint_context.h"
+#include "platform/backend.h"
+#include "platform/render/paint_context.h"
 #include "platform/surface/pixel_ops.h"
+#include "platform/vectorised.h"
 
 namespace saltlab {
 
@@ -33,7 +36,7 @@ bool gPlain = false;
 struct Pixels {
   const FrameTarget& t;
   uint32_t* at(int x, int y) const {
-    return reinterpret_cast<uint32_t*>(t.base + static_cast<qsizetype>(y - t.area.y) * t.stride) + (x - t.area.x);
+    return reinterpret_cast<uint32_t*>(t.base + static_cast<std::ptrdiff_t>(y - t.area.y) * t.stride) + (x - t.area.x);
   }
 };
 
@@ -42,7 +45,84 @@ uint32_t opacityByte(double opacity) {
 }
 
 const uint32_t* sourceRow(const FrameItem& it, int x, int y) {
-  return reinterpret_cast<const uint32_t*>(it.image.constScanLine(y - it.rect.y)) + (x - it.rect.x);
+  return it.image.row(y - it.rect.y) + (x - it.rect.x);
+}
+
+// ---- the blend modes other than over and multiply ----
+
+// The opacity of a blend as the toolkit's painter takes it: whole 256ths,
+// then 255ths.
+uint32_t blendOpacity(double opacity) {
+  return (static_cast<uint32_t>(std::clamp(opacity, 0.0, 1.0) * 256) * 255) >> 8;
+}
+
+inline int div255(int x) { return (x + (x >> 8) + 0x80) >> 8; }
+
+// `x` at a / 255 plus `y` at b / 255, channel by channel (a + b = 255).
+inline uint32_t interpolate255(uint32_t x, uint32_t a, uint32_t y, uint32_t b) {
+  uint32_t t = (x & 0xFF00FFu) * a + (y & 0xFF00FFu) * b;
+  t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+  x = ((x >> 8) & 0xFF00FFu) * a + ((y >> 8) & 0xFF00FFu) * b;
+  x = (x + ((x >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+  return x | t;
+}
+
+// One colour channel of premultiplied source s (alpha sa) on destination d
+// (alpha da), by the usual definitions of each mode.
+template <BlendMode M>
+inline int channel(int d, int s, int da, int sa) {
+  const int rest = s * (255 - da) + d * (255 - sa);
+  if constexpr (M == BlendMode::Screen) {
+    return 255 - div255((255 - d) * (255 - s));
+  } else if constexpr (M == BlendMode::Lighten) {
+    return div255(std::max(s * da, d * sa) + rest);
+  } else if constexpr (M == BlendMode::Darken) {
+    return div255(std::min(s * da, d * sa) + rest);
+  } else if constexpr (M == BlendMode::Difference) {
+    return s + d - div255(2 * std::min(s * da, d * sa));
+  } else if constexpr (M == BlendMode::Multiply) {
+    return div255(s * d + rest);
+  } else if constexpr (M == BlendMode::HardLight) {
+    return 2 * s < sa ? div255(2 * s * d + rest) : div255(sa * da - 2 * (da - d) * (sa - s) + rest);
+  } else {  // Overlay
+    return 2 * d < da ? div255(2 * s * d + rest) : div255(sa * da - 2 * (da - d) * (sa - s) + rest);
+  }
+}
+
+template <BlendMode M>
+void blendRowOf(const uint32_t* s, uint32_t* d, int n, uint32_t force, uint32_t o) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t sp = s[i] | force, dp = d[i];
+    uint32_t out;
+    if constexpr (M == BlendMode::Add) {
+      out = 0;
+      for (int sh = 0; sh < 32; sh += 8)
+        out |= std::min<uint32_t>(255, ((sp >> sh) & 0xFF) + ((dp >> sh) & 0xFF)) << sh;
+    } else {
+      const int sa = static_cast<int>(sp >> 24), da = static_cast<int>(dp >> 24);
+      out = static_cast<uint32_t>(255 - div255((255 - sa) * (255 - da))) << 24;
+      for (int sh = 0; sh < 24; sh += 8)
+        out |= static_cast<uint32_t>(channel<M>((dp >> sh) & 0xFF, (sp >> sh) & 0xFF, da, sa)) << sh;
+    }
+    d[i] = o == 255 ? out : interpolate255(out, o, dp, 255 - o);
+  }
+}
+
+// Lays a row of `s` on `d` with mode `m` (screen, add, overlay, lighten,
+// darken, difference, hard light, multiply) at opacity `o` (blendOpacity),
+// as the toolkit's painter lays it.
+void blendRow(BlendMode m, const uint32_t* s, uint32_t* d, int n, uint32_t force, uint32_t o) {
+  switch (m) {
+    case BlendMode::Screen: return blendRowOf<BlendMode::Screen>(s, d, n, force, o);
+    case BlendMode::Add: return blendRowOf<BlendMode::Add>(s, d, n, force, o);
+    case BlendMode::Lighten: return blendRowOf<BlendMode::Lighten>(s, d, n, force, o);
+    case BlendMode::Darken: return blendRowOf<BlendMode::Darken>(s, d, n, force, o);
+    case BlendMode::Difference: return blendRowOf<BlendMode::Difference>(s, d, n, force, o);
+    case BlendMode::HardLight: return blendRowOf<BlendMode::HardLight>(s, d, n, force, o);
+    case BlendMode::Overlay: return blendRowOf<BlendMode::Overlay>(s, d, n, force, o);
+    case BlendMode::Multiply: return blendRowOf<BlendMode::Multiply>(s, d, n, force, o);
+    default: return;
+  }
 }
 
 void fill(const Pixels& px, const IntRect& r, uint32_t colour) {
@@ -55,12 +135,12 @@ inline uint32_t overOpaque(uint32_t s, uint32_t d) {
   return a == 255 ? s : (s + px::scale(d, 255 - a)) | 0xFF000000u;
 }
 
-__attribute__((target_clones("avx2", "default"))) void overRow(const uint32_t* s, uint32_t* d, int n,
+SALTLAB_CLONED void overRow(const uint32_t* s, uint32_t* d, int n,
                                                                uint32_t force) {
   for (int i = 0; i < n; ++i) d[i] = overOpaque(s[i] | force, d[i]);
 }
 
-__attribute__((target_clones("avx2", "default"))) void overRowFaded(const uint32_t* s, uint32_t* d, int n,
+SALTLAB_CLONED void overRowFaded(const uint32_t* s, uint32_t* d, int n,
                                                                     uint32_t force, uint32_t o) {
   for (int i = 0; i < n; ++i) d[i] = overOpaque(px::scale(s[i] | force, o), d[i]);
 }
@@ -93,7 +173,7 @@ void paintedRuns(const FrameItem& it, const IntRect& r, int y, Lay&& lay) {
 
 // Source over an opaque frame (the source premultiplied, or opaque).
 void over(const Pixels& px, const FrameItem& it, const IntRect& r) {
-  const bool opaqueSource = it.image.format() == QImage::Format_RGB32;
+  const bool opaqueSource = it.image.opaque();
   const uint32_t o = opacityByte(it.opacity), force = opaqueSource ? 0xFF000000u : 0;
   if (o == 0) return;
   for (int y = r.y; y < r.bottom(); ++y)
@@ -108,7 +188,7 @@ void over(const Pixels& px, const FrameItem& it, const IntRect& r) {
 }
 
 // Multiply onto an opaque frame: each channel d x (s + 1 - source alpha).
-__attribute__((target_clones("avx2", "default"))) void multiplyRow(const uint32_t* s, uint32_t* d, int n,
+SALTLAB_CLONED void multiplyRow(const uint32_t* s, uint32_t* d, int n,
                                                                    uint32_t o) {
   for (int i = 0; i < n; ++i) {
     uint32_t sp = o == 255 ? s[i] : px::scale(s[i], o);
@@ -145,21 +225,18 @@ void subtract(const Pixels& px, const FrameItem& it, const IntRect& r) {
   }
 }
 
-// The other blend modes, through the toolkit's painter.
-void painted(const Pixels& px, const FrameItem& it, const IntRect& r) {
-  QImage target(px.t.base, px.t.area.width, px.t.area.height, px.t.stride, QImage::Format_RGB32);
-  QPainter p(&target);
-  p.translate(-px.t.area.x, -px.t.area.y);
-  p.setCompositionMode(it.mode);
-  p.setOpacity(it.opacity);
-  p.drawImage(QPoint(r.x, r.y), it.image, QRect(r.x - it.rect.x, r.y - it.rect.y, r.width, r.height));
+// The other blend modes on an opaque frame, by the loops laid in layers too.
+void blended(const Pixels& px, const FrameItem& it, const IntRect& r) {
+  const uint32_t force = it.image.opaque() ? 0xFF000000u : 0, o = blendOpacity(it.opacity);
+  if (o == 0) return;
+  for (int y = r.y; y < r.bottom(); ++y) blendRow(it.mode, sourceRow(it, r.x, y), px.at(r.x, y), r.width, force, o);
 }
 
 // Overlay on an opaque frame, as the toolkit's painter lays it: each
 // channel brightens or darkens by the source around mid-grey; the opacity
 // taken as the painter takes it (whole 256ths, then 255ths) and the result
 // mixed with the frame by it. A clear source pixel leaves the frame as it is.
-__attribute__((target_clones("avx2", "default"))) void overlayRow(const uint32_t* s, uint32_t* d, int n,
+SALTLAB_CLONED void overlayRow(const uint32_t* s, uint32_t* d, int n,
                                                                   uint32_t force, uint32_t o) {
   auto div255 = [](int x) { return (x + (x >> 8) + 0x80) >> 8; };
   for (int i = 0; i < n; ++i) {
@@ -183,7 +260,7 @@ __attribute__((target_clones("avx2", "default"))) void overlayRow(const uint32_t
 }
 
 void overlay(const Pixels& px, const FrameItem& it, const IntRect& r) {
-  const uint32_t force = it.image.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  const uint32_t force = it.image.opaque() ? 0xFF000000u : 0;
   const uint32_t o = (static_cast<uint32_t>(std::clamp(it.opacity, 0.0, 1.0) * 256) * 255) >> 8;
   if (o == 0) return;
   for (int y = r.y; y < r.bottom(); ++y)
@@ -195,15 +272,16 @@ void overlay(const Pixels& px, const FrameItem& it, const IntRect& r) {
 void blitPart(const Pixels& px, const FrameItem& it, const IntRect& r) {
   if (r.empty()) return;
   switch (it.mode) {
-    case QPainter::CompositionMode_SourceOver: over(px, it, r); return;
-    case QPainter::CompositionMode_Multiply: multiply(px, it, r); return;
-    case QPainter::CompositionMode_Overlay:
+    case BlendMode::Normal:
+    case BlendMode::Layer: over(px, it, r); return;
+    case BlendMode::Multiply: multiply(px, it, r); return;
+    case BlendMode::Overlay:
       if (!gPlain) {
         overlay(px, it, r);
         return;
       }
-      [[fallthrough]];  // the reference: the toolkit's own
-    default: painted(px, it, r); return;
+      [[fallthrough]];  // the reference: the loop for any frame
+    default: blended(px, it, r); return;
   }
 }
 
@@ -230,7 +308,7 @@ Tap tapAt(bool smooth, double scale, double offset, int n, int at) {
 
 // A picture row sampled at each frame column, once for all the frame rows
 // that read that picture row.
-__attribute__((target_clones("avx2", "default"))) void sampleNearestRow(const uint32_t* row, const Tap* cols,
+SALTLAB_CLONED void sampleNearestRow(const uint32_t* row, const Tap* cols,
                                                                         uint32_t* out, int n, uint32_t force,
                                                                         uint32_t o) {
   for (int i = 0; i < n; ++i) {
@@ -239,7 +317,7 @@ __attribute__((target_clones("avx2", "default"))) void sampleNearestRow(const ui
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void overSampledRow(const uint32_t* s, uint32_t* d, int n) {
+SALTLAB_CLONED void overSampledRow(const uint32_t* s, uint32_t* d, int n) {
   for (int i = 0; i < n; ++i) d[i] = (s[i] >> 24) ? overOpaque(s[i], d[i]) : d[i];
 }
 
@@ -273,7 +351,7 @@ void scaledSmoothOpaqueRow(const uint32_t* row, const Tap* cols, uint32_t* d, in
   for (; i < n; ++i) d[i] = px::mix(row[cols[i].i0], row[cols[i].i1], cols[i].w);
 }
 
-__attribute__((target_clones("avx2", "default"))) void scaledSmoothRow(const uint32_t* row, const Tap* cols,
+SALTLAB_CLONED void scaledSmoothRow(const uint32_t* row, const Tap* cols,
                                                                        uint32_t* d, int n, uint32_t o) {
   for (int i = 0; i < n; ++i) {
     uint32_t s = px::mix(row[cols[i].i0], row[cols[i].i1], cols[i].w);
@@ -284,14 +362,14 @@ __attribute__((target_clones("avx2", "default"))) void scaledSmoothRow(const uin
 
 // The reference: every frame pixel sampled and laid one by one.
 void scaledPlainly(const Pixels& px, const FrameItem& it, const IntRect& r) {
-  const QImage& img = it.image;
+  const Image& img = it.image;
   const int sw = img.width(), sh = img.height();
-  const uint32_t force = img.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  const uint32_t force = img.opaque() ? 0xFF000000u : 0;
   const uint32_t o = opacityByte(it.opacity);
   for (int y = r.y; y < r.bottom(); ++y) {
     Tap row = tapAt(it.smooth, it.d, it.ty, sh, y);
-    const uint32_t* ra = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i0));
-    const uint32_t* rb = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i1));
+    const uint32_t* ra = img.row(row.i0);
+    const uint32_t* rb = img.row(row.i1);
     for (int x = r.x; x < r.right(); ++x) {
       Tap c = tapAt(it.smooth, it.a, it.tx, sw, x);
       uint32_t s = ra[c.i0] | force;
@@ -344,9 +422,9 @@ void scaled(const Pixels& px, const FrameItem& it, const IntRect& r) {
     scaledPlainly(px, it, r);
     return;
   }
-  const QImage& img = it.image;
+  const Image& img = it.image;
   const int sw = img.width(), sh = img.height();
-  const bool opaqueSource = img.format() == QImage::Format_RGB32;
+  const bool opaqueSource = img.opaque();
   const uint32_t o = opacityByte(it.opacity), force = opaqueSource ? 0xFF000000u : 0;
   if (o == 0) return;
   const FrameColumns& columns = columnsOf(it, r, sw);
@@ -367,9 +445,9 @@ void scaled(const Pixels& px, const FrameItem& it, const IntRect& r) {
     if (row.i0 != lastRow || row.w != lastWeight || !ra) {
       lastRow = row.i0;
       lastWeight = row.w;
-      ra = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i0));
+      ra = img.row(row.i0);
       if (it.smooth) {
-        const uint32_t* rb = reinterpret_cast<const uint32_t*>(img.constScanLine(row.i1));
+        const uint32_t* rb = img.row(row.i1);
         for (int k = lo; k <= hi; ++k)
           blended[k] = row.w ? px::mix(ra[k] | force, rb[k] | force, row.w) : ra[k] | force;
         ra = blended.data();
@@ -481,7 +559,7 @@ void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRec
 
 // ---- pictures laid inside a layer (whose pixels may be clear) ----
 
-__attribute__((target_clones("avx2", "default"))) void overAnyRow(const uint32_t* s, uint32_t* d, int n,
+SALTLAB_CLONED void overAnyRow(const uint32_t* s, uint32_t* d, int n,
                                                                   uint32_t force, uint32_t o) {
   for (int i = 0; i < n; ++i) {
     uint32_t sp = s[i] | force;
@@ -492,7 +570,7 @@ __attribute__((target_clones("avx2", "default"))) void overAnyRow(const uint32_t
 
 // Multiply of premultiplied pixels: each channel s d + s (1 - da) + d (1 - sa),
 // alpha sa + da - sa da.
-__attribute__((target_clones("avx2", "default"))) void multiplyAnyRow(const uint32_t* s, uint32_t* d, int n,
+SALTLAB_CLONED void multiplyAnyRow(const uint32_t* s, uint32_t* d, int n,
                                                                       uint32_t force, uint32_t o) {
   auto div255 = [](uint32_t x) { return (x + (x >> 8) + 0x80) >> 8; };
   for (int i = 0; i < n; ++i) {
@@ -510,38 +588,51 @@ __attribute__((target_clones("avx2", "default"))) void multiplyAnyRow(const uint
 
 }  // namespace
 
-bool layOnto(PaintContext& ctx, const QImage& picture, QPoint at, QPainter::CompositionMode mode, double opacity) {
-  QImage& target = ctx.image;
-  if (target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied ||
-      ctx.painter.hasClipping() || ctx.painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-      (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_RGB32) ||
-      (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Multiply) ||
-      !(ctx.painter.opacity() >= 1))
-    return false;
-  const uint32_t o = opacityByte(opacity), force = picture.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
-  if (o == 0) return true;
-  const QRect r = QRect(at, picture.size()).intersected(target.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    const uint32_t* s = reinterpret_cast<const uint32_t*>(picture.constScanLine(y - at.y())) + (r.left() - at.x());
-    uint32_t* d = reinterpret_cast<uint32_t*>(target.scanLine(y)) + r.left();
-    if (mode == QPainter::CompositionMode_Multiply) multiplyAnyRow(s, d, r.width(), force, o);
-    else overAnyRow(s, d, r.width(), force, o);
-  }
+bool layOnto(PaintContext& ctx, const Image& picture, int atX, int atY, BlendMode mode, double opacity) {
+  Image& target = ctx.image;
+  if (target.null() || picture.null()) return true;
+  const bool over = mode == BlendMode::Normal || mode == BlendMode::Layer;
+  // Plain pictures on an opaque target, or within a clip or a fade, the
+  // backend draws.
+  if (over && (target.opaque() || ctx.clip || (ctx.canvas && !(ctx.canvas->opacity() >= 1)))) return false;
+  // Multiply inside a layer keeps the layer loop's own rounding.
+  const bool layerMultiply = !target.opaque() && !ctx.clip;
+  layPicture(target, picture, atX, atY, mode, opacity, ctx.clip ? *ctx.clip : target.rect(), layerMultiply);
   return true;
+}
+
+void layPicture(Image& target, const Image& picture, int atX, int atY, BlendMode mode, double opacity,
+                const IntRect& within, bool layerMultiply) {
+  if (mode == BlendMode::Subtract) mode = BlendMode::Normal;
+  const bool own = mode == BlendMode::Normal || mode == BlendMode::Layer || (mode == BlendMode::Multiply && layerMultiply);
+  const uint32_t o = own ? opacityByte(opacity) : blendOpacity(opacity), force = picture.opaque() ? 0xFF000000u : 0;
+  if (o == 0) return;
+  const IntRect r =
+      IntRect{atX, atY, picture.width(), picture.height()}.intersected(target.rect()).intersected(within);
+  for (int y = r.y; y < r.bottom(); ++y) {
+    const uint32_t* s = picture.row(y - atY) + (r.x - atX);
+    uint32_t* d = target.row(y) + r.x;
+    if (!own) blendRow(mode, s, d, r.width, force, o);
+    else if (mode == BlendMode::Multiply) multiplyAnyRow(s, d, r.width, force, o);
+    else overAnyRow(s, d, r.width, force, o);
+  }
+  if (target.opaque())
+    for (int y = r.y; y < r.bottom(); ++y)
+      for (uint32_t* d = target.row(y) + r.x, *e = d + r.width; d < e; ++d) *d |= 0xFF000000u;
 }
 
 void setPlainComposition(bool on) { gPlain = on; }
 bool plainComposition() { return gPlain; }
 
-std::shared_ptr<const Coverage> Coverage::of(const QImage& img) {
+std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
   auto c = std::make_shared<Coverage>();
   const int w = img.width(), h = img.height();
-  const uint32_t force = img.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  const uint32_t force = img.opaque() ? 0xFF000000u : 0;
   c->runs = (w + kRun - 1) / kRun;
   c->kind.assign(static_cast<size_t>(c->runs) * h, Clear);
   c->colour.assign(c->kind.size(), 0);
   for (int y = 0; y < h; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    const uint32_t* row = img.row(y);
     const size_t at = static_cast<size_t>(y) * c->runs;
     for (int k = 0; k < c->runs; ++k) {
       const int x0 = k * kRun, end = std::min(w, x0 + kRun);
@@ -575,11 +666,10 @@ void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, 
   }
 }
 
-void drawRegion(QImage& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
+void drawRegion(Image& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
                 uint32_t background) {
-  if (target.isNull()) return;
-  drawRegion(FrameTarget{target.bits(), target.bytesPerLine(), {0, 0, target.width(), target.height()}}, items,
-             areas, background);
+  if (target.null()) return;
+  drawRegion(FrameTarget{target.bits(), target.stride(), target.rect()}, items, areas, background);
 }
 
 }  // namespace saltlab

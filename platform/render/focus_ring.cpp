@@ -3,15 +3,13 @@
 // width: one of the two always stands out from the backdrop. While the
 // playing area has focus, pins on the ring point at the pointer's column
 // and row, where Enter clicks.
-#include <QFontMetrics>
-#include <QPainter>
-#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
 
-#include "platform/qt/paint_context.h"
+#include "platform/backend.h"
+#include "platform/render/paint_context.h"
 #include "platform/render/render.h"
 
 namespace saltlab {
@@ -21,9 +19,11 @@ namespace {
 // Width of each band, in output pixels.
 int bandWidth(double scale) { return std::max(2, static_cast<int>(std::lround(1.5 * scale))); }
 
+IntRect grown(const IntRect& r, int by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
 // The object's box in output pixels, rounded outwards. Held within the stage
 // less the ring's width, so the ring of a control at an edge stays in view.
-std::optional<QRect> focusedPixels(const Stage& stage, double scale, Point offset) {
+std::optional<IntRect> focusedPixels(const Stage& stage, double scale, Point offset) {
   auto focused = stage.focus().ring();
   if (!focused || !(scale > 0)) return std::nullopt;
   double inset = 2.0 * bandWidth(scale) / scale;
@@ -34,54 +34,66 @@ std::optional<QRect> focusedPixels(const Stage& stage, double scale, Point offse
   if (!std::isfinite(l + t + r + b)) return std::nullopt;
   static constexpr double kLimit = 1 << 24;
   auto held = [](double v) { return static_cast<int>(std::clamp(v, -kLimit, kLimit)); };
-  return QRect(QPoint(held(l), held(t)), QPoint(held(r) - 1, held(b) - 1));
+  return IntRect{held(l), held(t), held(r) - held(l), held(b) - held(t)};
 }
 
-void band(QPainter& p, const QRect& outer, int w, const QColor& c) {
-  p.fillRect(QRect(outer.left(), outer.top(), outer.width(), w), c);
-  p.fillRect(QRect(outer.left(), outer.bottom() - w + 1, outer.width(), w), c);
-  p.fillRect(QRect(outer.left(), outer.top() + w, w, outer.height() - 2 * w), c);
-  p.fillRect(QRect(outer.right() - w + 1, outer.top() + w, w, outer.height() - 2 * w), c);
+// A band `w` wide just inside `outer`.
+void band(Canvas& p, const IntRect& outer, int w, Colour64 c) {
+  p.fillPixels({outer.x, outer.y, outer.width, w}, c);
+  p.fillPixels({outer.x, outer.bottom() - w, outer.width, w}, c);
+  p.fillPixels({outer.x, outer.y + w, w, outer.height - 2 * w}, c);
+  p.fillPixels({outer.right() - w, outer.y + w, w, outer.height - 2 * w}, c);
 }
 
-const QColor kDark(0x10, 0x10, 0x10), kLight(0xFF, 0xFF, 0xFF);
+const Colour64 kDark = colour64(0x101010), kLight = colour64(0xFFFFFF);
 
 // A pin: a triangle whose base lies on the ring's outer edge at `base`, its
 // tip 6 bands in along `in`; the light one inside it keeps a band of dark
 // all round.
 struct Pin {
-  QPointF base, in;
+  Point base, in;
   int w;
-  QPolygonF triangle(double from, double depth, double half) const {
-    QPointF across(-in.y(), in.x());
-    QPointF b = base + in * from;
-    return QPolygonF({b - across * half, b + across * half, b + in * depth});
+  std::vector<Point> triangle(double from, double depth, double half) const {
+    const Point across{-in.y, in.x};
+    const Point b{base.x + in.x * from, base.y + in.y * from};
+    return {{b.x - across.x * half, b.y - across.y * half},
+            {b.x + across.x * half, b.y + across.y * half},
+            {b.x + in.x * depth, b.y + in.y * depth}};
   }
-  QRect box() const { return triangle(0, 6 * w, 4 * w).boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1); }
-  void paint(QPainter& p) const {
-    p.setPen(Qt::NoPen);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setBrush(kDark);
-    p.drawPolygon(triangle(0, 6 * w, 4 * w));
-    p.setBrush(kLight);
-    p.drawPolygon(triangle(w, 3.2 * w, 2.13 * w));
+  IntRect box() const {
+    auto t = triangle(0, 6 * w, 4 * w);
+    double l = t[0].x, r = t[0].x, top = t[0].y, btm = t[0].y;
+    for (const Point& q : t) {
+      l = std::min(l, q.x), r = std::max(r, q.x);
+      top = std::min(top, q.y), btm = std::max(btm, q.y);
+    }
+    // Whole pixels outwards, and one more all round.
+    const double w = r - l, h = btm - top;
+    const int x0 = static_cast<int>(std::floor(l)), y0 = static_cast<int>(std::floor(top));
+    const int x1 = static_cast<int>(std::ceil(l + w)), y1 = static_cast<int>(std::ceil(top + h));
+    return {x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2};
+  }
+  void paint(Canvas& p) const {
+    p.setAntialiasing(true);
+    p.fillPolygon(triangle(0, 6 * w, 4 * w), kDark);
+    p.fillPolygon(triangle(w, 3.2 * w, 2.13 * w), kLight);
   }
 };
 
 // Pins where the pointer's column and row meet the ring, while the playing
 // area has focus. At the edge, they leave the lesson on the board uncovered
 // wherever the pointer is.
-std::vector<Pin> pins(const Stage& stage, const QRect& outer, int w, double scale, Point offset) {
+std::vector<Pin> pins(const Stage& stage, const IntRect& outer, int w, double scale, Point offset) {
   auto aim = stage.focus().aim();
   if (!aim) return {};
   double x = aim->x * scale + offset.x, y = aim->y * scale + offset.y;
   if (!std::isfinite(x + y)) return {};
-  double cx = std::clamp(x, outer.left() + 4.0 * w, outer.right() + 1 - 4.0 * w);
-  double cy = std::clamp(y, outer.top() + 4.0 * w, outer.bottom() + 1 - 4.0 * w);
-  return {{{cx, double(outer.top())}, {0, 1}, w},
-          {{cx, outer.bottom() + 1.0}, {0, -1}, w},
-          {{double(outer.left()), cy}, {1, 0}, w},
-          {{outer.right() + 1.0, cy}, {-1, 0}, w}};
+  double cx = std::clamp(x, outer.x + 4.0 * w, outer.right() - 4.0 * w);
+  double cy = std::clamp(y, outer.y + 4.0 * w, outer.bottom() - 4.0 * w);
+  return {{{cx, double(outer.y)}, {0, 1}, w},
+          {{cx, double(outer.bottom())}, {0, -1}, w},
+          {{double(outer.x), cy}, {1, 0}, w},
+          {{double(outer.right()), cy}, {-1, 0}, w}};
 }
 
 }  // namespace
@@ -89,81 +101,74 @@ std::vector<Pin> pins(const Stage& stage, const QRect& outer, int w, double scal
 std::optional<IntRect> focusRingBox(const Stage& stage, double scale, Point offset) {
   auto r = focusedPixels(stage, scale, offset);
   if (!r) return std::nullopt;
-  int w = bandWidth(scale);
-  QRect o = r->adjusted(-2 * w, -2 * w, 2 * w, 2 * w);
-  return IntRect{o.x(), o.y(), o.width(), o.height()};
+  return grown(*r, 2 * bandWidth(scale));
 }
 
 void recordFocusRing(const Stage& stage, double scale, Point offset, std::vector<FrameItem>& out) {
   auto r = focusedPixels(stage, scale, offset);
   if (!r) return;
   int w = bandWidth(scale);
-  QRect outer = r->adjusted(-2 * w, -2 * w, 2 * w, 2 * w);
+  const IntRect outer = grown(*r, 2 * w);
   // Steps of their own, keyed apart from every object's serial, so that a
   // pin moving along a ring the size of the stage redraws just the pins.
   uint64_t key = uint64_t(1) << 63;
-  auto piece = [&](const QRect& area, uint64_t signature, const std::function<void(QPainter&)>& paint) {
-    if (area.isEmpty()) return;
+  auto piece = [&](const IntRect& area, uint64_t signature, const std::function<void(Canvas&)>& paint) {
+    if (area.empty()) return;
     FrameItem item;
     item.key = key++;
-    item.rect = {area.x(), area.y(), area.width(), area.height()};
-    item.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    item.image.fill(0);
+    item.rect = area;
+    item.image = Image(area.width, area.height);
     {
-      QPainter p(&item.image);
-      p.translate(-area.x(), -area.y());
-      paint(p);
+      auto p = backend().canvas(item.image);
+      p->setTransform(Matrix::translation(-area.x, -area.y));
+      paint(*p);
     }
     item.signature = signature;
-    for (int v : {area.x(), area.y(), area.width(), area.height(), w})
-      item.signature = mixed(item.signature, uint64_t(v));
+    for (int v : {area.x, area.y, area.width, area.height, w}) item.signature = mixed(item.signature, uint64_t(v));
     out.push_back(std::move(item));
   };
-  auto ring = [&](QPainter& p) {
-    band(p, outer.adjusted(w, w, -w, -w), w, kLight);
+  auto ring = [&](Canvas& p) {
+    band(p, grown(outer, -w), w, kLight);
     band(p, outer, w, kDark);
   };
   // The ring as its four sides.
   int t = 2 * w;
-  piece(QRect(outer.left(), outer.top(), outer.width(), std::min(t, outer.height())), 1, ring);
-  piece(QRect(outer.left(), std::max(outer.top() + t, outer.bottom() - t + 1), outer.width(),
-              std::min(t, outer.height() - t)), 2, ring);
-  piece(QRect(outer.left(), outer.top() + t, std::min(t, outer.width()), outer.height() - 2 * t), 3, ring);
-  piece(QRect(std::max(outer.left() + t, outer.right() - t + 1), outer.top() + t, std::min(t, outer.width() - t),
-              outer.height() - 2 * t), 4, ring);
+  piece({outer.x, outer.y, outer.width, std::min(t, outer.height)}, 1, ring);
+  piece({outer.x, std::max(outer.y + t, outer.bottom() - t), outer.width, std::min(t, outer.height - t)}, 2, ring);
+  piece({outer.x, outer.y + t, std::min(t, outer.width), outer.height - 2 * t}, 3, ring);
+  piece({std::max(outer.x + t, outer.right() - t), outer.y + t, std::min(t, outer.width - t), outer.height - 2 * t}, 4,
+        ring);
   for (const Pin& pin : pins(stage, outer, w, scale, offset))
-    piece(pin.box(), mixed(mixed(5, bitsOf(pin.base.x())), bitsOf(pin.base.y())), [&](QPainter& p) { pin.paint(p); });
+    piece(pin.box(), mixed(mixed(5, bitsOf(pin.base.x)), bitsOf(pin.base.y)), [&](Canvas& p) { pin.paint(p); });
   // The label: where the carried object or the aim is, light on dark just
   // above the ring (what it is over lies below), else below it, within the
   // stage.
   if (auto label = stage.focus().label()) {
-    QFont font("Liberation Sans");
-    font.setBold(true);
-    font.setPixelSize(std::max(8, static_cast<int>(std::lround(11 * scale))));
-    QFontMetrics metrics(font);
-    const QString text = QString::fromStdString(*label);
+    const Font font{.family = "Liberation Sans", .pixelSize = std::max(8, static_cast<int>(std::lround(11 * scale))),
+                    .bold = true};
+    const FontMetrics metrics = backend().metrics(font);
     const int pad = std::max(2, static_cast<int>(std::lround(3 * scale)));
-    QSize size(metrics.horizontalAdvance(text) + 2 * pad, metrics.height() + pad);
+    const int width = static_cast<int>(std::ceil(backend().advance(font, *label))) + 2 * pad;
+    const int height = static_cast<int>(std::ceil(metrics.ascent + metrics.descent)) + pad;
     const int left = static_cast<int>(std::ceil(offset.x)), top = static_cast<int>(std::ceil(offset.y));
     const int right = static_cast<int>(std::floor(stage.stageWidth() * scale + offset.x));
     const int bottom = static_cast<int>(std::floor(stage.stageHeight() * scale + offset.y));
-    int x = outer.left();
-    int y = outer.top() - w - size.height();
-    if (y < top) y = outer.bottom() + 1 + w;
-    if (y + size.height() > bottom) {
+    int x = outer.x;
+    int y = outer.y - w - height;
+    if (y < top) y = outer.bottom() + w;
+    if (y + height > bottom) {
       // A ring round the whole stage: inside it at the foot, beside the pin.
-      y = outer.bottom() + 1 - 7 * w - size.height();
+      y = outer.bottom() - 7 * w - height;
       if (auto aim = stage.focus().aim()) x = static_cast<int>(std::lround(aim->x * scale + offset.x)) + 5 * w;
     }
-    x = std::clamp(x, left, std::max(left, right - size.width()));
-    QRect box(QPoint(x, y), size);
+    x = std::clamp(x, left, std::max(left, right - width));
+    const IntRect box{x, y, width, height};
     uint64_t signature = 6;
     for (char c : *label) signature = mixed(signature, static_cast<unsigned char>(c));
-    piece(box, signature, [&](QPainter& p) {
-      p.fillRect(box, kDark);
-      p.setFont(font);
-      p.setPen(kLight);
-      p.drawText(box, Qt::AlignCenter, text);
+    piece(box, signature, [&](Canvas& p) {
+      const Rect area{double(box.x), double(box.y), double(box.width), double(box.height)};
+      p.fillRect(area, kDark);
+      p.drawTextCentred(font, area, *label, kLight);
     });
   }
 }

@@ -5,15 +5,13 @@
 // frame is cut, so a partly drawn frame equals a whole one.
 #include "platform/render/frame.h"
 
-#include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/qt/paint_context.h"
+#include "platform/render/paint_context.h"
 #include "platform/text/glyphs.h"
 
 namespace saltlab {
@@ -37,9 +35,8 @@ struct StageFrame::State {
     uint64_t key, signature;
     IntRect rect;
   };
-  uint32_t* buffer = nullptr;
   int w = 0, h = 0;
-  QImage image;
+  Image image;  // the frame's own pixels, for update()
   double scale = 0;
   Point offset;
   uint32_t background = 0;
@@ -51,16 +48,16 @@ struct StageFrame::State {
   std::vector<IntRect> damage;
   uint64_t drawn = 0;
 
-  ~State() { std::free(buffer); }
-
-  // Pixels of its own, for update().
+  // Pixels of its own, for update(): rows of w pixels, the buffer starting
+  // on a page (a copy between two buffers that sit at the same offset
+  // within their pages runs many times slower).
   void allocate() {
-    std::free(buffer);
-    // Page-aligned rows: a copy between two buffers that sit at the same
-    // offset within their pages runs many times slower.
-    size_t bytes = (static_cast<size_t>(w) * h * 4 + 4095) / 4096 * 4096;
-    buffer = static_cast<uint32_t*>(std::aligned_alloc(4096, bytes));
-    image = QImage(reinterpret_cast<uchar*>(buffer), w, h, w * 4, QImage::Format_RGB32);
+    image = {};
+    const size_t bytes = (static_cast<size_t>(w) * h * 4 + 4095) / 4096 * 4096;
+    void* p = std::aligned_alloc(4096, bytes);
+    if (!p) throw std::bad_alloc();
+    image = Image::over(p, w, h, static_cast<std::ptrdiff_t>(w) * 4, Image::Format::Opaque,
+                        std::shared_ptr<void>(p, std::free));
     whole = true;
   }
 };
@@ -104,24 +101,19 @@ StageFrame::~StageFrame() = default;
 void StageFrame::invalidate() { s_->whole = true; }
 int StageFrame::width() const { return s_->w; }
 int StageFrame::height() const { return s_->h; }
-const uint32_t* StageFrame::pixels() const { return s_->buffer; }
+const uint32_t* StageFrame::pixels() const { return s_->image.null() ? nullptr : s_->image.row(0); }
 uint64_t StageFrame::drawnPixels() const { return s_->drawn; }
 
 BitmapSurface StageFrame::snapshot() const {
   BitmapSurface out(s_->w, s_->h, false, 0xFF000000);
-  for (int y = 0; y < s_->h; ++y) std::memcpy(out.row(y), s_->buffer + static_cast<size_t>(y) * s_->w, s_->w * 4u);
+  for (int y = 0; y < s_->h && !s_->image.null(); ++y) std::memcpy(out.row(y), s_->image.row(y), s_->w * 4u);
   out.touch();
   return out;
 }
 
-QImage frameImage(const StageFrame& f) {
-  return QImage(reinterpret_cast<const uchar*>(f.pixels()), f.width(), f.height(), f.width() * 4,
-                QImage::Format_RGB32);
-}
-
 const std::vector<IntRect>& StageFrame::update(const Stage& stage, int width, int height, double scale, Point offset) {
   State& s = *s_;
-  if (!s.buffer || std::max(1, width) != s.w || std::max(1, height) != s.h) {
+  if (s.image.null() || std::max(1, width) != s.w || std::max(1, height) != s.h) {
     s.w = std::max(1, width);
     s.h = std::max(1, height);
     s.allocate();
@@ -137,7 +129,12 @@ void StageFrame::draw(uint32_t* pixels, std::ptrdiff_t strideBytes, const IntRec
   std::vector<IntRect> cut;
   for (const IntRect& a : areas)
     if (IntRect c = a.intersected(frame).intersected(holds); !c.empty()) cut.push_back(c);
-  drawRegion(FrameTarget{reinterpret_cast<uchar*>(pixels), strideBytes, holds}, s_->items, cut, s_->background);
+  drawRegion(FrameTarget{reinterpret_cast<uint8_t*>(pixels), strideBytes, holds}, s_->items, cut, s_->background);
+}
+
+void StageFrame::draw(Image& target, const IntRect& holds, const std::vector<IntRect>& areas) const {
+  if (target.null()) return;
+  draw(target.row(0), target.stride(), holds, areas);
 }
 
 const std::vector<IntRect>& StageFrame::prepare(const Stage& stage, int width, int height, double scale, Point offset) {
@@ -164,7 +161,7 @@ const std::vector<IntRect>& StageFrame::prepare(const Stage& stage, int width, i
   noteOutputScale(scale);
   std::vector<FrameItem>& items = s.items;
   items.clear();
-  recordStage(stage, QSize(s.w, s.h), scale, QPointF(offset.x, offset.y), items);
+  recordStage(stage, s.w, s.h, scale, offset, items);
   const IntRect frame{0, 0, s.w, s.h};
   std::vector<State::Step> steps;
   steps.reserve(items.size());

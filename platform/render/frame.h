@@ -37,6 +37,8 @@ class StageFrame {
   // not, at any time until the stage changes again.
   void draw(uint32_t* pixels, std::ptrdiff_t strideBytes, const IntRect& holds,
             const std::vector<IntRect>& areas) const;
+  // The same into a picture (a window's own, wrapped without a copy).
+  void draw(Image& target, const IntRect& holds, const std::vector<IntRect>& areas) const;
   // The next update or prepare draws everything.
   void invalidate();
 

@@ -1,48 +1,26 @@
-// The software renderer: draws the display tree with the toolkit's raster
-// painter. Leaves are rasterised once per output scale and blitted while
+// The software renderer: draws the display tree through the backend's
+// canvas. Leaves are rasterised once per output scale and blitted while
 // their content stays the same; objects with a blend mode, a colour
 // transform or filters are drawn into a layer of their own first.
 #include "platform/render/render.h"
 
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/display/media_display.h"
-#include "platform/qt/paint_context.h"
+#include "platform/render/paint_context.h"
 #include "platform/toolkit.h"
 
 namespace saltlab {
-
-QTransform toQt(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
-
-QColor toQColor(uint32_t rgb, double alpha) {
-  QColor c((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-  c.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
-  return c;
-}
-
-QImage wrap(BitmapSurface& s) {
-  if (s.width() == 0 || s.height() == 0) return {};
-  return QImage(reinterpret_cast<uchar*>(s.data()), s.width(), s.height(), s.width() * 4,
-                s.transparent() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-}
-
-QImage wrapConst(const BitmapSurface& s) {
-  if (s.width() == 0 || s.height() == 0) return {};
-  return QImage(reinterpret_cast<const uchar*>(s.data()), s.width(), s.height(), s.width() * 4,
-                s.transparent() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-}
 
 namespace {
 
 struct LeafCache {
   uint64_t content = 0;
   double sx = 0, sy = 0;
-  QImage image;
+  Image image;
   int dx = 0, dy = 0;  // pixel offset of the image from the object's origin
   IntRect solid;       // where the image is one opaque colour (its own pixels)
   uint32_t solidColour = 0;
@@ -53,12 +31,12 @@ struct LeafCache {
 // The inside of a picture (less the edges that antialiasing may have left
 // partly clear) where it is all opaque, or none: a backdrop hides what lies
 // beneath it.
-IntRect opaqueInside(const QImage& img) {
+IntRect opaqueInside(const Image& img) {
   constexpr int kEdge = 2;
   const int w = img.width(), h = img.height();
   if (w < 16 + 2 * kEdge || h < 16 + 2 * kEdge) return {};
   for (int y = kEdge; y < h - kEdge; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    const uint32_t* row = img.row(y);
     uint32_t all = 0xFF000000u;
     for (int x = kEdge; x < w - kEdge; ++x) all &= row[x];
     if ((all >> 24) != 0xFF) return {};
@@ -67,20 +45,6 @@ IntRect opaqueInside(const QImage& img) {
 }
 
 bool blittable(const Matrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
-
-QPainter::CompositionMode compositionFor(BlendMode b) {
-  switch (b) {
-    case BlendMode::Multiply: return QPainter::CompositionMode_Multiply;
-    case BlendMode::Screen: return QPainter::CompositionMode_Screen;
-    case BlendMode::Add: return QPainter::CompositionMode_Plus;
-    case BlendMode::Overlay: return QPainter::CompositionMode_Overlay;
-    case BlendMode::Lighten: return QPainter::CompositionMode_Lighten;
-    case BlendMode::Darken: return QPainter::CompositionMode_Darken;
-    case BlendMode::Difference: return QPainter::CompositionMode_Difference;
-    case BlendMode::HardLight: return QPainter::CompositionMode_HardLight;
-    default: return QPainter::CompositionMode_SourceOver;
-  }
-}
 
 uint8_t clamp255(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
@@ -109,13 +73,13 @@ void applyColorTransform(BitmapSurface& s, const ColorTransform& t) {
 }
 
 // Subtract blend: the destination's colour minus the source's, held at 0.
-void subtractOnto(QImage& dst, const QImage& src, QPoint at, double opacity) {
-  QRect r = QRect(at, src.size()).intersected(dst.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    auto* d = reinterpret_cast<uint32_t*>(dst.scanLine(y));
-    auto* s = reinterpret_cast<const uint32_t*>(src.constScanLine(y - at.y()));
-    for (int x = r.left(); x <= r.right(); ++x) {
-      uint32_t sp = s[x - at.x()];
+void subtractOnto(Image& dst, const Image& src, int atX, int atY, double opacity) {
+  IntRect r = IntRect{atX, atY, src.width(), src.height()}.intersected(dst.rect());
+  for (int y = r.y; y < r.bottom(); ++y) {
+    uint32_t* d = dst.row(y);
+    const uint32_t* s = src.row(y - atY);
+    for (int x = r.x; x < r.right(); ++x) {
+      uint32_t sp = s[x - atX];
       if (!(sp >> 24)) continue;
       uint32_t dp = d[x];
       auto ch = [&](int sh) {
@@ -199,7 +163,7 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   local = local.adjusted(1);
   // Only what can reach the target (plus the filters' reach) is drawn.
   Rect visible = m.inverted().mapRect({0, 0, double(ctx.image.width()), double(ctx.image.height())});
-  if (ctx.record) visible = m.inverted().mapRect({0, 0, double(ctx.frameSize.width()), double(ctx.frameSize.height())});
+  if (ctx.record) visible = m.inverted().mapRect({0, 0, double(ctx.frameWidth), double(ctx.frameHeight)});
   Rect lr = local.intersected(visible.adjusted(pad + 2));
   if (lr.empty()) return;
   double s = std::sqrt(std::abs(m.determinant()));
@@ -241,10 +205,10 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
       std::memcpy(pixels.data(), fresh->unfiltered.data(), static_cast<size_t>(w) * h * 4);
     } else {
       {
-        QImage li = wrap(pixels);
-        QPainter lp(&li);
-        lp.setRenderHint(QPainter::Antialiasing, ctx.antialias);
-        PaintContext lctx(li, lp);
+        Image layerImage = Image::over(pixels);
+        auto lp = backend().canvas(layerImage);
+        lp->setAntialiasing(ctx.antialias);
+        PaintContext lctx(layerImage, lp.get());
         lctx.antialias = ctx.antialias;
         lctx.smoothBitmaps = ctx.smoothBitmaps;
         lctx.record = nullptr;
@@ -271,78 +235,74 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   const BitmapSurface& layer = cache->layer;
 
   Matrix layerToTarget = Matrix::scaling(1 / s, 1 / s).then(Matrix::translation(lr.x, lr.y)).then(m);
-  QImage li = wrapConst(layer);
+  const Image li = Image::over(const_cast<uint32_t*>(layer.data()), layer.width(), layer.height(),
+                               static_cast<std::ptrdiff_t>(layer.width()) * 4, Image::Format::Premultiplied, cache);
   const bool aligned = blittable(layerToTarget) && std::abs(layerToTarget.a - 1) < 1e-9 &&
                        std::abs(layerToTarget.d - 1) < 1e-9;
   // The layer's pixels: its subtree, drawn at this scale over this area
   // (unknown: new every frame).
   const uint64_t content = signature ? matrixSignature(signature, {s, lr.x, lr.y, lr.width, lr.height, 0})
                                      : nextSerial();
-  if (o.blendMode() == BlendMode::Subtract || (ctx.record && !aligned)) {
+  const bool plainOver = o.blendMode() == BlendMode::Normal || o.blendMode() == BlendMode::Layer;
+  if (o.blendMode() == BlendMode::Subtract || (!aligned && (ctx.record || !plainOver))) {
     // Bring the layer into target pixels first.
     Rect dr = layerToTarget.mapRect({0, 0, double(w), double(h)});
-    QPoint at(static_cast<int>(std::floor(dr.x)), static_cast<int>(std::floor(dr.y)));
-    QImage tmp(static_cast<int>(std::ceil(dr.right())) - at.x() + 1,
-               static_cast<int>(std::ceil(dr.bottom())) - at.y() + 1, QImage::Format_ARGB32_Premultiplied);
-    tmp.fill(0);
+    const int atX = static_cast<int>(std::floor(dr.x)), atY = static_cast<int>(std::floor(dr.y));
+    Image tmp(static_cast<int>(std::ceil(dr.right())) - atX + 1, static_cast<int>(std::ceil(dr.bottom())) - atY + 1);
     {
-      QPainter tp(&tmp);
-      tp.setRenderHint(QPainter::SmoothPixmapTransform, true);
-      tp.setTransform(toQt(layerToTarget.then(Matrix::translation(-at.x(), -at.y()))));
-      tp.drawImage(0, 0, li);
+      auto tp = backend().canvas(tmp);
+      tp->setSmoothPictures(true);
+      tp->setTransform(layerToTarget.then(Matrix::translation(-atX, -atY)));
+      tp->drawPicture(li);
     }
     if (ctx.record) {
       FrameItem item;
       item.kind = o.blendMode() == BlendMode::Subtract ? FrameItem::Subtract : FrameItem::Blit;
       item.key = o.serial();
       item.signature = nextSerial();
-      item.rect = {at.x(), at.y(), tmp.width(), tmp.height()};
+      item.rect = {atX, atY, tmp.width(), tmp.height()};
       item.image = tmp;
-      item.mode = compositionFor(o.blendMode());
+      item.mode = o.blendMode();
       item.opacity = op;
       ctx.record->push_back(std::move(item));
       return;
     }
-    subtractOnto(ctx.image, tmp, at, op);
+    if (o.blendMode() == BlendMode::Subtract) subtractOnto(ctx.image, tmp, atX, atY, op);
+    else layOnto(ctx, tmp, atX, atY, o.blendMode(), op);
     return;
   }
   if (ctx.record) {
     FrameItem item;
     item.key = o.serial();
-    QPoint at(static_cast<int>(std::lround(layerToTarget.tx)), static_cast<int>(std::lround(layerToTarget.ty)));
+    const int atX = static_cast<int>(std::lround(layerToTarget.tx)), atY = static_cast<int>(std::lround(layerToTarget.ty));
     // Only the layer's drawn part: its margin for the filters' reach is
     // mostly clear, and a clear pixel changes nothing in any blend.
     const IntRect drawn = layer.drawnRect();
     if (drawn.empty()) return;
-    item.rect = {at.x() + drawn.x, at.y() + drawn.y, drawn.width, drawn.height};
-    item.image = QImage(li.constBits() + drawn.y * li.bytesPerLine() + drawn.x * 4, drawn.width, drawn.height,
-                        li.bytesPerLine(), li.format());
-    item.keep = cache;
+    item.rect = {atX + drawn.x, atY + drawn.y, drawn.width, drawn.height};
+    item.image = li.part(drawn);
     // A layer shown again as it was: its runs are worth knowing.
     if (drawnBefore && !cache->coverage) cache->coverage = Coverage::of(item.image);
     item.coverage = cache->coverage;
-    item.mode = compositionFor(o.blendMode());
+    item.mode = o.blendMode();
     item.opacity = op;
-    item.signature = mixed(mixed(mixed(mixed(content, uint64_t(at.x())), uint64_t(at.y())), bitsOf(op)),
+    item.signature = mixed(mixed(mixed(mixed(content, uint64_t(atX)), uint64_t(atY)), bitsOf(op)),
                            uint64_t(item.mode));
     ctx.record->push_back(std::move(item));
     return;
   }
-  QPainter& p = ctx.painter;
-  const QPoint at(static_cast<int>(std::lround(layerToTarget.tx)), static_cast<int>(std::lround(layerToTarget.ty)));
-  if (aligned && layOnto(ctx, li, at, compositionFor(o.blendMode()), op)) return;
+  const int atX = static_cast<int>(std::lround(layerToTarget.tx)), atY = static_cast<int>(std::lround(layerToTarget.ty));
+  if (aligned && layOnto(ctx, li, atX, atY, o.blendMode(), op)) return;
+  // A plain layer on an opaque image, clipped, faded or turned.
+  Canvas& p = *ctx.canvas;
   p.save();
-  p.setCompositionMode(compositionFor(o.blendMode()));
   p.setOpacity(op);
   if (aligned) {
-    p.resetTransform();
-    p.drawImage(QPoint(static_cast<int>(std::lround(layerToTarget.tx)),
-                       static_cast<int>(std::lround(layerToTarget.ty))),
-                li);
+    p.drawPictureAt(li, atX, atY);
   } else {
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.setTransform(toQt(layerToTarget));
-    p.drawImage(0, 0, li);
+    p.setSmoothPictures(true);
+    p.setTransform(layerToTarget);
+    p.drawPicture(li);
   }
   p.restore();
 }
@@ -374,38 +334,34 @@ void renderTree(const DisplayObject& o, PaintContext& ctx, const Matrix& toTarge
   paintSelfAndChildren(o, ctx, toTarget, opacity);
 }
 
-void PaintContext::drawImage(const QImage& img, const Rect& localRect, bool smooth) {
-  drawImageAs(img, localRect, smooth, img.cacheKey(), nullptr);
-}
-
 void PaintContext::drawSurface(const BitmapSurface& surface, const Rect& localRect, bool smooth) {
   // Effects' surfaces are mostly clear: a step of the plume is its band only.
   const IntRect drawn = surface.drawnRect();
   if (drawn.empty()) return;
-  drawImageAs(wrapConst(surface), localRect, smooth, surface.version(), &drawn);
+  drawImageAs(Image::over(surface), localRect, smooth, surface.version(), &drawn);
 }
 
 namespace {
 
 // `paint` drawn through `m` (any affine map) into an image of its own at
 // whole-pixel offset, so that it can be laid on a frame like a blit.
-QImage transformedPicture(const Rect& local, const Matrix& m, bool antialias,
-                          const std::function<void(QPainter&)>& paint, QPoint& at) {
+Image transformedPicture(const Rect& local, const Matrix& m, bool antialias,
+                         const std::function<void(Canvas&)>& paint, int& atX, int& atY) {
   Rect dr = m.mapRect(local.adjusted(1));
   int x0 = static_cast<int>(std::floor(dr.x)), y0 = static_cast<int>(std::floor(dr.y));
   int w = std::clamp(static_cast<int>(std::ceil(dr.right())) - x0, 1, 8192);
   int h = std::clamp(static_cast<int>(std::ceil(dr.bottom())) - y0, 1, 8192);
-  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-  img.fill(0);
+  Image img(w, h);
   {
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, antialias);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.setTransform(toQt(m.then(Matrix::translation(-x0, -y0))));
-    paint(p);
+    auto p = backend().canvas(img);
+    p->setAntialiasing(antialias);
+    p->setTextAntialiasing(true);
+    p->setSmoothPictures(true);
+    p->setTransform(m.then(Matrix::translation(-x0, -y0)));
+    paint(*p);
   }
-  at = {x0, y0};
+  atX = x0;
+  atY = y0;
   return img;
 }
 
@@ -428,9 +384,9 @@ IntRect solidInside(const Drawing& d, double sx, double sy, int dx, int dy, uint
 
 }  // namespace
 
-void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version,
+void PaintContext::drawImageAs(const Image& img, const Rect& localRect, bool smooth, uint64_t version,
                                const IntRect* drawn) {
-  if (img.isNull()) return;
+  if (img.null()) return;
   Matrix m = Matrix::scaling(localRect.width / img.width(), localRect.height / img.height())
                  .then(Matrix::translation(localRect.x, localRect.y))
                  .then(device);
@@ -440,14 +396,13 @@ void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool sm
     item.key = current ? current->serial() : 0;
     item.opacity = opacity;
     if (unit) {
-      QPoint at(static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty)));
-      item.rect = {at.x(), at.y(), img.width(), img.height()};
+      const int atX = static_cast<int>(std::lround(m.tx)), atY = static_cast<int>(std::lround(m.ty));
+      item.rect = {atX, atY, img.width(), img.height()};
       item.image = img;
       if (drawn && !(*drawn == IntRect{0, 0, img.width(), img.height()})) {
         // The drawn part only, in place: the image shares the pixels.
-        item.rect = {at.x() + drawn->x, at.y() + drawn->y, drawn->width, drawn->height};
-        item.image = QImage(img.constBits() + drawn->y * img.bytesPerLine() + drawn->x * 4, drawn->width,
-                            drawn->height, img.bytesPerLine(), img.format());
+        item.rect = {atX + drawn->x, atY + drawn->y, drawn->width, drawn->height};
+        item.image = img.part(*drawn);
       }
     } else if (blittable(m)) {
       item.kind = FrameItem::Scaled;
@@ -471,33 +426,33 @@ void PaintContext::drawImageAs(const QImage& img, const Rect& localRect, bool sm
         item.rect = item.rect.intersected({dx0, dy0, dx1 - dx0, dy1 - dy0});
       }
     } else {
-      QPoint at;
+      int atX = 0, atY = 0;
       item.image = transformedPicture({0, 0, double(img.width()), double(img.height())},
                                       Matrix::scaling(1, 1).then(m), false,
-                                      [&](QPainter& p) { p.drawImage(0, 0, img); }, at);
-      item.rect = {at.x(), at.y(), item.image.width(), item.image.height()};
+                                      [&](Canvas& p) { p.drawPicture(img); }, atX, atY);
+      item.rect = {atX, atY, item.image.width(), item.image.height()};
     }
     item.signature = mixed(matrixSignature(mixed(version, smooth), m), bitsOf(opacity));
     // An opaque bitmap, unturned, hides all it covers.
-    if (blittable(m) && img.format() == QImage::Format_RGB32 && opacity >= 1) item.opaque = item.rect;
+    if (blittable(m) && img.opaque() && opacity >= 1) item.opaque = item.rect;
     if (!item.rect.empty()) record->push_back(std::move(item));
     return;
   }
+  Canvas& painter = *canvas;
   painter.save();
   painter.setOpacity(opacity);
   if (unit) {
-    painter.resetTransform();
-    painter.drawImage(QPoint(static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty))), img);
+    painter.drawPictureAt(img, static_cast<int>(std::lround(m.tx)), static_cast<int>(std::lround(m.ty)));
   } else {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    painter.setTransform(toQt(m));
-    painter.drawImage(0, 0, img);
+    painter.setSmoothPictures(smooth);
+    painter.setTransform(m);
+    painter.drawPicture(img);
   }
   painter.restore();
 }
 
 void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
-                             const std::function<void(QPainter&)>& paintLocal, const Drawing* drawing,
+                             const std::function<void(Canvas&)>& paintLocal, const Drawing* drawing,
                              std::shared_ptr<void>* shared) {
   if (local.empty()) return;
   const Matrix& m = device;
@@ -509,11 +464,8 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
       uint64_t key = matrixSignature(o.contentVersion(), m);
       if (!cache || cache->content != key) {
         cache = std::make_shared<LeafCache>();
-        QPoint at;
-        cache->image = transformedPicture(local, m, antialias, paintLocal, at);
+        cache->image = transformedPicture(local, m, antialias, paintLocal, cache->dx, cache->dy);
         cache->content = key;
-        cache->dx = at.x();
-        cache->dy = at.y();
         o.rasterCache = cache;
       }
       FrameItem item;
@@ -525,10 +477,11 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
       record->push_back(std::move(item));
       return;
     }
+    Canvas& painter = *canvas;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, antialias);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setTransform(toQt(m));
+    painter.setAntialiasing(antialias);
+    painter.setSmoothPictures(true);
+    painter.setTransform(m);
     painter.setOpacity(opacity);
     paintLocal(painter);
     painter.restore();
@@ -546,15 +499,14 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     int x1 = static_cast<int>(std::ceil(local.right() * m.a)) + 1;
     int y1 = static_cast<int>(std::ceil(local.bottom() * m.d)) + 1;
     int w = std::clamp(x1 - x0, 1, 8192), h = std::clamp(y1 - y0, 1, 8192);
-    cache->image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-    cache->image.fill(0);
+    cache->image = Image(w, h);
     {
-      QPainter cp(&cache->image);
-      cp.setRenderHint(QPainter::Antialiasing, antialias);
-      cp.setRenderHint(QPainter::TextAntialiasing, true);
-      cp.setRenderHint(QPainter::SmoothPixmapTransform, true);
-      cp.setTransform(QTransform(m.a, 0, 0, m.d, -x0, -y0));
-      paintLocal(cp);
+      auto cp = backend().canvas(cache->image);
+      cp->setAntialiasing(antialias);
+      cp->setTextAntialiasing(true);
+      cp->setSmoothPictures(true);
+      cp->setTransform({m.a, 0, 0, m.d, double(-x0), double(-y0)});
+      paintLocal(*cp);
     }
     cache->content = content;
     cache->sx = m.a;
@@ -565,56 +517,55 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     if (cache->solid.empty()) cache->opaque = opaqueInside(cache->image);
     cache->coverage = Coverage::of(cache->image);
   }
-  QPoint at(static_cast<int>(std::lround(m.tx)) + cache->dx, static_cast<int>(std::lround(m.ty)) + cache->dy);
+  const int atX = static_cast<int>(std::lround(m.tx)) + cache->dx, atY = static_cast<int>(std::lround(m.ty)) + cache->dy;
   if (record) {
     FrameItem item;
     item.key = o.serial();
-    item.rect = {at.x(), at.y(), cache->image.width(), cache->image.height()};
+    item.rect = {atX, atY, cache->image.width(), cache->image.height()};
     item.image = cache->image;
     item.opacity = opacity;
-    item.signature = mixed(mixed(mixed(mixed(mixed(o.contentVersion(), bitsOf(m.a)), bitsOf(m.d)), uint64_t(at.x())),
-                                 uint64_t(at.y())),
+    item.signature = mixed(mixed(mixed(mixed(mixed(o.contentVersion(), bitsOf(m.a)), bitsOf(m.d)), uint64_t(atX)),
+                                 uint64_t(atY)),
                            bitsOf(opacity));
     if (!cache->solid.empty() && opacity >= 1) {
-      item.solid = {cache->solid.x + at.x(), cache->solid.y + at.y(), cache->solid.width, cache->solid.height};
+      item.solid = {cache->solid.x + atX, cache->solid.y + atY, cache->solid.width, cache->solid.height};
       item.solidColour = cache->solidColour;
     }
     if (!cache->opaque.empty() && opacity >= 1)
-      item.opaque = {cache->opaque.x + at.x(), cache->opaque.y + at.y(), cache->opaque.width, cache->opaque.height};
+      item.opaque = {cache->opaque.x + atX, cache->opaque.y + atY, cache->opaque.width, cache->opaque.height};
     item.coverage = cache->coverage;
     record->push_back(std::move(item));
     return;
   }
-  if (layOnto(*this, cache->image, at, QPainter::CompositionMode_SourceOver, opacity)) return;
-  painter.save();
-  painter.resetTransform();
-  painter.setOpacity(opacity);
-  painter.drawImage(at, cache->image);
-  painter.restore();
+  if (layOnto(*this, cache->image, atX, atY, BlendMode::Normal, opacity)) return;
+  canvas->save();
+  canvas->setOpacity(opacity);
+  canvas->drawPictureAt(cache->image, atX, atY);
+  canvas->restore();
 }
 
-void recordStage(const Stage& stage, QSize size, double scale, QPointF offset, std::vector<FrameItem>& out) {
+void recordStage(const Stage& stage, int width, int height, double scale, Point offset, std::vector<FrameItem>& out) {
   ensureToolkit();
-  QImage none;
-  QPainter unused;
-  PaintContext ctx(none, unused);
+  Image none;
+  PaintContext ctx(none, nullptr);
   ctx.antialias = true;
   ctx.record = &out;
-  ctx.frameSize = size;
-  Matrix root = stage.localMatrix().then(Matrix::scaling(scale, scale)).then(Matrix::translation(offset.x(), offset.y()));
+  ctx.frameWidth = width;
+  ctx.frameHeight = height;
+  Matrix root = stage.localMatrix().then(Matrix::scaling(scale, scale)).then(Matrix::translation(offset.x, offset.y));
   if (!stage.visible() || stage.alpha() <= 0) return;
   if (needsLayer(stage))
     renderLayered(stage, ctx, root, stage.alpha());
   else
     paintSelfAndChildren(stage, ctx, root, stage.alpha());
   // The keyboard focus ring lies over everything, in steps of its own.
-  recordFocusRing(stage, scale, {offset.x(), offset.y()}, out);
+  recordFocusRing(stage, scale, offset, out);
 }
 
-void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF offset) {
+void renderStageInto(const Stage& stage, Image& target, double scale, Point offset) {
   std::vector<FrameItem> items;
-  recordStage(stage, target.size(), scale, offset, items);
-  drawRegion(target, items, {IntRect{0, 0, target.width(), target.height()}}, stage.backgroundColor());
+  recordStage(stage, target.width(), target.height(), scale, offset, items);
+  drawRegion(target, items, {target.rect()}, stage.backgroundColor());
 }
 
 BitmapSurface renderStage(const Stage& stage, double scale) {
@@ -622,7 +573,7 @@ BitmapSurface renderStage(const Stage& stage, double scale) {
   int w = std::max(1, static_cast<int>(std::ceil(stage.stageWidth() * scale)));
   int h = std::max(1, static_cast<int>(std::ceil(stage.stageHeight() * scale)));
   BitmapSurface out(w, h, false, 0xFF000000 | stage.backgroundColor());
-  QImage img = wrap(out);
+  Image img = Image::over(out);
   renderStageInto(stage, img, scale);
   out.touch();
   return out;
@@ -632,12 +583,13 @@ static void drawIntoImpl(BitmapSurface& target, const std::function<void(PaintCo
                          const Matrix& matrix, const ColorTransform& colour, BlendMode blend,
                          const IntRect* clip, bool smoothing) {
   ensureToolkit();
-  QImage img = wrap(target);
-  if (img.isNull()) return;
+  Image timg = Image::over(target);
+  if (timg.null()) return;
   bool simple = colour.identity() && blend == BlendMode::Normal;
-  QPainter p(&img);
-  if (clip) p.setClipRect(QRect(clip->x, clip->y, clip->width, clip->height));
-  PaintContext ctx(img, p);
+  auto p = backend().canvas(timg);
+  if (clip) p->clipToPixels(*clip);
+  PaintContext ctx(timg, p.get());
+  if (clip) ctx.clip = *clip;
   ctx.smoothBitmaps = smoothing;
   if (simple) {
     paint(ctx, matrix);
@@ -645,33 +597,33 @@ static void drawIntoImpl(BitmapSurface& target, const std::function<void(PaintCo
     // Through a layer the size of the target, so the colour transform and
     // blend apply to what is drawn only.
     BitmapSurface layer(target.width(), target.height(), true, 0);
-    QImage li = wrap(layer);
+    Image limg = Image::over(layer);
     {
-      QPainter lp(&li);
-      PaintContext lctx(li, lp);
+      auto lp = backend().canvas(limg);
+      PaintContext lctx(limg, lp.get());
       lctx.smoothBitmaps = smoothing;
       paint(lctx, matrix);
     }
     if (!colour.identity()) applyColorTransform(layer, colour);
     if (blend == BlendMode::Subtract) {
-      p.end();
-      QImage whole = li;
+      p.reset();
+      Image whole = limg;
       if (clip) {
-        QImage masked(li.size(), li.format());
-        masked.fill(0);
-        QPainter mp(&masked);
-        mp.setClipRect(QRect(clip->x, clip->y, clip->width, clip->height));
-        mp.drawImage(0, 0, li);
-        mp.end();
+        // Only what lies inside the clip.
+        Image masked(limg.width(), limg.height());
+        const IntRect c = clip->intersected(limg.rect());
+        for (int y = c.y; y < c.bottom(); ++y) std::memcpy(masked.row(y) + c.x, limg.row(y) + c.x, c.width * 4u);
         whole = masked;
       }
-      subtractOnto(img, whole, QPoint(0, 0), 1.0);
+      subtractOnto(timg, whole, 0, 0, 1.0);
+    } else if (blend == BlendMode::Normal || blend == BlendMode::Layer) {
+      p->drawPictureAt(limg, 0, 0);
     } else {
-      p.setCompositionMode(compositionFor(blend));
-      p.drawImage(0, 0, li);
+      p.reset();
+      layPicture(timg, limg, 0, 0, blend, 1.0, clip ? *clip : timg.rect());
     }
   }
-  if (p.isActive()) p.end();
+  p.reset();
   if (!target.transparent()) {
     uint32_t* d = target.data();
     size_t n = static_cast<size_t>(target.width()) * target.height();
@@ -695,35 +647,32 @@ void drawInto(BitmapSurface& target, const DisplayObject& source, const Matrix& 
 
 void drawInto(BitmapSurface& target, const BitmapSurface& source, const Matrix& matrix,
               const ColorTransform& colour, BlendMode blend, const IntRect* clip, bool smoothing) {
-  QImage src = wrapConst(source);
+  const Image src = Image::over(source);
   drawIntoImpl(
       target,
       [&](PaintContext& ctx, const Matrix& m) {
-        if (src.isNull()) return;
-        ctx.painter.save();
-        ctx.painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothing);
-        ctx.painter.setTransform(toQt(m));
-        ctx.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        ctx.painter.drawImage(0, 0, src);
-        ctx.painter.restore();
+        if (src.null()) return;
+        ctx.canvas->save();
+        ctx.canvas->setSmoothPictures(smoothing);
+        ctx.canvas->setTransform(m);
+        ctx.canvas->drawPicture(src);
+        ctx.canvas->restore();
       },
       matrix, colour, blend, clip, smoothing);
 }
 
 bool savePng(const BitmapSurface& s, const std::string& path) {
   ensureToolkit();
-  QImage img = wrapConst(s).convertToFormat(QImage::Format_ARGB32);
-  return img.save(QString::fromStdString(path), "PNG");
+  return backend().savePng(Image::over(s), path);
 }
 
 BitmapSurface loadPng(const std::string& path) {
   ensureToolkit();
-  QImage img(QString::fromStdString(path));
-  if (img.isNull()) return BitmapSurface(0, 0);
-  img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  BitmapSurface s(img.width(), img.height(), img.hasAlphaChannel(), 0);
-  for (int y = 0; y < img.height(); ++y)
-    std::memcpy(s.row(y), img.constScanLine(y), static_cast<size_t>(img.width()) * 4);
+  bool hasAlpha = false;
+  Image img = backend().loadPng(path, hasAlpha);
+  if (img.null()) return BitmapSurface(0, 0);
+  BitmapSurface s(img.width(), img.height(), hasAlpha, 0);
+  for (int y = 0; y < img.height(); ++y) std::memcpy(s.row(y), img.row(y), static_cast<size_t>(img.width()) * 4);
   s.touch();
   return s;
 }

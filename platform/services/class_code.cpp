@@ -31,17 +31,6 @@ QByteArray bytes(std::span<const uint8_t> s) {
 
 }  // namespace
 
-std::optional<std::string> normalisedClassCode(std::string_view typed) {
-  QString code = QString::fromUtf8(typed.data(), qsizetype(typed.size())).trimmed();
-  if (code.isEmpty()) return std::string();
-  size_t characters = size_t(code.toUcs4().size());
-  if (characters < kMinCodeCharacters || characters > kMaxCodeCharacters) return std::nullopt;
-  std::string out = code.toStdString();
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 ClassKeys classKeys(std::string_view group, std::string_view code) {
   static std::mutex mutex;
   static std::map<std::pair<std::string, std::string>, ClassKeys> made;

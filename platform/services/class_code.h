@@ -31,7 +31,21 @@ inline constexpr size_t kMaxCodeCharacters = 32;
 // letters of the basic Latin alphabet in lower case (a code copied from the
 // board in other letters' case is the same code). Nothing when it is neither
 // empty nor 4 to 32 characters long.
-std::optional<std::string> normalisedClassCode(std::string_view typed);
+// (Plain text handling, here so that the lesson core needs no toolkit.)
+inline std::optional<std::string> normalisedClassCode(std::string_view typed) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!typed.empty() && space(typed.front())) typed.remove_prefix(1);
+  while (!typed.empty() && space(typed.back())) typed.remove_suffix(1);
+  if (typed.empty()) return std::string();
+  // Characters, not bytes: every byte but a UTF-8 continuation starts one.
+  size_t characters = 0;
+  for (char c : typed) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (characters < kMinCodeCharacters || characters > kMaxCodeCharacters) return std::nullopt;
+  std::string out(typed);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
 
 struct ClassKeys {
   std::array<uint8_t, 32> seal{};  // HMAC-SHA-256 key of the datagrams

@@ -4,6 +4,7 @@
 #pragma GCC optimize("O3")
 #endif
 #include "platform/surface/displacement_filter.h"
+#include "platform/vectorised.h"
 
 #include <cmath>
 #include <cstring>
@@ -23,7 +24,7 @@ int shiftOf(Channel c) {
 
 // Whole-pixel shifts of a block row from its two map rows interpolated
 // across (a, b) and its weight between them (fy).
-__attribute__((target_clones("avx2", "default"))) void shiftsOfRow(const double* a, const double* b, double fy,
+SALTLAB_CLONED void shiftsOfRow(const double* a, const double* b, double fy,
                                                                    double k, int* out, int n) {
   for (int x = 0; x < n; ++x) out[x] = static_cast<int>(std::floor((a[x] * (1 - fy) + b[x] * fy - 128) * k + 0.5));
 }

@@ -23,11 +23,13 @@ uint32_t unpremultiply(uint32_t c) {
 BitmapSurface::BitmapSurface(int width, int height, bool transparent, uint32_t fill)
     : width_(std::max(0, width)), height_(std::max(0, height)), transparent_(transparent) {
   if (!transparent_) fill |= 0xFF000000;
-  pixels_.assign(static_cast<size_t>(width_) * height_, premultiply(fill));
+  pixels_ = Image(width_, height_, transparent_ ? Image::Format::Premultiplied : Image::Format::Opaque,
+                  Image::Rows::Packed);
+  if (premultiply(fill)) pixels_.fill(premultiply(fill));
 }
 
 BitmapSurface::BitmapSurface(const BitmapSurface& o)
-    : width_(o.width_), height_(o.height_), transparent_(o.transparent_), disposed_(o.disposed_), pixels_(o.pixels_) {}
+    : width_(o.width_), height_(o.height_), transparent_(o.transparent_), disposed_(o.disposed_), pixels_(o.pixels_.copy()) {}
 
 BitmapSurface& BitmapSurface::operator=(const BitmapSurface& o) {
   if (this == &o) return *this;
@@ -35,7 +37,7 @@ BitmapSurface& BitmapSurface::operator=(const BitmapSurface& o) {
   height_ = o.height_;
   transparent_ = o.transparent_;
   disposed_ = o.disposed_;
-  pixels_ = o.pixels_;
+  pixels_ = o.pixels_.copy();
   touch();
   return *this;
 }
@@ -63,7 +65,7 @@ BitmapSurface& BitmapSurface::operator=(BitmapSurface&& o) noexcept {
 void BitmapSurface::dispose() {
   disposed_ = true;
   width_ = height_ = 0;
-  std::vector<uint32_t>().swap(pixels_);
+  pixels_ = Image();
   touch();
 }
 
@@ -90,13 +92,13 @@ IntRect BitmapSurface::drawnRect() const {
 
 uint32_t BitmapSurface::getPixel32(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  return unpremultiply(pixels_[static_cast<size_t>(y) * width_ + x]);
+  return unpremultiply(row(y)[x]);
 }
 
 void BitmapSurface::setPixel32(int x, int y, uint32_t argb) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   if (!transparent_) argb |= 0xFF000000;
-  pixels_[static_cast<size_t>(y) * width_ + x] = premultiply(argb);
+  row(y)[x] = premultiply(argb);
   touch();
 }
 
@@ -276,7 +278,7 @@ void BitmapSurface::copyPixels(const BitmapSurface& source, const IntRect& sourc
   const uint32_t* base = nullptr;
   int stride = 0, bx = 0, by = 0;
   if (&source == this) {
-    tmp = std::vector<uint32_t>(pixels_);
+    tmp.assign(data(), data() + static_cast<size_t>(width_) * height_);
     base = tmp.data();
     stride = width_;
   } else {

@@ -1,6 +1,7 @@
 // A bitmap surface: a rectangle of pixels owned by the program. Pixels are
 // stored premultiplied ARGB32, row-major, one uint32_t each (0xAARRGGBB with
-// the colour channels already multiplied by alpha). Accessors that take or
+// the colour channels already multiplied by alpha), in an Image whose rows
+// follow each other with no gap. Accessors that take or
 // return colours use unpremultiplied ARGB, as the pages think of colour.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/surface/image.h"
 
 namespace saltlab {
 
@@ -67,10 +69,12 @@ class BitmapSurface {
   void dispose();
   bool disposed() const { return disposed_; }
 
-  uint32_t* data() { return pixels_.data(); }
-  const uint32_t* data() const { return pixels_.data(); }
-  uint32_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
-  const uint32_t* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+  uint32_t* data() { return reinterpret_cast<uint32_t*>(pixels_.bits()); }
+  const uint32_t* data() const { return reinterpret_cast<const uint32_t*>(pixels_.bits()); }
+  uint32_t* row(int y) { return data() + static_cast<size_t>(y) * width_; }
+  const uint32_t* row(int y) const { return data() + static_cast<size_t>(y) * width_; }
+  // The pixels as a picture (sharing them: it keeps them while it lasts).
+  const Image& image() const { return pixels_; }
 
   // Unpremultiplied ARGB; 0 outside the surface.
   uint32_t getPixel32(int x, int y) const;
@@ -121,7 +125,7 @@ class BitmapSurface {
   bool transparent_;
   bool disposed_ = false;
   uint64_t version_ = nextSerial();
-  std::vector<uint32_t> pixels_;
+  Image pixels_;
   mutable uint64_t drawnVersion_ = 0;
   mutable IntRect drawn_;
 };

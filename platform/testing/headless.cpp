@@ -1,5 +1,7 @@
 #include "platform/testing/headless.h"
 
+#include "platform/random.h"
+
 namespace saltlab {
 
 void Driver::press(double x, double y) {
@@ -47,11 +49,12 @@ Point Monkey::somewhere() {
 
 uint64_t Monkey::run(int actions) {
   uint64_t before = driver_.clock().frames();
-  std::uniform_int_distribution<int> kind(0, report_ ? 12 : 11);
-  std::uniform_int_distribution<int> ms(1, 1500);
+  // Integers by our own mapping: the same run from a seed with every library.
+  auto kind = [&](std::mt19937_64& e) { return static_cast<int>(uniformBelow(e, report_ ? 13 : 12)); };
+  auto ms = [&](std::mt19937_64& e) { return 1 + static_cast<int>(uniformBelow(e, 1500)); };
   static constexpr Key kKeys[] = {Key::Tab, Key::Tab, Key::Enter, Key::Space, Key::Space, Key::Left,
                                   Key::Right, Key::Up, Key::Down, Key::Escape};
-  std::uniform_int_distribution<size_t> anyKey(0, std::size(kKeys) - 1);
+  auto anyKey = [&](std::mt19937_64& e) { return static_cast<size_t>(uniformBelow(e, std::size(kKeys))); };
   std::bernoulli_distribution shift(0.3);
   for (int i = 0; i < actions; ++i) {
     switch (kind(rng_)) {

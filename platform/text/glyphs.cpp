@@ -1,13 +1,7 @@
 #include "platform/text/glyphs.h"
 
-#include <QElapsedTimer>
-#include <QGlyphRun>
-#include <QImage>
-#include <QPainterPath>
-#include <QRawFont>
-#include <QTextLayout>
+#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -15,37 +9,32 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/qt/paint_context.h"
+#include "platform/render/paint_context.h"
 #include "platform/surface/pixel_ops.h"
 
 namespace saltlab {
 
 namespace {
 
-// One glyph of one face at one pixel size: its coverage, a byte a pixel,
-// with its top left at (dx, dy) from the glyph's origin on the baseline.
-struct Glyph {
-  int dx = 0, dy = 0, w = 0, h = 0;
-  std::vector<uint8_t> alpha;
-};
-
+// A face at one pixel size (to 1/64 pixel).
 struct FaceKey {
-  QString family, style;
-  int weight;
-  int italic;
-  int size64;  // pixel size in 1/64 pixel
-  auto tie() const { return std::tie(family, style, weight, italic, size64); }
+  uint64_t face;
+  int size64;
+  auto tie() const { return std::tie(face, size64); }
   bool operator<(const FaceKey& o) const { return tie() < o.tie(); }
 };
 
-FaceKey keyOf(const QRawFont& f) {
-  return {f.familyName(), f.styleName(), f.weight(), f.style() != QFont::StyleNormal ? 1 : 0,
-          static_cast<int>(std::lround(f.pixelSize() * 64))};
-}
+FaceKey keyOf(uint64_t face, double pixelSize) { return {face, static_cast<int>(std::lround(pixelSize * 64))}; }
 
 struct Face {
-  QRawFont font;  // at the glyphs' pixel size
-  std::map<quint32, std::shared_ptr<const Glyph>> glyphs;
+  double pixelSize = 0;  // the glyphs' own
+  std::map<uint32_t, std::shared_ptr<const GlyphPicture>> glyphs;
+};
+
+struct Pending {
+  uint64_t face;
+  double pixelSize;
+  uint32_t glyph;
 };
 
 struct Cache {
@@ -53,9 +42,9 @@ struct Cache {
   size_t bytes = 0;
   size_t made = 0;
   std::set<double> scales;
-  std::vector<QFont> fonts;  // fonts in use, as noted
-  std::set<std::tuple<QString, int, int, int>> fontsSeen;
-  std::deque<std::pair<QRawFont, quint32>> pending;  // glyphs to rasterise ahead
+  std::vector<Font> fonts;  // fonts in use, as noted
+  std::set<std::tuple<std::string, int, int, int>> fontsSeen;
+  std::deque<Pending> pending;  // glyphs to rasterise ahead
   std::set<FaceKey> queued;
 };
 
@@ -67,43 +56,25 @@ Cache& cache() {
 // Past this the pictures are let go and made again as needed.
 constexpr size_t kMaxBytes = 48u << 20;
 
-Face& faceFor(const QRawFont& sized) {
+Face& faceFor(uint64_t face, double pixelSize) {
   Cache& c = cache();
-  auto [it, added] = c.faces.try_emplace(keyOf(sized));
-  if (added) it->second.font = sized;
+  auto [it, added] = c.faces.try_emplace(keyOf(face, pixelSize));
+  if (added) it->second.pixelSize = pixelSize;
   return it->second;
 }
 
-std::shared_ptr<const Glyph> rasterise(Face& face, quint32 index) {
-  auto g = std::make_shared<Glyph>();
-  QPainterPath path = face.font.pathForGlyph(index);
-  QRectF b = path.boundingRect();
-  if (!path.isEmpty() && b.width() > 0 && b.height() > 0) {
-    g->dx = static_cast<int>(std::floor(b.left())) - 1;
-    g->dy = static_cast<int>(std::floor(b.top())) - 1;
-    g->w = static_cast<int>(std::ceil(b.right())) + 1 - g->dx;
-    g->h = static_cast<int>(std::ceil(b.bottom())) + 1 - g->dy;
-    QImage img(g->w, g->h, QImage::Format_Alpha8);
-    img.fill(0);
-    {
-      QPainter p(&img);
-      p.setRenderHint(QPainter::Antialiasing, true);
-      p.translate(-g->dx, -g->dy);
-      p.fillPath(path, Qt::black);
-    }
-    g->alpha.resize(static_cast<size_t>(g->w) * g->h);
-    for (int y = 0; y < g->h; ++y) std::memcpy(g->alpha.data() + static_cast<size_t>(y) * g->w, img.constScanLine(y), g->w);
-  }
+std::shared_ptr<const GlyphPicture> rasterise(Face& face, uint64_t faceId, uint32_t index) {
+  auto g = std::make_shared<GlyphPicture>(backend().rasteriseGlyph(faceId, face.pixelSize, index));
   Cache& c = cache();
   c.bytes += g->alpha.size() + 64;
   ++c.made;
   return face.glyphs[index] = g;
 }
 
-std::shared_ptr<const Glyph> glyphOf(Face& face, quint32 index) {
+std::shared_ptr<const GlyphPicture> glyphOf(Face& face, uint64_t faceId, uint32_t index) {
   auto it = face.glyphs.find(index);
   if (it != face.glyphs.end()) return it->second;
-  return rasterise(face, index);
+  return rasterise(face, faceId, index);
 }
 
 void trim() {
@@ -116,14 +87,14 @@ void trim() {
 
 // Lays the coverage of `g` in `rgb` over the premultiplied `target` with its
 // top left at (x, y), within `clip`.
-void lay(QImage& target, const Glyph& g, int x, int y, uint32_t rgb, uint32_t alpha, const QRect& clip) {
-  QRect r = QRect(x, y, g.w, g.h).intersected(clip).intersected(target.rect());
-  if (r.isEmpty()) return;
+void lay(Image& target, const GlyphPicture& g, int x, int y, uint32_t rgb, uint32_t alpha, const IntRect& clip) {
+  IntRect r = IntRect{x, y, g.w, g.h}.intersected(clip).intersected(target.rect());
+  if (r.empty()) return;
   const uint32_t solid = 0xFF000000u | rgb;
-  for (int yy = r.top(); yy <= r.bottom(); ++yy) {
-    auto* d = reinterpret_cast<uint32_t*>(target.scanLine(yy));
+  for (int yy = r.y; yy < r.bottom(); ++yy) {
+    uint32_t* d = target.row(yy);
     const uint8_t* a = g.alpha.data() + static_cast<size_t>(yy - y) * g.w - x;
-    for (int xx = r.left(); xx <= r.right(); ++xx) {
+    for (int xx = r.x; xx < r.right(); ++xx) {
       uint32_t cover = a[xx];
       if (!cover) continue;
       if (alpha != 255) cover = (cover * alpha + 127) / 255;
@@ -133,62 +104,62 @@ void lay(QImage& target, const Glyph& g, int x, int y, uint32_t rgb, uint32_t al
 }
 
 // The common characters of a lesson's text.
-const QString& commonCharacters() {
-  static const QString s = [] {
-    QString t;
-    for (char16_t c = 0x20; c < 0x7F; ++c) t += QChar(c);
-    t += QString::fromUtf8("°→←↑↓⇌₀₁₂₃₄₅₆₇₈₉⁰¹²³⁴⁵⁶⁷⁸⁹⁺⁻");
+const std::string& commonCharacters() {
+  static const std::string s = [] {
+    std::string t;
+    for (char c = 0x20; c < 0x7F; ++c) t += c;
+    t += "°→←↑↓⇌₀₁₂₃₄₅₆₇₈₉⁰¹²³⁴⁵⁶⁷⁸⁹⁺⁻";
     return t;
   }();
   return s;
 }
 
-void queueAhead(const QFont& font, double scale) {
+void queueAhead(const Font& font, double scale) {
   Cache& c = cache();
-  if (font.pixelSize() * scale < kLargeGlyphPixels) return;
-  QRawFont raw = QRawFont::fromFont(font);
-  if (!raw.isValid()) return;
-  raw.setPixelSize(font.pixelSize() * scale);
-  if (!c.queued.insert(keyOf(raw)).second) return;
-  for (quint32 index : raw.glyphIndexesForString(commonCharacters()))
-    if (index) c.pending.emplace_back(raw, index);
+  if (font.pixelSize * scale < kLargeGlyphPixels) return;
+  const uint64_t face = backend().faceOf(font);
+  if (!face) return;
+  const double size = font.pixelSize * scale;
+  if (!c.queued.insert(keyOf(face, size)).second) return;
+  for (uint32_t index : backend().glyphsOf(face, commonCharacters()))
+    if (index) c.pending.push_back({face, size, index});
 }
+
+// A 16-bit channel as 8 bits, rounded as the toolkit rounds it.
+uint32_t eightBits(uint16_t v) { return (v - (v >> 8) + 0x80) >> 8; }
 
 }  // namespace
 
-void drawTextRun(QPainter& p, const QFont& font, QPointF origin, const QString& text, const QColor& colour,
-                 const QRectF& clip) {
-  const QTransform t = p.worldTransform();
-  auto* target = dynamic_cast<QImage*>(p.device());
-  const double scale = t.m11();
-  const bool large = !plainComposition() && t.type() <= QTransform::TxScale && scale > 0 && std::abs(t.m22() - scale) < 1e-9 &&
-                     font.pixelSize() * scale >= kLargeGlyphPixels && target &&
-                     target->format() == QImage::Format_ARGB32_Premultiplied;
+void drawTextRun(Canvas& p, const Font& font, Point origin, const std::string& text, Colour64 colour,
+                 const Rect& clip) {
+  const Matrix t = p.transform();
+  Image& target = p.target();
+  const double scale = t.a;
+  const bool scaleOnly = std::abs(t.b) <= 1e-12 && std::abs(t.c) <= 1e-12;
+  const bool large = !plainComposition() && scaleOnly && scale > 0 && std::abs(t.d - scale) < 1e-9 &&
+                     font.pixelSize * scale >= kLargeGlyphPixels && !target.null() && !target.opaque();
   if (!large) {
-    p.setFont(font);
-    p.setPen(colour);
-    p.drawText(origin, text);
+    p.drawText(font, origin, text, colour);
     return;
   }
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  layout.endLayout();
-  if (!line.isValid()) return;
-  const QRect box = t.mapRect(clip).toAlignedRect();
-  const uint32_t rgb = colour.rgb() & 0xFFFFFF, alpha = static_cast<uint32_t>(colour.alpha());
-  for (const QGlyphRun& run : layout.glyphRuns()) {
-    QRawFont sized = run.rawFont();
-    sized.setPixelSize(sized.pixelSize() * scale);
-    Face& face = faceFor(sized);
-    const auto indexes = run.glyphIndexes();
-    const auto positions = run.positions();
-    for (qsizetype i = 0; i < indexes.size(); ++i) {
-      auto g = glyphOf(face, indexes[i]);
+  const TextLine line = backend().layoutLine(font, text);
+  if (!line.valid) return;
+  // The clip in the target's pixels, whole pixels outwards.
+  const double cx = t.a * clip.x + t.tx, cy = t.d * clip.y + t.ty, cw = t.a * clip.width, ch = t.d * clip.height;
+  const int x0 = static_cast<int>(std::floor(cx)), y0 = static_cast<int>(std::floor(cy));
+  const IntRect box{x0, y0, static_cast<int>(std::ceil(cx + cw)) - x0, static_cast<int>(std::ceil(cy + ch)) - y0};
+  const uint32_t rgb = (eightBits(colour.r) << 16) | (eightBits(colour.g) << 8) | eightBits(colour.b);
+  const uint32_t alpha = eightBits(colour.a);
+  for (const GlyphRun& run : line.runs) {
+    const double size = run.pixelSize * scale;
+    Face& face = faceFor(run.face, size);
+    for (size_t i = 0; i < run.glyphs.size() && i < run.positions.size(); ++i) {
+      auto g = glyphOf(face, run.face, run.glyphs[i]);
       if (g->alpha.empty()) continue;
-      QPointF at = t.map(origin + QPointF(positions[i].x(), positions[i].y() - line.ascent()));
-      lay(*target, *g, static_cast<int>(std::lround(at.x())) + g->dx, static_cast<int>(std::lround(at.y())) + g->dy,
-          rgb, alpha, box);
+      const double ax = t.a * (origin.x + run.positions[i].x) + t.tx;
+      const double ay = t.d * (origin.y + (run.positions[i].y - line.ascent)) + t.ty;
+      lay(target, *g, static_cast<int>(std::lround(ax)) + g->dx, static_cast<int>(std::lround(ay)) + g->dy, rgb,
+          alpha, box);
     }
   }
   trim();
@@ -199,26 +170,27 @@ void noteOutputScale(double pixelsPerUnit) {
   if (!(pixelsPerUnit > 0) || c.scales.count(pixelsPerUnit)) return;
   if (c.scales.size() > 4) c.scales.clear();
   c.scales.insert(pixelsPerUnit);
-  for (const QFont& f : c.fonts) queueAhead(f, pixelsPerUnit);
+  for (const Font& f : c.fonts) queueAhead(f, pixelsPerUnit);
 }
 
-void noteFontInUse(const QFont& font) {
+void noteFontInUse(const Font& font) {
   Cache& c = cache();
-  if (!c.fontsSeen.insert({font.family(), font.pixelSize(), font.bold() ? 1 : 0, font.italic() ? 1 : 0}).second)
-    return;
+  if (!c.fontsSeen.insert({font.family, font.pixelSize, font.bold ? 1 : 0, font.italic ? 1 : 0}).second) return;
   c.fonts.push_back(font);
   for (double s : c.scales) queueAhead(font, s);
 }
 
 bool rasteriseGlyphsAhead(double budgetMs) {
   Cache& c = cache();
-  QElapsedTimer clock;
-  clock.start();
-  while (!c.pending.empty() && clock.nsecsElapsed() < budgetMs * 1e6) {
-    auto [font, index] = c.pending.front();
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsedNs = [&] {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+  };
+  while (!c.pending.empty() && elapsedNs() < budgetMs * 1e6) {
+    Pending next = c.pending.front();
     c.pending.pop_front();
-    Face& face = faceFor(font);
-    if (!face.glyphs.count(index)) rasterise(face, index);
+    Face& face = faceFor(next.face, next.pixelSize);
+    if (!face.glyphs.count(next.glyph)) rasterise(face, next.face, next.glyph);
   }
   trim();
   return !c.pending.empty();

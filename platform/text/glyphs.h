@@ -1,23 +1,22 @@
 // Large text laid from glyph pictures kept between uses. Above a size the
 // toolkit fills every glyph's outline afresh each time it draws (a lesson's
 // text at stage scale 6 took tens of milliseconds, a dropped frame); here
-// each glyph is rasterised once per font and pixel size, ahead of use where
+// each glyph is rasterised once per face and pixel size, ahead of use where
 // the fonts in use are known, and laid on the picture by copying.
 #pragma once
 
-#include <QColor>
-#include <QFont>
-#include <QPainter>
-#include <QString>
+#include <string>
+
+#include "platform/backend.h"
 
 namespace saltlab {
 
 // Draws `text` in `font` and `colour` with its baseline's left end at
-// `origin` (the painter's own space), within `clip` (same space). The
-// painter must paint on an image; anything the glyph pictures cannot serve
-// (turned text, small sizes, other devices) goes to the toolkit as usual.
-void drawTextRun(QPainter& p, const QFont& font, QPointF origin, const QString& text, const QColor& colour,
-                 const QRectF& clip);
+// `origin` (the canvas's own space), within `clip` (same space). Anything
+// the glyph pictures cannot serve (turned text, small sizes) the canvas
+// draws as usual.
+void drawTextRun(Canvas& c, const Font& font, Point origin, const std::string& text, Colour64 colour,
+                 const Rect& clip);
 
 // The pixel size from which glyphs are served from pictures (the toolkit's
 // own glyph pictures stop there).
@@ -27,7 +26,7 @@ constexpr double kLargeGlyphPixels = 64;
 // glyphs of each font's common characters at each scale in use are then
 // rasterised by rasteriseGlyphsAhead.
 void noteOutputScale(double pixelsPerUnit);
-void noteFontInUse(const QFont& font);
+void noteFontInUse(const Font& font);
 // Rasterises queued glyphs for up to `budgetMs` milliseconds (an idle
 // moment's work); returns whether some remain.
 bool rasteriseGlyphsAhead(double budgetMs);

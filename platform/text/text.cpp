@@ -1,12 +1,10 @@
 #include "platform/text/text.h"
 
-#include <QFont>
-#include <QFontMetricsF>
-#include <QString>
 #include <algorithm>
 #include <cctype>
 
-#include "platform/qt/paint_context.h"
+#include "platform/backend.h"
+#include "platform/render/paint_context.h"
 #include "platform/text/glyphs.h"
 #include "platform/toolkit.h"
 
@@ -25,25 +23,24 @@ std::string resolveFontFamily(const std::string& name) {
 
 namespace {
 
-QFont fontFor(const TextStyle& s) {
-  QFont f(QString::fromStdString(resolveFontFamily(s.font)));
-  f.setPixelSize(std::max(1, static_cast<int>(std::lround(s.size))));
-  f.setBold(s.bold);
-  f.setItalic(s.italic);
-  f.setHintingPreference(QFont::PreferNoHinting);
-  f.setKerning(true);
+Font fontFor(const TextStyle& s) {
+  Font f;
+  f.family = resolveFontFamily(s.font);
+  f.pixelSize = std::max(1, static_cast<int>(std::lround(s.size)));
+  f.bold = s.bold;
+  f.italic = s.italic;
   return f;
 }
 
 // One piece of one line, in its own font.
 struct LinePiece {
-  QString text;
-  QFont font;
+  std::string text;
+  Font font;
   double rise = 0;  // pixels, upwards
 };
 using Line = std::vector<LinePiece>;
 
-QFont fontOf(const TextStyle& base, const TextSpan& s) {
+Font fontOf(const TextStyle& base, const TextSpan& s) {
   TextStyle st = base;
   if (s.font) st.font = *s.font;
   st.size = base.size * s.scale;
@@ -51,16 +48,16 @@ QFont fontOf(const TextStyle& base, const TextSpan& s) {
   return fontFor(st);
 }
 
-std::vector<QString> splitLines(const std::string& text);
+std::vector<std::string> splitLines(const std::string& text);
 
 // The field's lines, each as pieces of one font.
 std::vector<Line> layoutLines(const std::string& text, const std::vector<TextSpan>& spans, const TextStyle& style) {
   std::vector<Line> lines(1);
-  auto add = [&](const std::string& t, const QFont& f, double rise) {
+  auto add = [&](const std::string& t, const Font& f, double rise) {
     auto parts = splitLines(t);
     for (size_t i = 0; i < parts.size(); ++i) {
       if (i > 0) lines.emplace_back();
-      if (!parts[i].isEmpty()) lines.back().push_back({parts[i], f, rise});
+      if (!parts[i].empty()) lines.back().push_back({parts[i], f, rise});
     }
   };
   if (spans.empty()) {
@@ -73,16 +70,16 @@ std::vector<Line> layoutLines(const std::string& text, const std::vector<TextSpa
 
 double lineWidth(const Line& line) {
   double w = 0;
-  for (auto& p : line) w += QFontMetricsF(p.font).horizontalAdvance(p.text);
+  for (auto& p : line) w += backend().advance(p.font, p.text);
   return w;
 }
 
-std::vector<QString> splitLines(const std::string& text) {
-  std::vector<QString> lines;
-  QString cur;
-  QString all = QString::fromStdString(text);
-  for (qsizetype i = 0; i < all.size(); ++i) {
-    QChar c = all[i];
+// Lines end at CR, LF or CR LF.
+std::vector<std::string> splitLines(const std::string& all) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (size_t i = 0; i < all.size(); ++i) {
+    char c = all[i];
     if (c == '\r' || c == '\n') {
       lines.push_back(cur);
       cur.clear();
@@ -94,6 +91,8 @@ std::vector<QString> splitLines(const std::string& text) {
   lines.push_back(cur);
   return lines;
 }
+
+double lineHeight(const FontMetrics& fm) { return fm.ascent + fm.descent + std::max(0.0, fm.leading); }
 
 }  // namespace
 
@@ -151,7 +150,7 @@ double TextField::textHeight() const { return textH_; }
 int TextField::numLines() const { return lines_; }
 
 void TextField::relayout() {
-  QFontMetricsF fm(fontFor(style_));
+  const FontMetrics fm = backend().metrics(fontFor(style_));
   auto lines = layoutLines(text_, spans_, style_);
   lines_ = static_cast<int>(lines.size());
   // Its glyphs can then be made ahead of the frame that first shows them.
@@ -160,7 +159,7 @@ void TextField::relayout() {
     for (auto& piece : l) noteFontInUse(piece.font);
   double w = 0;
   for (auto& l : lines) w = std::max(w, lineWidth(l));
-  double lineH = fm.ascent() + fm.descent() + std::max(0.0, fm.leading());
+  double lineH = lineHeight(fm);
   textW_ = text_.empty() ? 0 : w;
   textH_ = text_.empty() ? 0 : lineH * lines_;
   if (autoSize_ == AutoSize::Left) {
@@ -174,21 +173,18 @@ void TextField::paintContent(PaintContext& ctx) const {
   // An empty field shows nothing, its background included (the colour is kept
   // for the next text).
   if (text_.empty()) return;
-  ctx.paintLeaf(*this, contentBounds(), [&](QPainter& p) {
-    if (background_) p.fillRect(QRectF(0, 0, width_, height_), toQColor(backgroundColor_));
-    QFont f = fontFor(style_);
-    QFontMetricsF fm(f);
-    double lineH = fm.ascent() + fm.descent() + std::max(0.0, fm.leading());
+  ctx.paintLeaf(*this, contentBounds(), [&](Canvas& p) {
+    if (background_) p.fillRect({0, 0, width_, height_}, colour64(backgroundColor_));
+    const FontMetrics fm = backend().metrics(fontFor(style_));
+    double lineH = lineHeight(fm);
     p.save();
-    p.setClipRect(QRectF(0, 0, width_, height_), Qt::IntersectClip);
-    p.setPen(toQColor(style_.color));
-    double y = gutter + padding_ + fm.ascent();
+    p.clipTo({0, 0, width_, height_});
+    double y = gutter + padding_ + fm.ascent;
     for (auto& line : layoutLines(text_, spans_, style_)) {
       double x = gutter + padding_;
       for (auto& piece : line) {
-        drawTextRun(p, piece.font, QPointF(x, y - piece.rise), piece.text, toQColor(style_.color),
-                    QRectF(0, 0, width_, height_));
-        x += QFontMetricsF(piece.font).horizontalAdvance(piece.text);
+        drawTextRun(p, piece.font, {x, y - piece.rise}, piece.text, colour64(style_.color), {0, 0, width_, height_});
+        x += backend().advance(piece.font, piece.text);
       }
       y += lineH;
     }

@@ -1,21 +1,20 @@
-// Inside the renderer only: what a paint call gets.
+// Inside the renderer only: what a paint call gets, and the steps a frame
+// is laid from.
 #pragma once
 
-#include <QImage>
-#include <QPainter>
-#include <QTransform>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/display/display.h"
 #include "platform/display/stage.h"
+#include "platform/surface/image.h"
 
 namespace saltlab {
 
-QTransform toQt(const Matrix& m);
-QColor toQColor(uint32_t rgb, double alpha = 1);
+class Canvas;
 
 // Which parts of a picture are clear, all opaque or one opaque colour, in
 // runs of kRun pixels along each row: a frame skips the clear runs (a text's
@@ -27,7 +26,7 @@ struct Coverage {
   int runs = 0;                  // a row's runs
   std::vector<uint8_t> kind;     // rows x runs
   std::vector<uint32_t> colour;  // rows x runs: a plain run's pixel
-  static std::shared_ptr<const Coverage> of(const QImage& premultiplied);
+  static std::shared_ptr<const Coverage> of(const Image& picture);
 };
 
 // One drawing step of a frame: a picture laid on the frame at whole pixels
@@ -48,10 +47,9 @@ struct FrameItem {
   uint64_t key = 0;        // the object it shows
   uint64_t signature = 0;  // everything that decides its pixels
   IntRect rect;            // frame pixels it may change
-  QImage image;            // premultiplied; for a blit its top left is at rect's corner
-  std::shared_ptr<const void> keep;  // owns the pixels `image` shows, where nothing else does
+  Image image;             // for a blit its top left is at rect's corner
   std::shared_ptr<const Coverage> coverage;  // of `image`, where known
-  QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+  BlendMode mode = BlendMode::Normal;
   double opacity = 1;
   // Scaled: frame pixel (x, y) shows image point ((x + 0.5 - tx) / a, (y + 0.5 - ty) / d).
   double a = 1, d = 1, tx = 0, ty = 0;
@@ -67,16 +65,18 @@ struct FrameItem {
 // Pixels that a frame is drawn into: rows `stride` bytes apart, 0xFFRRGGBB,
 // holding the frame pixels of `area` (its top left at `base`).
 struct FrameTarget {
-  uchar* base = nullptr;
-  qsizetype stride = 0;
+  uint8_t* base = nullptr;
+  std::ptrdiff_t stride = 0;
   IntRect area;
 };
 
 class PaintContext {
  public:
-  PaintContext(QImage& target, QPainter& painter) : image(target), painter(painter) {}
-  QImage& image;
-  QPainter& painter;
+  // `canvas` draws on `target` (none while a frame's steps are recorded).
+  PaintContext(Image& target, Canvas* canvas) : image(target), canvas(canvas) {}
+  Image& image;
+  Canvas* canvas;
+  std::optional<IntRect> clip;  // target pixels that may change, where limited
   Matrix device;         // object's own space to target pixels
   double opacity = 1;    // accumulated alpha
   bool smoothBitmaps = false;
@@ -84,13 +84,12 @@ class PaintContext {
   // Set while a frame's steps are collected: leaves and layers are then
   // recorded, not painted.
   std::vector<FrameItem>* record = nullptr;
-  QSize frameSize;  // the frame's, while recording
+  int frameWidth = 0, frameHeight = 0;  // the frame's, while recording
   const DisplayObject* current = nullptr;  // whose content is being painted
 
-  // Draws `img` (covering `localRect` of the object's space) through the
-  // current transform and opacity.
-  void drawImage(const QImage& img, const Rect& localRect, bool smooth);
-  // The same for a surface (a recorded step knows the surface's version).
+  // Draws a surface (covering `localRect` of the object's space) through
+  // the current transform and opacity (a recorded step knows the surface's
+  // version).
   void drawSurface(const BitmapSurface& s, const Rect& localRect, bool smooth);
   // Paints a leaf's own drawing (`paintLocal` draws in the object's space,
   // within `local`). Unrotated, it is rasterised once per scale and content
@@ -98,36 +97,39 @@ class PaintContext {
   // opaque rectangle be filled directly.
   // `shared`, where given, is a picture slot that every object showing the
   // same content shares (it never changes).
-  void paintLeaf(const DisplayObject& o, const Rect& local, const std::function<void(QPainter&)>& paintLocal,
+  void paintLeaf(const DisplayObject& o, const Rect& local, const std::function<void(Canvas&)>& paintLocal,
                  const Drawing* drawing = nullptr, std::shared_ptr<void>* shared = nullptr);
 
  private:
   // `drawn`, where given, holds every pixel of `img` that is not clear: a
   // recorded step covers only the frame pixels that can show one of them.
-  void drawImageAs(const QImage& img, const Rect& localRect, bool smooth, uint64_t version,
+  void drawImageAs(const Image& img, const Rect& localRect, bool smooth, uint64_t version,
                    const IntRect* drawn = nullptr);
 };
 
 // Lays `picture` (premultiplied or opaque) on the context's image with its
-// top left at pixel `at`, as the painter would with `mode` at `opacity`, in
-// the renderer's own loops; false where those do not serve (other modes,
-// clipping, other formats), and the caller paints it.
-bool layOnto(PaintContext& ctx, const QImage& picture, QPoint at, QPainter::CompositionMode mode, double opacity);
+// top left at pixel (atX, atY) with `mode` at `opacity`, in the renderer's
+// own loops (within the context's clip); false for a plain picture that the
+// canvas draws instead (on an opaque image, clipped or faded).
+bool layOnto(PaintContext& ctx, const Image& picture, int atX, int atY, BlendMode mode, double opacity);
+// Lays `picture` on `target` with its top left at (atX, atY), with `mode` at
+// `opacity`, only within `within` (target pixels), in our own loops: as the
+// toolkit's painter lays it, but for multiply where `layerMultiply` (the
+// layers' own loop, whose rounding differs).
+void layPicture(Image& target, const Image& picture, int atX, int atY, BlendMode mode, double opacity,
+                const IntRect& within, bool layerMultiply = false);
 
 // Renders `o` (not its placement) with `toTarget` mapping its space to the
 // painter's pixels.
 void renderTree(const DisplayObject& o, PaintContext& ctx, const Matrix& toTarget, double opacity);
 
-// Surface <-> QImage (no copy: the QImage shares the surface's pixels).
-QImage wrap(BitmapSurface& s);
-QImage wrapConst(const BitmapSurface& s);
 
 // The steps of a frame of `stage` at `scale` pixels per unit, offset by
 // `offset` pixels, for a target of `size`, in drawing order.
-void recordStage(const Stage& stage, QSize size, double scale, QPointF offset, std::vector<FrameItem>& out);
+void recordStage(const Stage& stage, int width, int height, double scale, Point offset, std::vector<FrameItem>& out);
 // Draws `items` over `areas` of `target` (an opaque RGB32 image), from the
 // background up: there, the same pixels as drawing everything.
-void drawRegion(QImage& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
+void drawRegion(Image& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
                 uint32_t background);
 void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
                 uint32_t background);
@@ -136,9 +138,6 @@ void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, 
 void setPlainComposition(bool on);
 bool plainComposition();
 
-class StageFrame;
-// The kept frame's pixels as an image (no copy).
-QImage frameImage(const StageFrame& frame);
 
 }  // namespace saltlab
 
@@ -146,7 +145,7 @@ namespace saltlab {
 // Renders the stage into `target` (already sized) at `scale` pixels per
 // unit, offset by `offset` pixels; fills the target with the stage's
 // background first.
-void renderStageInto(const Stage& stage, QImage& target, double scale, QPointF offset = {});
+void renderStageInto(const Stage& stage, Image& target, double scale, Point offset = {});
 // The keyboard focus ring as steps of the frame, over everything else
 // (focus_ring.cpp): its four sides and, while the playing area has focus,
 // the pins at the pointer.

@@ -1,4 +1,4 @@
-#include "platform/toolkit_environment.h"
+#include "platform/qt/toolkit_environment.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

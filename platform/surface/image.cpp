@@ -1,0 +1,89 @@
+#include "platform/surface/image.h"
+
+#include "platform/surface/surface.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace saltlab {
+
+Image::Image(int width, int height, Format format, Rows rows) {
+  if (width <= 0 || height <= 0) return;
+  const std::ptrdiff_t packed = static_cast<std::ptrdiff_t>(width) * 4;
+  const std::ptrdiff_t stride = rows == Rows::Packed ? packed : (packed + 15) / 16 * 16;
+  const size_t bytes = static_cast<size_t>(stride) * height;
+  const size_t align = bytes >= (64u << 10) ? 4096 : 64;
+  const size_t rounded = (bytes + align - 1) / align * align;
+  void* p = std::aligned_alloc(align, rounded);
+  if (!p) throw std::bad_alloc();
+  std::memset(p, 0, rounded);
+  owner_ = std::shared_ptr<const void>(p, [](const void* q) { std::free(const_cast<void*>(q)); });
+  bits_ = static_cast<uint8_t*>(p);
+  width_ = width;
+  height_ = height;
+  stride_ = stride;
+  format_ = format;
+}
+
+Image& Image::operator=(Image&& o) noexcept {
+  if (this == &o) return *this;
+  bits_ = o.bits_;
+  width_ = o.width_;
+  height_ = o.height_;
+  stride_ = o.stride_;
+  format_ = o.format_;
+  owner_ = std::move(o.owner_);
+  o.bits_ = nullptr;
+  o.width_ = o.height_ = 0;
+  o.stride_ = 0;
+  o.owner_.reset();
+  return *this;
+}
+
+Image Image::copy() const {
+  if (null()) return {};
+  const bool packed = stride_ == static_cast<std::ptrdiff_t>(width_) * 4;
+  Image c(width_, height_, format_, packed ? Rows::Packed : Rows::Aligned);
+  for (int y = 0; y < height_; ++y) std::memcpy(c.row(y), row(y), static_cast<size_t>(width_) * 4);
+  return c;
+}
+
+Image Image::over(void* pixels, int width, int height, std::ptrdiff_t stride, Format format,
+                  std::shared_ptr<const void> owner) {
+  Image i;
+  if (!pixels || width <= 0 || height <= 0) return i;
+  i.bits_ = static_cast<uint8_t*>(pixels);
+  i.width_ = width;
+  i.height_ = height;
+  i.stride_ = stride;
+  i.format_ = format;
+  i.owner_ = std::move(owner);
+  return i;
+}
+
+Image Image::over(BitmapSurface& s) {
+  // The surface's own picture, which keeps its pixels while it lasts.
+  Image i = s.image();
+  if (i.null()) return i;
+  i.format_ = s.transparent() ? Format::Premultiplied : Format::Opaque;
+  return i;
+}
+
+IntRect Image::rect() const { return {0, 0, width_, height_}; }
+
+Image Image::part(const IntRect& r) const {
+  const IntRect in = r.intersected(rect());
+  if (in.empty()) return {};
+  Image i = *this;
+  i.bits_ = bits_ + in.y * stride_ + in.x * 4;
+  i.width_ = in.width;
+  i.height_ = in.height;
+  return i;
+}
+
+void Image::fill(uint32_t pixel) {
+  for (int y = 0; y < height_; ++y) std::fill_n(row(y), width_, pixel);
+}
+
+}  // namespace saltlab
