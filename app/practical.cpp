@@ -106,7 +106,7 @@ std::string tableOf(const mobileapp& app) {
   std::string out = "test | observation (" + saltName(app) + ")";
   if (app.observations.empty()) return out + "\nno test made yet";
   for (const auto& row : app.observations)
-    out += "\n" + wrap(std::string(testName(row.test)) + " | " + row.observation, kTableColumns, "      ");
+    out.append("\n").append(wrap(std::string(testName(row.test)) + " | " + row.observation, kTableColumns, "      "));
   return out;
 }
 
@@ -280,7 +280,8 @@ void openConclusionPanel(mobileapp& app) {
     while (start <= v.size()) {
       size_t end = v.find('\n', start);
       if (end == std::string::npos) end = v.size();
-      shown += (shown.empty() ? "" : "\n") + wrap(v.substr(start, end - start), kVerdictColumns, "   ");
+      if (!shown.empty()) shown.append("\n");
+      shown.append(wrap(v.substr(start, end - start), kVerdictColumns, "   "));
       start = end + 1;
     }
     app.verdict->setText(shown);

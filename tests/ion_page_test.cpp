@@ -753,7 +753,9 @@ TEST(IonPage, TubesSayTheirIonAndUnlabelledDroppersTheirPlace) {
     t.open(c.button);
     EXPECT_EQ(t.a.beakerone->accessibleName(), c.tube);
     for (int slot = 1; slot <= 3; ++slot)
-      if (c.droppers[slot - 1]) EXPECT_EQ(t.dropper(slot)->accessibleName(), c.droppers[slot - 1]) << c.tube << slot;
+      if (c.droppers[slot - 1]) {
+        EXPECT_EQ(t.dropper(slot)->accessibleName(), c.droppers[slot - 1]) << c.tube << slot;
+      }
     t.close(c.button);
   }
 }

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,8 @@ void writeLog(QtMsgType, const QMessageLogContext& context, const QString& messa
   // Our own lines by what they are about ("media", "files"), the
   // toolkit's by their category.
   std::string source = category ? category : "qt";
-  if (category && std::strcmp(category, "saltlab") == 0) source += "/" + text.substr(0, std::min<size_t>(text.find(':'), 32));
+  if (category && std::strcmp(category, "saltlab") == 0)
+    source.append("/").append(text, 0, std::min<size_t>(text.find(':'), 32));
   const std::string line = category ? std::string(category) + ": " + text : text;
   const double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
   std::lock_guard<std::mutex> hold(mutex);

@@ -53,7 +53,7 @@ std::string RawSignalClient::request(const std::string& body, int timeoutMs) {
 }
 
 std::string RawSignalClient::call(const std::string& janus, const std::string& rest, int timeoutMs) {
-  std::string t = "x" + std::to_string(state_->next++);
+  std::string t = std::string("x").append(std::to_string(state_->next++));
   std::string text = R"({"janus":")" + janus + R"(",)" + rest + R"("transaction":")" + t + "\"";
   if (state_->session) text += R"(,"session_id":)" + std::to_string(state_->session);
   if (state_->handle) text += R"(,"handle_id":)" + std::to_string(state_->handle);
