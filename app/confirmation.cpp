@@ -52,8 +52,17 @@ ContainerPtr makeContainer(mobileapp&, const Piece& p) {
   return c;
 }
 std::shared_ptr<rect> makeDrop(mobileapp&, const Piece&) { return make<rect>(kDropW, kDropH, kWhite); }
-std::shared_ptr<Ripple> makeLiquid(mobileapp& app, const Piece&) {
-  return make<Ripple>(app.clock(), *app.watertile, kLiquidW, kLiquidH);
+// A liquid keeps to its glass (the piece draws the glass's inside in the
+// liquid's own space) and is stirred only by the pointer, so it comes to rest.
+std::shared_ptr<Ripple> makeLiquid(mobileapp& app, const Piece& p) {
+  auto liquid = make<Ripple>(app.clock(), *app.watertile, kLiquidW, kLiquidH);
+  liquid->setRain(false);
+  if (p.draw) {
+    auto inside = make<Container>();
+    p.draw(inside->graphics());
+    liquid->keepWithin(*inside);
+  }
+  return liquid;
 }
 std::shared_ptr<whiteppt> makePrecipitate(mobileapp&, const Piece&) { return make<whiteppt>(kParticles, kWhite); }
 std::shared_ptr<superfire> makeFlame(mobileapp& app, const Piece& p) {

@@ -3,6 +3,8 @@
 #include "app/confirmation_panels.h"
 
 #include <array>
+#include <cmath>
+#include <numbers>
 
 namespace saltlab::confirmation {
 
@@ -87,18 +89,29 @@ std::vector<Piece> burnerPieces() {
 // a precipitate). The groups and the liquids blend normally: a multiplied
 // group would show a white precipitate or a white gas as nothing at all.
 // The inside of a tube where its liquid stands, rounded as its bottom.
-void drawLiquidBack(Drawing& d, Point at) {
+// The inside of a tube's glass (within its outline) from `top` down, in the
+// space whose origin is `origin`: straight walls and a round bottom, the arc
+// drawn as a polygon inscribed in it so nothing reaches past the glass.
+void drawTubeInside(Drawing& d, Point tubeAt, double top, Point origin) {
+  constexpr double kHalfWidth = 12.8, kCentreX = 15, kArcCentreY = 107;  // the picture's own units
+  constexpr int kSegments = 24;
+  const double cx = tubeAt.x + kCentreX - origin.x, cy = tubeAt.y + kArcCentreY - origin.y, y0 = top - origin.y;
   d.beginFill(0xFFFFFF, 1);
-  d.moveTo(at.x + 1, at.y);
-  d.lineTo(at.x + 29, at.y);
-  d.lineTo(at.x + 29, at.y + 36);
-  d.curveTo(at.x + 29, at.y + 50, at.x + 15, at.y + 50);
-  d.curveTo(at.x + 1, at.y + 50, at.x + 1, at.y + 36);
-  d.lineTo(at.x + 1, at.y);
+  d.moveTo(cx - kHalfWidth, y0);
+  d.lineTo(cx + kHalfWidth, y0);
+  d.lineTo(cx + kHalfWidth, cy);
+  for (int i = 1; i <= kSegments; ++i) {
+    const double a = std::numbers::pi * i / kSegments;
+    d.lineTo(cx + kHalfWidth * std::cos(a), cy + kHalfWidth * std::sin(a));
+  }
+  d.lineTo(cx - kHalfWidth, y0);
   d.endFill();
 }
-void drawLeftLiquidBack(Drawing& d) { drawLiquidBack(d, kLeftLiquidAt); }
-void drawRightLiquidBack(Drawing& d) { drawLiquidBack(d, kRightLiquidAt); }
+void drawLeftLiquidBack(Drawing& d) { drawTubeInside(d, kLeftTubeAt, kLeftLiquidAt.y, {0, 0}); }
+void drawRightLiquidBack(Drawing& d) { drawTubeInside(d, kRightTubeAt, kRightLiquidAt.y, {0, 0}); }
+void drawLeftLiquidShape(Drawing& d) { drawTubeInside(d, kLeftTubeAt, kLeftLiquidAt.y, kLeftLiquidAt); }
+void drawRightLiquidShape(Drawing& d) { drawTubeInside(d, kRightTubeAt, kRightLiquidAt.y, kRightLiquidAt); }
+void drawLimewaterShape(Drawing& d) { drawTubeInside(d, kLimewaterTubeAt, kLimewaterAt.y, kLimewaterAt); }
 
 std::vector<Piece> tubeGroup(ContainerPtr mobileapp::*group, ContainerPtr mobileapp::*tube, Point tubeAt,
                              std::shared_ptr<Ripple> mobileapp::*liquid, Point liquidAt, const char* name) {
@@ -107,7 +120,7 @@ std::vector<Piece> tubeGroup(ContainerPtr mobileapp::*group, ContainerPtr mobile
           {.field = tube, .picture = "beaker", .at = tubeAt, .in = group, .name = name},
           {.field = left ? &A::leftliquidback : &A::rightliquidback, .in = group,
            .draw = left ? drawLeftLiquidBack : drawRightLiquidBack},
-          {.field = liquid, .at = liquidAt, .in = group}};
+          {.field = liquid, .at = liquidAt, .in = group, .draw = left ? drawLeftLiquidShape : drawRightLiquidShape}};
 }
 
 std::vector<Piece> leftTubeGroup(std::shared_ptr<whiteppt> mobileapp::*precipitate, Point precipitateAt) {
@@ -297,7 +310,7 @@ Panel carbonatePanel() {
               dropPiece(&A::leadnos, {93, 147}),
               // The limewater the gas bubbles into.
               {.field = &A::limewatertube, .picture = "beaker", .at = kLimewaterTubeAt, .name = "limewater tube"},
-              {.field = &A::limewater, .at = kLimewaterAt},
+              {.field = &A::limewater, .at = kLimewaterAt, .draw = drawLimewaterShape},
               {.field = &A::limewatermilk, .hidden = true, .draw = drawMilk},
               {.field = &A::deliverytube, .draw = drawDeliveryTube},
               {.field = &A::limewaterbubbles, .hidden = true, .draw = drawBubbles}}),

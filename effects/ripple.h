@@ -18,6 +18,14 @@ class Ripple : public Container, public Effect {
   Ripple(Clock& clock, const DisplayObject& picture, double width, double height);
   ~Ripple() override;
 
+  // Keeps the liquid within `shape` (drawn in the picture's space): outside
+  // it the picture shows nothing (white, under the multiply) and the surface
+  // never moves, so no ripple carries the liquid past the shape's edge.
+  void keepWithin(const DisplayObject& shape);
+  // Whether random drops keep falling on the surface (they do unless told);
+  // without them only the pointer stirs it, and it settles when left alone.
+  void setRain(bool rain) { rain_ = rain; }
+
   void onTimerTriggered();
   void destory();
   void destroyEffect() override { destory(); }
@@ -30,6 +38,7 @@ class Ripple : public Container, public Effect {
 
  private:
   FrameHandler frame_;
+  bool rain_ = true;
 };
 
 }  // namespace saltlab

@@ -66,6 +66,7 @@ void Rippler::handleEnterFrame() {
   // New height = twice the neighbours' mean minus the previous height, held at 0.
   _buffer2->draw(*kept_, {}, {}, BlendMode::Subtract);
   _defData->draw(*_buffer2, _matrix, _colourTransform, BlendMode::Normal, nullptr, true);
+  if (still_) _defData->draw(*still_);
   _filter->setMap(_defData);
   _source->setFilters({_filter});
   switchBuffers();
@@ -75,11 +76,19 @@ void Rippler::handleEnterFrame() {
   }
 }
 
+void Rippler::holdStill(SurfacePtr cover) {
+  still_ = std::move(cover);
+  if (!_defData || _defData->disposed() || !still_) return;
+  _defData->draw(*still_);
+  _filter->setMap(_defData);
+  _source->setFilters({_filter});
+}
+
 void Rippler::switchBuffers() { std::swap(_buffer1, _buffer2); }
 
 void Rippler::destroy() {
   frame_.stop();
-  for (auto* s : {&_buffer1, &_buffer2, &_defData, &kept_})
+  for (auto* s : {&_buffer1, &_buffer2, &_defData, &kept_, &still_})
     if (*s) (*s)->dispose();
 }
 

@@ -24,6 +24,9 @@ class Rippler : public Effect {
   // the source's units, to a height given by `alpha`.
   void drawRipple(int x, int y, int size, double alpha);
   SurfacePtr getRippleImage() const { return _defData; }
+  // `cover` (the map's size) is laid over the map after every step: where it
+  // is opaque mid-grey the source never moves, where clear it ripples.
+  void holdStill(SurfacePtr cover);
   void destroy();
   void handleEnterFrame();
   void switchBuffers();
@@ -47,6 +50,7 @@ class Rippler : public Effect {
   double _scaleInvX, _scaleInvY;
   Point _origin;
   FrameHandler frame_;
+  SurfacePtr still_;
   SurfacePtr kept_;  // the previous generation, kept while the next is made
   // The generations' versions when both were last found flat (every height
   // 0): while neither is written, a step would change nothing at all.
