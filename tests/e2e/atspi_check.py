@@ -148,7 +148,8 @@ def main():
         os.chmod(os.path.join(bindir, "xdg-open"), 0o755)
         appenv = dict(env, PATH=bindir + ":" + env.get("PATH", ""), QT_QPA_PLATFORM="xcb",
                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu")
-        start([binary], appenv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        applog = open(os.path.join(work, "app.log"), "wb")
+        shown = start([binary], appenv, stdout=subprocess.DEVNULL, stderr=applog)
 
         import pyatspi
         from gi.repository import GLib
@@ -170,7 +171,11 @@ def main():
             if app is None:
                 time.sleep(0.2)
         if app is None:
-            fail("the application never showed on the accessibility bus")
+            applog.flush()
+            with open(os.path.join(work, "app.log"), "rb") as f:
+                said = f.read()[-2000:].decode(errors="replace")
+            state = "still running" if shown.poll() is None else "exited with %s" % shown.returncode
+            fail("the application never showed on the accessibility bus (%s); it wrote:\n%s" % (state, said))
 
         def window():
             for i in range(app.childCount):
