@@ -41,18 +41,11 @@ bool isControlRole(AccessibleRole r) {
 
 }  // namespace
 
-// One control, picture or text of the stage.
-class StageNodeAccessible : public QAccessibleInterface,
-                            public QAccessibleActionInterface,
-                            public QAccessibleTextInterface {
+// What every leaf of the window's tree answers alike: it belongs to the
+// window, has no children and takes no text.
+class StageLeafAccessible : public QAccessibleInterface {
  public:
-  StageNodeAccessible(StageWindowAccessible* owner, const AccessibleNode& node, std::weak_ptr<DisplayObject> object)
-      : node(node), owner_(owner), object_(std::move(object)) {}
-
-  AccessibleNode node;
-
-  // The playing area is the stage itself, which lives as long as its window.
-  bool isValid() const override { return owner_ && (node.role == AccessibleRole::Area || !object_.expired()); }
+  explicit StageLeafAccessible(StageWindowAccessible* owner) : owner_(owner) {}
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return owner_->window(); }
   QAccessibleInterface* parent() const override { return owner_; }
@@ -61,6 +54,23 @@ class StageNodeAccessible : public QAccessibleInterface,
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   void setText(QAccessible::Text, const QString&) override {}
+
+ protected:
+  StageWindowAccessible* owner_;
+};
+
+// One control, picture or text of the stage.
+class StageNodeAccessible : public StageLeafAccessible,
+                            public QAccessibleActionInterface,
+                            public QAccessibleTextInterface {
+ public:
+  StageNodeAccessible(StageWindowAccessible* owner, const AccessibleNode& node, std::weak_ptr<DisplayObject> object)
+      : StageLeafAccessible(owner), node(node), object_(std::move(object)) {}
+
+  AccessibleNode node;
+
+  // The playing area is the stage itself, which lives as long as its window.
+  bool isValid() const override { return owner_ && (node.role == AccessibleRole::Area || !object_.expired()); }
   QRect rect() const override { return owner_->screenRect(node.box); }
 
   QString text(QAccessible::Text t) const override {
@@ -192,23 +202,14 @@ class StageNodeAccessible : public QAccessibleInterface,
     return t.mid(s, e - s);
   }
 
-  StageWindowAccessible* owner_;
   std::weak_ptr<DisplayObject> object_;
 };
 
 // A sentence spoken once: a notification of the window, shown with its text.
-class StageNoteAccessible : public QAccessibleInterface {
+class StageNoteAccessible : public StageLeafAccessible {
  public:
-  StageNoteAccessible(StageWindowAccessible* owner, QString text) : text_(std::move(text)), owner_(owner) {}
+  StageNoteAccessible(StageWindowAccessible* owner, QString text) : StageLeafAccessible(owner), text_(std::move(text)) {}
   bool isValid() const override { return owner_ != nullptr; }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return owner_->window(); }
-  QAccessibleInterface* parent() const override { return owner_; }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  void setText(QAccessible::Text, const QString&) override {}
   QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? text_ : QString(); }
   QRect rect() const override { return {}; }
   QAccessible::Role role() const override { return QAccessible::Notification; }
@@ -220,7 +221,6 @@ class StageNoteAccessible : public QAccessibleInterface {
 
  private:
   QString text_;
-  StageWindowAccessible* owner_;
 };
 
 StageWindowAccessible::StageWindowAccessible(StageWindow* window) : QAccessibleWidget(window, QAccessible::Window) {}

@@ -91,6 +91,37 @@ def start_display(env, procs, attempts=8):
     return None
 
 
+def start_buses(env, start):
+    """A private session bus in `env`, with the accessibility bus started on it."""
+    bus = start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env, stdout=subprocess.PIPE,
+                stderr=subprocess.DEVNULL)
+    address = bus.stdout.readline().decode().strip()
+    if not address:
+        skip("the session bus did not start")
+    env["DBUS_SESSION_BUS_ADDRESS"] = address
+    enable = subprocess.run(
+        ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
+         "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+         "variant:boolean:true"], env=env, capture_output=True, timeout=20)
+    if enable.returncode != 0:
+        skip("the accessibility bus cannot start: " + enable.stderr.decode().strip())
+
+
+def stop_all(procs, work):
+    """Ends what the test started, newest first, and removes its folder."""
+    for p in reversed(procs):
+        try:
+            os.killpg(p.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    for p in reversed(procs):
+        try:
+            p.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            os.killpg(p.pid, signal.SIGKILL)
+    shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) not in (2, 3, 4) or not os.access(sys.argv[1], os.X_OK):
         fail("usage: atspi_check.py SALTLAB_BINARY [CHECK_ADDRESS_OF_ITS_BUILD [sanitized|plain]]")
@@ -125,20 +156,9 @@ def main():
             fail("Xvfb did not start")
         env["DISPLAY"] = ":" + str(number)
 
-        # A private session bus; the accessibility bus is started on it on demand.
-        bus = start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env, stdout=subprocess.PIPE,
-                    stderr=subprocess.DEVNULL)
-        address = bus.stdout.readline().decode().strip()
-        if not address:
-            skip("the session bus did not start")
-        env["DBUS_SESSION_BUS_ADDRESS"] = address
-        os.environ.update(DISPLAY=env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=address, HOME=work, XDG_RUNTIME_DIR=work)
-        enable = subprocess.run(
-            ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
-             "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-             "variant:boolean:true"], env=env, capture_output=True, timeout=20)
-        if enable.returncode != 0:
-            skip("the accessibility bus cannot start: " + enable.stderr.decode().strip())
+        start_buses(env, start)
+        os.environ.update(DISPLAY=env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"],
+                          HOME=work, XDG_RUNTIME_DIR=work)
 
         # A stand-in for the desktop's opener, so no button can start a browser.
         bindir = os.path.join(work, "bin")
@@ -272,17 +292,7 @@ def main():
             fail("a browser was opened")
         print("ok: %d controls, Tab order %r, %r announced" % (len(buttons), order, message))
     finally:
-        for p in reversed(procs):
-            try:
-                os.killpg(p.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        for p in reversed(procs):
-            try:
-                p.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                os.killpg(p.pid, signal.SIGKILL)
-        shutil.rmtree(work, ignore_errors=True)
+        stop_all(procs, work)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,6 @@ missing."""
 import os
 import re
 import shutil
-import signal
 import ssl
 import subprocess
 import sys
@@ -30,7 +29,7 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_check import start_display  # noqa: E402
+from atspi_check import start_buses, start_display, stop_all  # noqa: E402
 
 SKIP = 77
 INSIDE = "SALTLAB_ORCA_CHECK_INSIDE"
@@ -174,18 +173,7 @@ def inside(binary, check_url):
         if number is None:
             fail("Xvfb did not start")
         env["DISPLAY"] = ":" + str(number)
-        bus = start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env, stdout=subprocess.PIPE,
-                    stderr=subprocess.DEVNULL)
-        address = bus.stdout.readline().decode().strip()
-        if not address:
-            skip("the session bus did not start")
-        env["DBUS_SESSION_BUS_ADDRESS"] = address
-        enable = subprocess.run(
-            ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
-             "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-             "variant:boolean:true"], env=env, capture_output=True, timeout=20)
-        if enable.returncode != 0:
-            skip("the accessibility bus cannot start: " + enable.stderr.decode().strip())
+        start_buses(env, start)
 
         log = os.path.join(work, "orca.log")
         start(["orca", "-d", "braille", "-d", "braille-monitor", "--debug-file=" + log], env,
@@ -216,8 +204,8 @@ def inside(binary, check_url):
             if not orca.wait_for(words, seconds, since, nudge=lambda: keys("shift", pause=0)):
                 fail("%s: Orca never spoke %r; it spoke %r" % (what, words, orca.spoken()[-30:]))
 
-        os.environ.update(DISPLAY=env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=address, HOME=work,
-                          XDG_RUNTIME_DIR=work)
+        os.environ.update(DISPLAY=env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"],
+                          HOME=work, XDG_RUNTIME_DIR=work)
         import pyatspi
 
         def window():
@@ -328,17 +316,7 @@ def inside(binary, check_url):
         expect("the white solid decomposes when strongly heated", "the observation", since=heard)
         print("ok: Orca spoke the lesson, the carry and the observation")
     finally:
-        for p in reversed(procs):
-            try:
-                os.killpg(p.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        for p in reversed(procs):
-            try:
-                p.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                os.killpg(p.pid, signal.SIGKILL)
-        shutil.rmtree(work, ignore_errors=True)
+        stop_all(procs, work)
 
 
 def main():
