@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,12 +32,36 @@ const std::string kBrowserDir = std::string(SALTLAB_SOURCE_DIR) + "/tests/browse
 
 std::string node() { return testproc::findOnPath("node"); }
 
-QJsonObject jsonLine(const std::string& line) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-}
+// A line of words: its first word, and NAME=VALUE words by name (the last
+// one, "line", runs to the end).
+struct Words {
+  explicit Words(const std::string& text) {
+    std::istringstream in(text);
+    in >> first;
+    rest.push_back(first);
+    std::string w;
+    while (in >> w) rest.push_back(w);
+    size_t at = text.find(" line=");
+    if (text.rfind("line=", 0) == 0) at = 0;
+    else if (at != std::string::npos) ++at;
+    std::string head = at == std::string::npos ? text : text.substr(0, at);
+    if (at != std::string::npos) named["line"] = text.substr(at + 5);
+    std::istringstream words(head);
+    while (words >> w)
+      if (size_t eq = w.find('='); eq != std::string::npos) named[w.substr(0, eq)] = w.substr(eq + 1);
+  }
+  std::string get(const std::string& name) const {
+    auto at = named.find(name);
+    return at == named.end() ? "" : at->second;
+  }
+  double number(const std::string& name) const { return std::atof(get(name).c_str()); }
+  std::string first;
+  std::vector<std::string> rest;
+  std::map<std::string, std::string> named;
+};
 
 // Each query's answer from the browser's protocol module, in order.
-std::vector<QJsonObject> askBrowserProtocol(const std::vector<std::string>& queries) {
+std::vector<Words> askBrowserProtocol(const std::vector<std::string>& queries) {
   std::string input;
   for (auto& q : queries) input += q + "\n";
   std::string file = testing::TempDir() + "protocol_queries.jsonl";
@@ -46,20 +70,30 @@ std::vector<QJsonObject> askBrowserProtocol(const std::vector<std::string>& quer
   fclose(f);
   auto done = testproc::runToEnd({"sh", "-c", "exec \"$0\" \"$1\" < \"$2\"", node(), kBrowserDir + "/protocol_check.js", file},
                                  testproc::environmentWith({}));
-  std::vector<QJsonObject> answers;
+  std::vector<Words> answers;
   size_t at = 0;
   while (at < done.out.size()) {
     size_t end = done.out.find('\n', at);
     if (end == std::string::npos) end = done.out.size();
-    answers.push_back(jsonLine(done.out.substr(at, end - at)));
+    answers.emplace_back(done.out.substr(at, end - at));
     at = end + 1;
   }
   if (answers.size() != queries.size()) ADD_FAILURE() << "node said: " << done.out << done.err;
   return answers;
 }
 
+// `s` as a JSON string.
 std::string quoted(const std::string& s) {
-  return QJsonDocument(QJsonObject{{"s", QString::fromStdString(s)}}).toJson(QJsonDocument::Compact).mid(5).chopped(1).toStdString();
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') q += '\\', q += c;
+    else if (static_cast<unsigned char>(c) < 0x20) {
+      char u[8];
+      snprintf(u, sizeof u, "\\u%04x", c);
+      q += u;
+    } else q += c;
+  }
+  return q + "\"";
 }
 
 }  // namespace
@@ -111,30 +145,31 @@ TEST(ClassroomBrowser, ProtocolAgreesWithTheDesktopClient) {
 
   size_t i = 0;
   for (auto& [group, code] : classes) {
-    const QJsonObject& a = answers[i++];
+    const Words& a = answers[i++];
     auto normal = media::normalisedClassCode(code);
-    ASSERT_EQ(a.contains("refused"), !normal) << "code \"" << code << "\"";
+    ASSERT_EQ(a.first == "refused", !normal) << "code \"" << code << "\"";
     if (!normal) continue;
     media::ClassKeys k = media::classKeys(group, *normal);
-    EXPECT_EQ(uint64_t(a["room"].toInteger()), k.room) << group << " / " << code;
-    EXPECT_EQ(a["pin"].toString().toStdString(), k.pin) << group << " / " << code;
+    ASSERT_EQ(a.rest.size(), 3u);
+    EXPECT_EQ(a.rest[1], std::to_string(k.room)) << group << " / " << code;
+    EXPECT_EQ(a.rest[2], k.pin.empty() ? "-" : k.pin) << group << " / " << code;
   }
   const char* kinds[] = {"success", "error", "ack", "event", "webrtcup", "media", "hangup", "slowlink", "detached", "timeout", "trickle"};
   const char* rooms[] = {"joined", "event", "attached", "success", "destroyed", "other"};
   for (auto& m : messages) {
-    const QJsonObject& a = answers[i++];
+    const Words& a = answers[i++];
     std::string why;
     auto desktop = media::parseServerMessage(m, &why);
-    ASSERT_EQ(!a.contains("refused"), desktop.has_value()) << m.substr(0, 200) << "\n desktop: " << why;
+    ASSERT_EQ(a.first != "refused", desktop.has_value()) << m.substr(0, 200) << "\n desktop: " << why;
     if (!desktop) continue;
-    EXPECT_EQ(a["type"].toString().toStdString(), kinds[int(desktop->type)]) << m;
-    EXPECT_EQ(a["room"].toString().toStdString(), desktop->room ? rooms[int(desktop->room->what)] : "") << m;
-    EXPECT_EQ(size_t(a["publishers"].toInt()), desktop->room ? desktop->room->publishers.size() : 0) << m;
-    EXPECT_EQ(a["jsep"].toString().toStdString(),
-              desktop->jsep ? (desktop->jsep->type == media::Jsep::Type::Offer ? "offer" : "answer") : "") << m;
+    std::vector<std::string> expected = {
+        "parse", kinds[int(desktop->type)], desktop->room ? rooms[int(desktop->room->what)] : "-",
+        std::to_string(desktop->room ? desktop->room->publishers.size() : 0),
+        desktop->jsep ? (desktop->jsep->type == media::Jsep::Type::Offer ? "offer" : "answer") : "-"};
+    EXPECT_EQ(a.rest, expected) << m;
   }
   for (auto& w : waits)
-    EXPECT_NEAR(answers[i++]["ms"].toDouble(), media::reconnectWaitMs(int(w[0]), w[1], w[2], w[3]), 1e-6);
+    EXPECT_NEAR(std::atof(answers[i++].rest.at(1).c_str()), media::reconnectWaitMs(int(w[0]), w[1], w[2], w[3]), 1e-6);
 }
 
 namespace {
@@ -175,23 +210,25 @@ class BrowserPupil {
     testproc::stop(pid_);
   }
   // Reads what has come; the newest state line.
-  const QJsonObject& poll() {
+  const Words& poll() {
     char buf[4096];
     ssize_t n;
     while ((n = read(fd_, buf, sizeof buf)) > 0) pending_.append(buf, size_t(n));
     size_t end;
     while ((end = pending_.find('\n')) != std::string::npos) {
-      QJsonObject o = jsonLine(pending_.substr(0, end));
+      std::string text = pending_.substr(0, end);
       pending_.erase(0, end + 1);
-      if (o.contains("skip")) skip_ = o["skip"].toString().toStdString();
-      if (o.contains("error")) error_ = o["error"].toString().toStdString();
-      if (!o.isEmpty()) last_ = o;
-      if (o["reports"].toString().count("PeerShown") > shown_) shown_ = int(o["reports"].toString().count("PeerShown"));
+      if (text.rfind("skip=", 0) == 0) skip_ = text.substr(5);
+      else if (text.rfind("error=", 0) == 0) error_ = text.substr(6);
+      else if (text.rfind("joined=", 0) == 0) last_ = Words(text);
     }
     return last_;
   }
-  bool sees(double near) { return poll()["remote"].toBool() && last_["near"].toDouble() > near; }
-  int timesShown() { return (poll(), shown_); }
+  bool joined() { return poll().get("joined") == "1"; }
+  bool sees(double near) { return poll().get("remote") == "1" && last_.number("near") > near; }
+  int timesShown() { return int(poll().number("shown")); }
+  std::string line() { return poll().get("line"); }
+  double cpu() { return poll().number("cpu"); }
   const std::string& skip() const { return skip_; }
   const std::string& error() const { return error_; }
 
@@ -199,8 +236,7 @@ class BrowserPupil {
   pid_t pid_ = -1;
   int fd_ = -1;
   std::string pending_, skip_, error_;
-  QJsonObject last_;
-  int shown_ = 0;
+  Words last_{""};
 };
 
 }  // namespace
@@ -226,13 +262,13 @@ TEST(ClassroomBrowser, OneRoomTwoClients) {
   auto inRoom = [&] {
     bool d = std::find(desktop.outReports.begin(), desktop.outReports.end(), MediaStatus::StreamConnected) !=
              desktop.outReports.end();
-    return d && browser.poll()["joined"].toBool();
+    return d && browser.joined();
   };
   // Chromium's start is not the classroom's: it may take a while here.
   bool bothIn = runEventsUntil([&] { return inRoom() || !browser.skip().empty() || !browser.error().empty(); }, 60000);
   if (!browser.skip().empty()) GTEST_SKIP() << browser.skip();
   ASSERT_TRUE(browser.error().empty()) << browser.error();
-  ASSERT_TRUE(bothIn) << "both never joined; the page says: " << browser.poll()["line"].toString().toStdString() << "\n"
+  ASSERT_TRUE(bothIn) << "both never joined; the page says: " << browser.line() << "\n"
                       << server.logTail();
   auto joined = std::chrono::steady_clock::now();
   double browserSaw = -1, desktopSaw = -1;
@@ -246,7 +282,7 @@ TEST(ClassroomBrowser, OneRoomTwoClients) {
   std::cout << "browser sees the desktop pupil " << browserSaw << " ms after both joined; the desktop sees the browser "
             << desktopSaw << " ms after\n";
   ASSERT_GE(browserSaw, 0) << "the browser never showed the desktop's picture; its page says: "
-                           << browser.poll()["line"].toString().toStdString() << "\n" << server.logTail();
+                           << browser.line() << "\n" << server.logTail();
   ASSERT_GE(desktopSaw, 0) << "the desktop never showed the browser's picture\n" << server.logTail();
   EXPECT_LT(browserSaw, mediaDeadlineMs(3000));
   EXPECT_LT(desktopSaw, mediaDeadlineMs(3000));
@@ -258,9 +294,9 @@ TEST(ClassroomBrowser, OneRoomTwoClients) {
   EXPECT_EQ(stranger.received().framesShown, 0u) << "the stranger sees the class";
   EXPECT_TRUE(browser.sees(0.3)) << "the browser shows the class's pupil, not the stranger";
 
-  // The CPU the browser pupil's chromium used, on average since it joined.
-  double cpu = browser.poll()["cpu"].toDouble();
-  std::cout << "chromium (every process) used " << cpu * 100 << " % of a core on average since its join\n";
+  // What the browser pupil's chromium (all its processes) uses in the
+  // class, over its last three seconds.
+  std::cout << "chromium (every process) uses " << browser.cpu() * 100 << " % of a core in the class\n";
 
   int shownBefore = browser.timesShown();
   auto desktopFrames = desktop.received().framesShown;
@@ -277,7 +313,7 @@ TEST(ClassroomBrowser, OneRoomTwoClients) {
       mediaDeadlineMs(20000));
   std::cout << "after the server's restart the browser sees the desktop again in " << browserBack
             << " ms, the desktop the browser in " << desktopBack << " ms\n";
-  EXPECT_GE(browserBack, 0) << "the browser never came back; its page says: " << browser.poll()["line"].toString().toStdString()
+  EXPECT_GE(browserBack, 0) << "the browser never came back; its page says: " << browser.line()
                             << "\n" << server.logTail();
   EXPECT_GE(desktopBack, 0) << "the desktop never came back\n" << server.logTail();
 }

@@ -1,7 +1,8 @@
 // The browser half of the two-client classroom test: serves the project's
 // files on 127.0.0.1, starts Debian's chromium with a fake camera and
 // microphone, opens the classroom page, presses the joining button, and
-// then writes one line of JSON a quarter of a second with what the page
+// then writes one line a quarter of a second (words NAME=VALUE, the state
+// line last, so a test reads it without a JSON reader) with what the page
 // shows: its state line, whether its remote view has a picture and how much
 // of it is near the colour it expects, and the CPU chromium used.
 // Arguments: SERVER_URL CODE EXPECTED_RGB_HEX SECONDS
@@ -18,7 +19,7 @@ let puppeteer;
 try {
   puppeteer = require('puppeteer-core');
 } catch (e) {
-  console.log(JSON.stringify({ skip: 'puppeteer-core is not installed (npm install in tests/browser)' }));
+  console.log('skip=puppeteer-core is not installed (PUPPETEER_SKIP_DOWNLOAD=1 npm ci in tests/browser)');
   process.exit(0);
 }
 
@@ -83,7 +84,8 @@ function treeTicks(pid) {
   const pid = browser.process().pid;
   const hz = 100;
   const started = Date.now();
-  const ticks0 = treeTicks(pid);
+  // CPU over the last few seconds (a window of samples), not since the start.
+  const samples = [{ at: Date.now(), ticks: treeTicks(pid) }];
   const expect = parseInt(expectHex, 16);
   while (Date.now() - started < seconds * 1000) {
     const seen = await page.evaluate((rgb) => {
@@ -115,15 +117,20 @@ function treeTicks(pid) {
       }
       return out;
     }, expect);
-    const elapsed = (Date.now() - started) / 1000;
     seen.t = Date.now();
-    seen.cpu = (treeTicks(pid) - ticks0) / hz / Math.max(elapsed, 0.001);  // cores, on average since the join
-    console.log(JSON.stringify(seen));
+    samples.push({ at: Date.now(), ticks: treeTicks(pid) });
+    if (samples.length > 12) samples.shift();
+    const first = samples[0], last = samples[samples.length - 1];
+    seen.cpu = (last.ticks - first.ticks) / hz / Math.max((last.at - first.at) / 1000, 0.001);  // cores
+    const shown = seen.reports.split(',').filter((r) => r === 'PeerShown').length;
+    console.log(['joined=' + Number(seen.joined), 'local=' + Number(seen.local), 'remote=' + Number(seen.remote),
+                 'near=' + seen.near.toFixed(3), 'shown=' + shown, 'cpu=' + seen.cpu.toFixed(3),
+                 'line=' + seen.line.replace(/\n/g, ' / ')].join(' '));
     await new Promise((r) => setTimeout(r, 250));
   }
   await browser.close();
   server.close();
 })().catch((e) => {
-  console.log(JSON.stringify({ error: String(e && e.stack || e) }));
+  console.log('error=' + String(e && e.stack || e).replace(/\n/g, ' | '));
   process.exit(1);
 });

@@ -1,4 +1,4 @@
-// Answers, one line of JSON each, what the browser's classroom protocol
+// Answers, one line of words each (a test reads them without a JSON reader), what the browser's classroom protocol
 // makes of each line of JSON read: {"keys":[group, code]} gives the room
 // and pin, {"parse":text} what the message check says, {"wait":[failures,
 // first, longest, random]} the wait before connecting again. A test compares
@@ -17,13 +17,14 @@ rl.on('close', async () => {
     let a;
     if (q.keys) {
       const code = P.normalisedClassCode(q.keys[1]);
-      a = code === null ? { refused: true } : await P.classKeys(q.keys[0], code, webcrypto.subtle);
+      a = code === null ? 'refused' : await P.classKeys(q.keys[0], code, webcrypto.subtle).then((k) => 'keys ' + k.room + ' ' + (k.pin || '-'));
     } else if (q.parse !== undefined) {
       const r = P.parseServerMessage(q.parse);
-      a = r.message ? { type: r.message.type, room: r.message.room ? r.message.room.what : '', publishers: r.message.room ? r.message.room.publishers.length : 0, jsep: r.message.jsep ? r.message.jsep.type : '' } : { refused: true };
+      const m = r.message;
+      a = m ? ['parse', m.type, m.room ? m.room.what : '-', m.room ? m.room.publishers.length : 0, m.jsep ? m.jsep.type : '-'].join(' ') : 'refused';
     } else if (q.wait) {
-      a = { ms: P.reconnectWaitMs(...q.wait) };
+      a = 'wait ' + P.reconnectWaitMs(...q.wait);
     }
-    console.log(JSON.stringify(a));
+    console.log(a);
   }
 });
