@@ -76,6 +76,12 @@ double Clock::nextEventTime() const {
   return t;
 }
 
+double Clock::nextTimerTime() const {
+  double t = std::numeric_limits<double>::infinity();
+  for (auto& [id, e] : timers_) t = std::min(t, e.due);
+  return t;
+}
+
 void Clock::deliverFrame() {
   ++frameCount_;
   // Snapshot the ids: handlers may start or stop any slot meanwhile.

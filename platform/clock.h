@@ -48,6 +48,9 @@ class Clock {
   // dropped instead of being delivered in a burst. 0 delivers every frame.
   void setMaxLateFrames(int n) { maxLateFrames_ = n; }
   double nextEventTime() const;
+  // The earliest timer event, infinite when none is due (held ones are not):
+  // a driver that draws only while frames are subscribed sleeps until then.
+  double nextTimerTime() const;
 
   // Called once after each batch of frame ticks within advanceTo (the window
   // repaints there).

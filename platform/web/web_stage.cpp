@@ -1,0 +1,118 @@
+#include "platform/web/web_stage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/diagnostics.h"
+#include "platform/web/page.h"
+
+namespace saltlab {
+
+void toCanvasOrder(uint32_t* pixels, int width, const IntRect& area) {
+  for (int y = area.y; y < area.bottom(); ++y) {
+    uint32_t* p = pixels + static_cast<size_t>(y) * width + area.x;
+    for (int i = 0; i < area.width; ++i) {
+      const uint32_t v = p[i];
+      p[i] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+    }
+  }
+}
+
+WebStage::WebStage(Stage& stage) : stage_(stage) {
+  // As the desktop window: a page that fell behind drops frames, never
+  // plays a burst of them.
+  stage_.clock().setMaxLateFrames(3);
+}
+
+void WebStage::resize(double cssWidth, double cssHeight, double devicePixelRatio) {
+  cssWidth_ = cssWidth;
+  cssHeight_ = cssHeight;
+  ratio_ = devicePixelRatio;
+  const StageLayout before = layout_;
+  layout_ = layoutStage(cssWidth, cssHeight, devicePixelRatio, stage_.stageWidth(), stage_.stageHeight());
+  if (!layout_.ratioTaken && !ratioNoted_) {
+    ratioNoted_ = true;
+    diag("display: device pixel ratio " + std::to_string(devicePixelRatio) + " drawn as " + std::to_string(layout_.ratio));
+  }
+  if (layout_.capped && !capNoted_) {
+    capNoted_ = true;
+    diag("display: the stage is drawn at most " + std::to_string(int(kMostStageScale)) +
+         " device pixels a unit, in the middle of a page of " + std::to_string(int(cssWidth)) + "x" +
+         std::to_string(int(cssHeight)));
+  }
+  const IntRect& f = layout_.frame;
+  if (f.width != width_ || f.height != height_) {
+    width_ = f.width;
+    height_ = f.height;
+    // The largest frame is bounded (stage_layout.h): 8192 pixels a side.
+    pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+    pixels_.shrink_to_fit();
+  }
+  page::placeCanvas(f.x / layout_.ratio, f.y / layout_.ratio, f.width / layout_.ratio, f.height / layout_.ratio,
+                    f.width, f.height, stage_.backgroundColor());
+  if (before.scale != layout_.scale || before.offsetX != layout_.offsetX || before.offsetY != layout_.offsetY)
+    if (onGeometryChanged) onGeometryChanged();
+  frame_.invalidate();
+}
+
+void WebStage::invalidate() { frame_.invalidate(); }
+
+double WebStage::pump(double nowMs) {
+  Clock& clock = stage_.clock();
+  clock.advanceTo(nowMs);
+  present();
+  if (clock.frameSubscribers() > 0) return 0;
+  const double timer = clock.nextTimerTime();
+  if (!std::isfinite(timer)) return -1;
+  return std::max(1.0, std::ceil(timer - nowMs));
+}
+
+void WebStage::present() {
+  if (width_ <= 0 || height_ <= 0) return;
+  const StageLayout& l = layout_;
+  const auto& areas = frame_.prepare(stage_, width_, height_, l.scale * l.ratio,
+                                     {l.offsetX * l.ratio - l.frame.x, l.offsetY * l.ratio - l.frame.y});
+  if (areas.empty()) return;
+  const IntRect whole{0, 0, width_, height_};
+  frame_.draw(pixels_.data(), static_cast<std::ptrdiff_t>(width_) * 4, whole, areas);
+  std::vector<int> rects;
+  rects.reserve(areas.size() * 4);
+  for (const IntRect& a : areas) {
+    const IntRect r = a.intersected(whole);
+    if (r.empty()) continue;
+    toCanvasOrder(pixels_.data(), width_, r);
+    rects.insert(rects.end(), {r.x, r.y, r.width, r.height});
+  }
+  page::present(pixels_.data(), width_, height_, rects.data(), static_cast<int>(rects.size() / 4));
+}
+
+Point WebStage::cssToStage(double x, double y) const {
+  return {(x - layout_.offsetX) / layout_.scale, (y - layout_.offsetY) / layout_.scale};
+}
+
+Rect WebStage::stageToCss(const Rect& r) const {
+  return {layout_.offsetX + r.x * layout_.scale, layout_.offsetY + r.y * layout_.scale, r.width * layout_.scale,
+          r.height * layout_.scale};
+}
+
+void WebStage::pointer(PointerAction action, double cssX, double cssY) {
+  const Point p = cssToStage(cssX, cssY);
+  switch (action) {
+    case PointerAction::Down: stage_.pointerDown(p); break;
+    case PointerAction::Up: stage_.pointerUp(p); break;
+    case PointerAction::Move: stage_.pointerMove(p); break;
+  }
+}
+
+bool WebStage::handCursorAt(double cssX, double cssY) { return stage_.handCursorAt(cssToStage(cssX, cssY)); }
+
+bool WebStage::key(Key k, bool shift, bool autoRepeat) {
+  // Held keys repeat moves and Tab, not presses (as the desktop window).
+  const bool repeats = k == Key::Tab || k == Key::Left || k == Key::Right || k == Key::Up || k == Key::Down;
+  if (autoRepeat && !repeats) return true;
+  return stage_.keyDown(k, shift);
+}
+
+}  // namespace saltlab

@@ -1,0 +1,65 @@
+// The stage in a browser page: drawn by our renderer into a frame of our
+// own pixels, presented on the page's canvas (only the areas that changed,
+// see page_library.js), letterboxed as the desktop window is, with the
+// pointer and the keys passed on to the stage's own entry points and the
+// clock driven from the page's time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/display/stage.h"
+#include "platform/display/stage_layout.h"
+#include "platform/render/frame.h"
+
+namespace saltlab {
+
+class WebStage {
+ public:
+  explicit WebStage(Stage& stage);
+  Stage& stage() { return stage_; }
+
+  // The page's viewport in CSS pixels and its device pixel ratio.
+  void resize(double cssWidth, double cssHeight, double devicePixelRatio);
+  // Time moves on to `nowMs`, then what changed is drawn and presented.
+  // Returns what the page does next: 0 ask for an animation frame, a
+  // positive number wait that many ms (a timer is due, nothing animates),
+  // -1 wait for input (nothing is due at all).
+  double pump(double nowMs);
+  // The canvas lost its pixels (a lost context, a new canvas): the next
+  // frame draws and presents everything.
+  void invalidate();
+
+  // Pointer input at CSS pixels of the page.
+  enum class PointerAction { Down, Up, Move };
+  void pointer(PointerAction action, double cssX, double cssY);
+  bool handCursorAt(double cssX, double cssY);
+  // A key as the desktop window takes it; whether the stage used it.
+  bool key(Key k, bool shift, bool autoRepeat);
+
+  // A rectangle in stage units, in CSS pixels of the page.
+  Rect stageToCss(const Rect& r) const;
+  Point cssToStage(double x, double y) const;
+  const StageLayout& layout() const { return layout_; }
+  // Called when the stage moves or is rescaled in the page (overlays follow).
+  std::function<void()> onGeometryChanged;
+
+ private:
+  void present();
+
+  Stage& stage_;
+  StageFrame frame_;
+  StageLayout layout_;
+  double cssWidth_ = 0, cssHeight_ = 0, ratio_ = 1;
+  // The frame's pixels as the canvas takes them (bytes R, G, B, A).
+  std::vector<uint32_t> pixels_;
+  int width_ = 0, height_ = 0;
+  bool ratioNoted_ = false, capNoted_ = false;
+};
+
+// Frame pixels 0xFFRRGGBB to the canvas's byte order R, G, B, A, in place,
+// over `area` of rows `width` pixels long.
+void toCanvasOrder(uint32_t* pixels, int width, const IntRect& area);
+
+}  // namespace saltlab
