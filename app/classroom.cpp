@@ -134,6 +134,11 @@ void mobileapp::onstatus(const MediaReport& report) {
     showjoinstate("the classroom server cannot be reached: trying again in " + std::to_string(seconds) + " s", cameraline);
   } else if (report.status == MediaStatus::Reconnected) {
     showjoinstate(localview ? "connected" : "joining...", cameraline);
+  } else if (report.status == MediaStatus::ConnectFailed) {
+    // Nothing to wait for: the line says so instead of "joining...".
+    showjoinstate(services.classroomNotice.empty() ? "the classroom cannot be joined on this device"
+                                                   : services.classroomNotice,
+                  "");
   } else if (report.status == MediaStatus::WrongCode) {
     leaveclass();
     showjoinstate("the class code is wrong", "");
@@ -159,7 +164,8 @@ void mobileapp::onstatus(const MediaReport& report) {
     outstream->attachAudio(microphone);
     outstream->attachCamera(camera);
     outstream->publish(kStream);
-    showjoinstate("connected", camera ? "" : "no camera found: others will hear you but not see you");
+    std::string note = media->deviceNote();
+    showjoinstate("connected", !note.empty() ? note : camera ? "" : "no camera found: others will hear you but not see you");
     announce(std::string("joined the classroom: ") + (camera ? "camera found" : "no camera found") + ", " +
              (microphone ? "microphone found" : "no microphone found"));
   }

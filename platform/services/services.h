@@ -186,6 +186,10 @@ class MediaService {
   // (scaled into its size). A camera shown stays open while the view lives.
   virtual void show(const std::shared_ptr<Camera>& camera, const std::shared_ptr<VideoDisplay>& view) = 0;
   virtual void show(MediaStream& stream, const std::shared_ptr<VideoDisplay>& view) = 0;
+  // Why the camera or microphone is missing, in a pupil's words, where the
+  // service knows more than that there is none (a browser whose pupil did
+  // not allow them); "" otherwise.
+  virtual std::string deviceNote() const { return ""; }
 };
 
 struct Services {

@@ -51,8 +51,12 @@ target_link_options(saltlab_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=2GB
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  --js-library ${CMAKE_SOURCE_DIR}/platform/web/page_library.js)
-set_property(TARGET saltlab_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/page_library.js)
+  # (SHELL: keeps each --js-library with its file: options are otherwise de-duplicated.)
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/platform/web/page_library.js"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/platform/web/classroom_library.js")
+set_property(TARGET saltlab_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/page_library.js
+             ${CMAKE_SOURCE_DIR}/platform/web/classroom_library.js)
+include(${CMAKE_SOURCE_DIR}/platform/web/classroom_settings.cmake)
 
 # The rest of the folder: the pages, the scripts, the manifest and icon,
 # the fonts (from Debian's font packages) and the service worker, whose

@@ -9,8 +9,8 @@
 
 #include "app/mobileapp.h"
 #include "platform/clock.h"
-#include "platform/testing/inert_media.h"
 #include "platform/web/page_state.h"
+#include "platform/web/web_media.h"
 #include "platform/web/web_services.h"
 #include "platform/web/web_stage.h"
 
@@ -22,9 +22,8 @@ struct WebApp {
   Clock clock{24};
   TabBrowser browser;
   PageFiles files;
-  // The classroom in a page meets through a classroom server; until that
-  // is set up here, the page's classroom connects nowhere.
-  InertMedia media;
+  // The classroom in a page meets through a classroom server (web_media.h).
+  std::unique_ptr<MediaService> media;
   std::shared_ptr<mobileapp> stage;
   std::unique_ptr<WebStage> view;
 };
@@ -88,14 +87,19 @@ int main() {
   Services services;
   services.browser = &app->browser;
   services.files = &app->files;
-  services.media = &app->media;
   services.makeMonitor = [](const std::string& url) { return makeFetchMonitor(url); };
   services.makeWebPanel = []() -> std::unique_ptr<WebPanel> {
     if (!app || !app->view) return nullptr;
     return makeFramePanel(*app->view);
   };
+  app->media = makePageMedia(webClassroomSettings(&services.classroomNotice));
+  services.media = app->media.get();
   app->stage = std::make_shared<mobileapp>(app->clock, services, Addresses::fromBuild());
   app->view = std::make_unique<WebStage>(*app->stage);
-  app->view->onGeometryChanged = [] { placeFramePanels(); };
+  placeVideoViewsOver(*app->view);
+  app->view->onGeometryChanged = [] {
+    placeFramePanels();
+    placeVideoViews();
+  };
   return 0;
 }

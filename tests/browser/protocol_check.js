@@ -4,7 +4,7 @@
 // first, longest, random]} the wait before connecting again. A test compares
 // them with the desktop client's.
 'use strict';
-const P = require('../../platform/web/classroom_protocol.js');
+const P = require('../../platform/web/site/classroom_protocol.js');
 const readline = require('readline');
 const { webcrypto } = require('crypto');
 

@@ -50,7 +50,9 @@
     }).then((data) => ({ path: f.path, data: new Uint8Array(data) })))));
 
   const started = performance.now();
-  Promise.all([fonts, load('stage_view.js'), load('services.js'), load('saltlab.js')])
+  // The classroom's scripts in their order (each uses the one before).
+  const classroom = load('classroom_settings.js').then(() => load('classroom_protocol.js')).then(() => load('classroom_client.js')).then(() => load('classroom_glue.js'));
+  Promise.all([fonts, load('stage_view.js'), load('services.js'), load('saltlab.js'), classroom])
     .then(([files]) => createSaltlab({
       print: (line) => console.log('saltlab:', line),
       printErr: (line) => console.log('saltlab:', line),

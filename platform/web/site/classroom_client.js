@@ -42,8 +42,11 @@
     noDevices: 'no camera or microphone found: you can see and hear the others',
     refused: 'the camera and microphone were not allowed: you can see and hear the others',
     insecure: 'this page is not served over https, so the browser gives it no camera or microphone',
+    insecureCode: 'this page is not served over https, so a class with a code cannot be joined from it',
   };
 
+  // Reports come from the event loop, never from inside the call that caused them.
+  const later = (fn) => setTimeout(fn, 0);
   const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
 
   // ---- the session ----
@@ -252,43 +255,97 @@
       this.cameraLine = camera;
       if (this.o.onLine) this.o.onLine(camera ? line + '\n' + camera : line, { lineNew, cameraNew, line, camera });
     }
-    status(name, detail = '') {
-      if (this.o.onStatus) this.o.onStatus(name, detail);
+    status(name, detail = '', retryInMs = 0) {
+      if (this.o.onStatus) this.o.onStatus(name, detail, retryInMs);
     }
 
-    // The joining button: checks the code, asks for the devices, connects.
-    async join() {
-      if (this.session || this.joining) return false;
-      if (!this.o.url) {
-        this.say(lines.noServer, '');
-        return false;
-      }
+    // The joining button of a page without the lessons: checks the code,
+    // then connects, enters the room, publishes and plays "remotevideo".
+    join() {
+      if (this.session) return false;
       const code = P.normalisedClassCode(this.o.code || '');
       if (code === null) {
         this.say(lines.badCode, '');
         return false;
       }
-      this.joining = true;
-      this.code = code;
+      if (!this.connect()) return false;
+      this.enter(kGroup, code);
+      this.publish(kStream);
+      this.play(kStream);
+      return true;
+    }
+
+    // Asks for the camera and microphone (the pupil has just pressed the
+    // joining button) and connects; keeps connecting until left. Whether
+    // there is a server to connect to.
+    connect() {
+      if (this.session) return true;
+      if (!this.o.url) {
+        this.say(lines.noServer, '');
+        later(() => this.status('ConnectFailed', 'no classroom server is set up'));
+        return false;
+      }
       this.say(lines.joining, '');
-      const [keys] = await Promise.all([P.classKeys(kGroup, code, this.crypto.subtle), this.askForDevices()]);
-      this.room = keys.room;
-      this.pin = keys.pin;
+      this.devices = this.askForDevices();
       this.session = new ServerSession(this.o.url, this.t,
                                        this.o.makeSocket || ((url, protocol) => new WebSocket(url, protocol)));
       this.session.onUp = () => {
         this.status(this.everUp ? 'Reconnected' : 'ConnectSucceeded', this.o.url);
+        if (this.everUp) this.say(this.joined ? lines.connected : lines.joining);
         this.everUp = true;
-        this.enter();
+        if (this.room) this.enter();
       };
       this.session.onDown = () => this.lost();
       this.session.onRetrying = (waitMs) => {
-        this.status('ConnectRetrying', 'classroom server unreachable');
+        this.status('ConnectRetrying', 'classroom server unreachable', waitMs);
         this.say(lines.unreachable(Math.max(1, Math.ceil(waitMs / 1000))));
       };
       this.session.start();
       this.followTimer = setInterval(() => this.watchFeeds(), 100);
       return true;
+    }
+
+    // Into the room of `group` with `code` (normalised), once the session
+    // is up; again after every loss.
+    enter(group, code) {
+      if (group !== undefined) {
+        if (this.group !== undefined) return;
+        this.group = group;
+        this.code = code;
+        const derive = this.crypto && this.crypto.subtle ? P.classKeys(group, code, this.crypto.subtle)
+          : code === '' ? Promise.resolve({ room: P.roomOf(group), pin: '' })
+          : Promise.reject(new Error('no cryptography'));
+        derive.then((keys) => {
+          if (!this.session) return;
+          this.room = keys.room;
+          this.pin = keys.pin;
+          this.enter();
+        }, () => this.say(lines.insecureCode, ''));
+        return;
+      }
+      if (this.entering || this.joined || !this.session || !this.session.up() || !this.room) return;
+      this.entering = true;
+      const session = this.session;
+      session.attach((handle) => {
+        if (session !== this.session) return;
+        this.handle = handle;
+        session.send(handle, (s, t) => P.send.roomExists(s, handle, t, this.room), (m) => {
+          if (m.room && m.room.exists === true) return this.joinRoom();
+          if (m.room && m.room.exists === false) return this.createRoom();
+          this.retry('cannot ask for room ' + this.room + ': ' + why(m));
+        });
+      }, (m) => this.event(m));
+    }
+
+    publish(name) {
+      this.published = name;
+      if (this.joined) this.startPublishing();
+    }
+
+    play(name) {
+      this.played = name;
+      later(() => { if (this.played && this.shown === null) this.status('NobodyElse', ''); });
+      this.publishersChanged();
     }
 
     leave() {
@@ -298,7 +355,9 @@
       this.subscriptions.clear();
       if (this.session) this.session.stop();
       this.session = null;
-      this.joining = false;
+      this.group = undefined;
+      this.room = 0;
+      this.reportedIn = false;
       if (this.media) for (const track of this.media.getTracks()) track.stop();
       this.media = null;
       this.show(null);
@@ -374,13 +433,19 @@
         this.joined = true;
         this.entering = false;
         this.memberFailures = 0;
-        if (!this.stats.joinedAt) this.stats.joinedAt = now();
         console.log('media: in room ' + this.room + ' as ' + this.id);
-        this.status('StreamConnected', 'room ' + this.room);
-        this.say(lines.connected);
         for (const p of m.room.publishers) this.addPublisher(p);
-        this.publish();
-        this.publishersChanged();
+        const handle = this.handle;
+        // What the devices gave is known before the room is reported.
+        this.devices.then(() => {
+          if (!this.joined || this.handle !== handle) return;
+          if (!this.stats.joinedAt) this.stats.joinedAt = now();
+          if (!this.reportedIn) this.status('StreamConnected', 'room ' + this.room);
+          this.reportedIn = true;
+          this.say(lines.connected);
+          if (this.published) this.startPublishing();
+          this.publishersChanged();
+        });
       });
     }
 
@@ -451,7 +516,7 @@
 
     // ---- publishing ----
 
-    publish() {
+    startPublishing() {
       this.dropPublication();
       if (!this.media || !this.joined) return;
       const audio = this.media.getAudioTracks().length > 0, video = this.media.getVideoTracks().length > 0;
@@ -474,7 +539,8 @@
         await pc.setLocalDescription(offer);
         if (this.publication !== pub) return;
         pub.onServer = true;
-        session.send(handle, (s, t) => P.send.publish(s, handle, t, audio, video, kStream, offer.sdp), (m) => {
+        const display = this.published;
+        session.send(handle, (s, t) => P.send.publish(s, handle, t, audio, video, display, offer.sdp), (m) => {
           if (this.publication !== pub) return;
           if (!m.jsep || m.jsep.type !== 'answer' || !m.room || m.room.errorCode)
             return this.rejoin('the server refused our publication: ' + why(m));
@@ -498,8 +564,8 @@
     // ---- receiving ----
 
     publishersChanged() {
-      if (!this.joined) return;
-      const wanted = new Set([...this.publishers].filter(([, d]) => d === kStream).map(([id]) => id));
+      if (!this.joined || !this.played || !this.reportedIn) return;
+      const wanted = new Set([...this.publishers].filter(([, d]) => d === this.played).map(([id]) => id));
       for (const [feed, s] of this.subscriptions) if (!wanted.has(feed)) { s.close(); this.subscriptions.delete(feed); }
       for (const feed of wanted) if (!this.subscriptions.has(feed)) this.subscriptions.set(feed, this.subscribe(feed));
     }

@@ -1,0 +1,102 @@
+// The classroom of the lessons in the page: what the module asks
+// (platform/web/classroom_library.js) done with the classroom transport
+// (classroom_client.js), and its reports handed back to the module. The
+// video views are <video> elements over the canvas, where the module says
+// its video displays are.
+window.saltlabClassroom = window.saltlabClassroom || {};
+(function (glue) {
+  'use strict';
+  const page = () => window.saltlabPage;
+  const module = () => page().module;
+  const rooms = new Map();   // connection id -> Classroom
+  const videos = new Map();  // view id -> {element, connection, local}
+
+  function report(id, name, detail, retryInMs) {
+    if (!rooms.has(id)) return;
+    page().withString(name, (n) => page().withString(detail || '', (d) =>
+      module()._saltlab_classroom_report(id, n, d, retryInMs || 0)));
+    page().schedule();
+  }
+
+  function attach(v) {
+    const c = rooms.get(v.connection);
+    if (!c) return;
+    if (v.local) {
+      const tracks = c.media ? c.media.getVideoTracks() : [];
+      const stream = tracks.length ? new MediaStream(tracks) : null;
+      if (stream && !v.element.srcObject) v.element.srcObject = stream;
+    } else {
+      c.o.views.remote = v.element;
+      c.shown = undefined;  // shown again into this element
+    }
+  }
+
+  glue.connect = function (id, url, turnUrl, turnUser, turnPassword) {
+    const turn = turnUrl ? Object.assign({ urls: turnUrl }, turnUser ? { username: turnUser, credential: turnPassword } : {}) : null;
+    const c = new SaltlabClassroomClient.Classroom({
+      url,
+      turn,
+      views: {},
+      onStatus: (name, detail, retryInMs) => report(id, name, detail, retryInMs),
+    });
+    rooms.set(id, c);
+    if (!c.connect()) return;
+    // What the devices gave, before the room is reported (the module asks then).
+    c.devices.then(() => {
+      if (!rooms.has(id)) return;
+      const camera = !!(c.media && c.media.getVideoTracks().length);
+      const microphone = !!(c.media && c.media.getAudioTracks().length);
+      page().withString(c.cameraLine || '', (note) =>
+        module()._saltlab_classroom_devices(id, camera ? 1 : 0, microphone ? 1 : 0, note));
+      for (const v of videos.values()) if (v.connection === id) attach(v);
+    });
+  };
+  glue.enter = (id, group, code) => { const c = rooms.get(id); if (c) c.enter(group, code); };
+  glue.publish = function (id, name, camera, microphone) {
+    const c = rooms.get(id);
+    if (!c) return;
+    // Only what the lessons attached is sent.
+    if (c.media) for (const t of c.media.getTracks()) if ((t.kind === 'video' && !camera) || (t.kind === 'audio' && !microphone)) {
+      c.media.removeTrack(t);
+      t.stop();
+    }
+    c.publish(name);
+  };
+  glue.play = (id, name) => { const c = rooms.get(id); if (c) c.play(name); };
+  glue.leave = function (id) {
+    const c = rooms.get(id);
+    if (!c) return;
+    rooms.delete(id);
+    c.leave();
+  };
+
+  glue.view = function (view, connection, local) {
+    const element = document.createElement('video');
+    element.autoplay = true;
+    element.playsInline = true;
+    element.muted = local;  // never the pupil's own microphone back
+    element.className = 'classroom-view';
+    element.setAttribute('aria-label', local ? 'your camera' : 'video from the classroom');
+    element.hidden = true;
+    Object.assign(element.style, { position: 'absolute', objectFit: 'fill', pointerEvents: 'none', background: 'transparent' });
+    document.body.appendChild(element);
+    const v = { element, connection, local };
+    videos.set(view, v);
+    attach(v);
+  };
+  glue.viewPlace = function (view, x, y, w, h, shown) {
+    const v = videos.get(view);
+    if (!v) return;
+    Object.assign(v.element.style, { left: x + 'px', top: y + 'px', width: w + 'px', height: h + 'px' });
+    v.element.hidden = !shown;
+  };
+  glue.viewRemove = function (view) {
+    const v = videos.get(view);
+    if (!v) return;
+    videos.delete(view);
+    v.element.srcObject = null;
+    v.element.remove();
+  };
+  glue.rooms = rooms;  // tests
+  glue.videos = videos;
+})(window.saltlabClassroom);
