@@ -39,7 +39,20 @@ window.saltlabPage = window.saltlabPage || {};
     page.presented += rects.length / 4;
   };
 
-  function now() { return performance.now() - t0; }
+  // Tests hold the page's time and move it on themselves (advance).
+  let heldAt = null;
+  function now() { return heldAt !== null ? heldAt : performance.now() - t0; }
+  page.holdTime = function () { heldAt = now(); };
+  // Moves held time on by `ms`, a frame interval at a step, as the desktop's
+  // render tool does, drawing each frame.
+  page.advance = function (ms) {
+    const end = heldAt + ms;
+    while (heldAt < end) {
+      heldAt = Math.min(end, heldAt + 1000 / 24);
+      m._saltlab_pump(heldAt);
+    }
+    page.schedule();
+  };
 
   // A frame soon: after input, a resize, a report from a service.
   page.schedule = function () {

@@ -1,0 +1,99 @@
+// A pupil's way through the lessons on a phone in landscape, by touch only:
+// "Enter the lessons", "continue", a topic opened and closed, then a copper(II)
+// sulphate tube dragged onto the flame (its observation must show), then the
+// next buttons through every page to the practical test. Every control on
+// the way is measured: at this size each must be at least 24x24 CSS pixels
+// where the stage allows, or have room around it (both reported).
+//   node lessons.test.js WEB_FOLDER
+'use strict';
+const h = require('./harness');
+
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+(async () => {
+  const site = h.siteFolder(process.argv[2]);
+  const puppeteer = h.loadPuppeteer();
+  const server = await h.serve(site);
+  const browser = await h.launch(puppeteer);
+  const small = new Map();  // control name -> its size, for those under 24x24
+  const crowded = new Set();  // undersized controls without room around them
+  // WCAG 2.5.8: a target under 24x24 passes when a 24 px circle on its
+  // middle meets no other target (nor another such circle).
+  const distanceToBox = (p, c) => Math.hypot(Math.max(c.x - p.x, 0, p.x - (c.x + c.w)), Math.max(c.y - p.y, 0, p.y - (c.y + c.h)));
+  const measure = async (page) => {
+    const controls = (await h.state(page)).controls;
+    for (const c of controls) {
+      if (c.w >= 24 && c.h >= 24) continue;
+      small.set(c.name, `${c.w.toFixed(1)}x${c.h.toFixed(1)}`);
+      const mid = { x: c.x + c.w / 2, y: c.y + c.h / 2 };
+      for (const o of controls) {
+        if (o === c || o.name === c.name) continue;  // a button and its own parts
+        const oSmall = o.w < 24 || o.h < 24;
+        const near = oSmall ? Math.hypot(o.x + o.w / 2 - mid.x, o.y + o.h / 2 - mid.y) < 24 : distanceToBox(mid, o) < 12;
+        if (near) crowded.add(`"${c.name}" next to "${o.name}"`);
+      }
+    }
+  };
+  try {
+    const { page, log } = await h.openLessons(browser, server.url);
+    const touchAction = await page.evaluate(() => getComputedStyle(document.getElementById('stage')).touchAction);
+    h.check(touchAction === 'none', 'the canvas lets the browser pan or zoom: touch-action ' + touchAction);
+    await measure(page);
+
+    await h.tapControl(page, 'Enter the lessons');
+    await h.waitForState(page, 'the lessons open', (s) => s.controls.some((c) => c.name === 'continue'));
+    // The panel's page shows in a frame over the canvas, from our own folder.
+    const panel = await page.evaluate(() => {
+      const f = document.querySelector('iframe.panel');
+      return f && !f.hidden && f.contentDocument ? f.contentDocument.title : null;
+    });
+    h.check(panel === 'Safe practical work', 'the web panel shows no lesson page: ' + panel);
+    await measure(page);
+    await h.tapControl(page, 'continue');
+    await h.waitForState(page, 'the panel closes', (s) => !s.controls.some((c) => c.name === 'continue'));
+    h.check(await page.evaluate(() => !document.querySelector('iframe.panel')), 'the web panel stays after continue');
+
+    // A topic opened and closed brings the next button.
+    await h.tapControl(page, 'Types of ions');
+    await pause(300);
+    await h.tapControl(page, 'Types of ions');
+    await h.waitForState(page, 'the next button of the introduction', (s) => s.controls.some((c) => c.name === 'next page'));
+    await measure(page);
+    await h.tapControl(page, 'next page');
+
+    // The heating laboratory: the sulphates, a tube dragged onto the flame.
+    await h.waitForState(page, 'the heating page', (s) => s.controls.some((c) => c.name === 'Sulphate salt samples'));
+    await measure(page);
+    await h.tapControl(page, 'Sulphate salt samples');
+    await h.waitForState(page, 'the sulphate tubes', (s) => s.texts.some((t) => t.includes('copper(II)sulphate')) ||
+                         s.controls.some((c) => c.role === 'draggable'));
+    await measure(page);
+    await h.touchDrag(page, 245, 186, 508, 167);
+    await h.waitForState(page, 'the observation of copper(II) sulphate on the flame',
+                         (s) => s.texts.some((t) => t.startsWith('the blue crystals turn white (water lost)')));
+
+    // The group closed again brings the next button back.
+    await h.tapControl(page, 'Sulphate salt samples');
+
+    // On through every page by their next buttons.
+    for (const label of ['gases', 'ions', 'confirmation', 'classroom']) {
+      await h.waitForState(page, `the next button before the ${label} page`, (s) => s.controls.some((c) => c.name === 'next page'));
+      const before = JSON.stringify((await h.state(page)).texts);
+      await h.tapControl(page, 'next page');
+      await h.waitForState(page, `the ${label} page`, (s) => JSON.stringify(s.texts) !== before);
+      await measure(page);
+    }
+    const last = await h.state(page);
+    h.check(last.texts.length > 0, 'the last page shows no text');
+    const errors = log.filter((l) => l.startsWith('page error'));
+    h.check(errors.length === 0, 'the page threw: ' + errors.join('\n'));
+    console.log('controls under 24x24 CSS px at 844x390: ' + (small.size ? [...small].map(([n, s]) => `"${n}" ${s}`).join(', ') : 'none'));
+    // Rows of buttons a stage's line apart cannot have that room at this
+    // size without a new layout of their page: said, not failed.
+    console.log('controls under 24x24 CSS px with no 24 px room around them: ' + (crowded.size ? [...crowded].join(', ') : 'none'));
+    console.log('PASS: start screen to the last page by touch, with the heating observation');
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+})().catch((e) => h.fail(e.stack || String(e)));
