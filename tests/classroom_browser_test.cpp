@@ -35,7 +35,7 @@ std::string node() { return testproc::findOnPath("node"); }
 // A line of words: its first word, and NAME=VALUE words by name (the last
 // one, "line", runs to the end).
 struct Words {
-  explicit Words(const std::string& text) {
+  explicit Words(const std::string& text) : raw(text) {
     std::istringstream in(text);
     in >> first;
     rest.push_back(first);
@@ -55,6 +55,7 @@ struct Words {
     return at == named.end() ? "" : at->second;
   }
   double number(const std::string& name) const { return std::atof(get(name).c_str()); }
+  std::string raw;
   std::string first;
   std::vector<std::string> rest;
   std::map<std::string, std::string> named;
@@ -192,13 +193,16 @@ double msSince(std::chrono::steady_clock::time_point t) {
 // The browser half, run by node: its lines of JSON, read as they come.
 class BrowserPupil {
  public:
-  bool start(const std::string& serverUrl, const std::string& code, uint32_t expected, std::string* why) {
+  // `mode`: "page" (the transport's own page) or "lessons" (the web build's
+  // lessons in `site`, walked to their classroom).
+  bool start(const std::string& mode, const std::string& serverUrl, const std::string& code, uint32_t expected,
+             std::string* why, const std::string& site = "") {
     int out[2];
     if (pipe(out) != 0) return *why = "no pipe", false;
     char hex[8];
     snprintf(hex, sizeof hex, "%06X", expected);
     // Ended (SIGTERM) when this test lets go of it: it closes chromium then.
-    pid_ = testproc::spawn({node(), kBrowserDir + "/classroom_driver.js", serverUrl, code, hex, "180"},
+    pid_ = testproc::spawn({node(), kBrowserDir + "/classroom_driver.js", mode, serverUrl, code, hex, "180", site},
                            testproc::environmentWith({"PUPPETEER_SKIP_DOWNLOAD=1"}), out[1]);
     close(out[1]);
     fd_ = out[0];
@@ -228,7 +232,14 @@ class BrowserPupil {
   bool sees(double near) { return poll().get("remote") == "1" && last_.number("near") > near; }
   int timesShown() { return int(poll().number("shown")); }
   std::string line() { return poll().get("line"); }
+  std::string last() { return poll().raw; }
   double cpu() { return poll().number("cpu"); }
+  bool placed() { return poll().get("placed") == "1"; }
+  std::string said() {
+    std::string s = poll().get("said");
+    std::replace(s.begin(), s.end(), '_', ' ');
+    return s;
+  }
   const std::string& skip() const { return skip_; }
   const std::string& error() const { return error_; }
 
@@ -248,8 +259,8 @@ TEST(ClassroomBrowser, OneRoomTwoClients) {
   if (TestMediaServer::program().empty()) GTEST_SKIP() << "the media server (janus) is not installed";
   if (node().empty()) GTEST_SKIP() << "node is not installed";
   if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "Debian's chromium is not installed";
-  if (!std::filesystem::exists(kBrowserDir + "/node_modules/puppeteer-core"))
-    GTEST_SKIP() << "puppeteer-core is not installed (PUPPETEER_SKIP_DOWNLOAD=1 npm ci in tests/browser)";
+  if (!std::filesystem::exists(std::string(SALTLAB_SOURCE_DIR) + "/tools/web-tests/node_modules/puppeteer-core"))
+    GTEST_SKIP() << "puppeteer-core is not installed (tools/setup-debian runs npm ci in tools/web-tests)";
   RUN_IN_PRIVATE_NETWORK_WITH(prepareIceNetwork);
   TestMediaServer server("video chat", kCode);
   std::string why;
@@ -258,7 +269,7 @@ TEST(ClassroomBrowser, OneRoomTwoClients) {
   MediaParticipant desktop(throughServer(testDevices(kRed, 440), server.url()));
   desktop.join("video chat", "remotevideo", kCode);
   BrowserPupil browser;
-  ASSERT_TRUE(browser.start(server.url(), kCode, kRed, &why)) << why;
+  ASSERT_TRUE(browser.start("page", server.url(), kCode, kRed, &why)) << why;
   auto inRoom = [&] {
     bool d = std::find(desktop.outReports.begin(), desktop.outReports.end(), MediaStatus::StreamConnected) !=
              desktop.outReports.end();
@@ -316,4 +327,68 @@ TEST(ClassroomBrowser, OneRoomTwoClients) {
   EXPECT_GE(browserBack, 0) << "the browser never came back; its page says: " << browser.line()
                             << "\n" << server.logTail();
   EXPECT_GE(desktopBack, 0) << "the desktop never came back\n" << server.logTail();
+}
+
+// The same meeting from the web build's own classroom page, reached by
+// touch through the lessons: the lessons' classroom drives the browser's
+// transport, and the remote video lies over the stage where its display is.
+// Without a classroom server set up, the page says (and speaks) that it
+// needs one. Run by ctest as Web.ClassroomMeetsADesktopPupil, after the web
+// build (SALTLAB_WEB_SITE names its folder).
+TEST(ClassroomBrowser, LessonsClassroomMeetsADesktopPupil) {
+  const char* site = std::getenv("SALTLAB_WEB_SITE");
+  if (!site || !std::filesystem::exists(std::string(site) + "/saltlab.wasm"))
+    GTEST_SKIP() << "no web build named by SALTLAB_WEB_SITE (ctest runs this as Web.ClassroomMeetsADesktopPupil)";
+  if (TestMediaServer::program().empty()) GTEST_SKIP() << "the media server (janus) is not installed";
+  if (node().empty()) GTEST_SKIP() << "node is not installed";
+  if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "Debian's chromium is not installed";
+  RUN_IN_PRIVATE_NETWORK_WITH(prepareIceNetwork);
+  std::string why;
+  {
+    BrowserPupil alone;
+    ASSERT_TRUE(alone.start("lessons", "", "", kRed, &why, site)) << why;
+    const std::string notice = "this classroom needs a classroom server";
+    // Said when the page is built, and again once joining has found no server.
+    auto saidAfterJoining = [&] {
+      std::string s = alone.said();
+      size_t joining = s.find("joining the classroom");
+      return joining != std::string::npos && s.find(notice, joining) != std::string::npos;
+    };
+    bool said = runEventsUntil(
+        [&] {
+          return (saidAfterJoining() && alone.line().find(notice) != std::string::npos) || !alone.skip().empty() ||
+                 !alone.error().empty();
+        },
+        90000);
+    if (!alone.skip().empty()) GTEST_SKIP() << alone.skip();
+    ASSERT_TRUE(alone.error().empty()) << alone.error();
+    EXPECT_TRUE(said) << "without a server, after joining, the page shows and speaks: " << alone.last();
+  }
+
+  TestMediaServer server;  // the open class's room
+  ASSERT_TRUE(server.start(&why)) << why;
+  MediaParticipant desktop(throughServer(testDevices(kRed, 440), server.url()));
+  desktop.join("video chat", "remotevideo");
+  BrowserPupil browser;
+  ASSERT_TRUE(browser.start("lessons", server.url(), "", kRed, &why, site)) << why;
+  bool bothIn = runEventsUntil([&] { return browser.joined() || !browser.error().empty(); }, 90000);
+  ASSERT_TRUE(browser.error().empty()) << browser.error();
+  ASSERT_TRUE(bothIn) << "the lessons' classroom never joined; it says: " << browser.line() << "\n" << server.logTail();
+  auto joined = std::chrono::steady_clock::now();
+  double browserSaw = -1, desktopSaw = -1;
+  runEventsUntil(
+      [&] {
+        if (browserSaw < 0 && browser.sees(0.3)) browserSaw = msSince(joined);
+        if (desktopSaw < 0 && desktop.seesPictures() && desktop.received().framesShown > 3) desktopSaw = msSince(joined);
+        return browserSaw >= 0 && desktopSaw >= 0;
+      },
+      mediaDeadlineMs(10000));
+  std::cout << "lessons in the browser: the desktop pupil shows " << browserSaw << " ms after joining; the desktop sees "
+            << "the browser " << desktopSaw << " ms after\n";
+  ASSERT_GE(browserSaw, 0) << "the lessons never showed the desktop's picture; the page: " << browser.last();
+  EXPECT_GE(desktopSaw, 0) << "the desktop never showed the browser's picture";
+  EXPECT_LT(browserSaw, mediaDeadlineMs(3000));
+  EXPECT_TRUE(browser.placed()) << "the remote video is not where the stage has its display";
+  runEventsUntil([] { return false; }, 3000);
+  std::cout << "chromium (every process) with the lessons uses " << browser.cpu() * 100 << " % of a core in the class\n";
 }

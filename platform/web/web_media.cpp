@@ -85,6 +85,9 @@ class PageMicrophone : public Microphone {
 
 // A video display of the lessons with its element; the element goes with it.
 struct ViewSource {
+  explicit ViewSource(int view) : id(view) {}
+  ViewSource(const ViewSource&) = delete;
+  ViewSource& operator=(const ViewSource&) = delete;
   int id;
   ~ViewSource() {
     views().erase(id);
@@ -96,7 +99,7 @@ int showIn(const std::shared_ptr<VideoDisplay>& view, int connection, bool local
   if (!view) return 0;
   int id = nextId();
   views()[id] = {.view = view};
-  view->setSource(std::make_shared<ViewSource>(ViewSource{id}));
+  view->setSource(std::make_shared<ViewSource>(id));
   saltlab_classroom_view(id, connection, local ? 1 : 0);
   // The lessons place the display after showing in it: placed from the event loop.
   emscripten_async_call([](void*) { placeVideoViews(); }, nullptr, 0);

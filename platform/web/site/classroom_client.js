@@ -396,21 +396,6 @@
 
     // ---- our place in the room ----
 
-    enter() {
-      if (this.entering || this.joined || !this.session) return;
-      this.entering = true;
-      const session = this.session;
-      session.attach((handle) => {
-        if (session !== this.session) return;
-        this.handle = handle;
-        session.send(handle, (s, t) => P.send.roomExists(s, handle, t, this.room), (m) => {
-          if (m.room && m.room.exists === true) return this.joinRoom();
-          if (m.room && m.room.exists === false) return this.createRoom();
-          this.retry('cannot ask for room ' + this.room + ': ' + why(m));
-        });
-      }, (m) => this.event(m));
-    }
-
     createRoom() {
       const h = this.handle;
       this.session.send(h, (s, t) => P.send.createRoom(s, h, t, this.room, kGroup, kRoomPublishers, this.pin, this.secret), (m) => {

@@ -11,8 +11,12 @@ window.saltlabClassroom = window.saltlabClassroom || {};
   const rooms = new Map();   // connection id -> Classroom
   const videos = new Map();  // view id -> {element, connection, local}
 
+  glue.reports = [];  // what the module was told, in order (tests)
+
   function report(id, name, detail, retryInMs) {
     if (!rooms.has(id)) return;
+    glue.reports.push(name);
+    console.log('media: ' + name + (detail ? ': ' + detail : ''));
     page().withString(name, (n) => page().withString(detail || '', (d) =>
       module()._saltlab_classroom_report(id, n, d, retryInMs || 0)));
     page().schedule();
