@@ -330,8 +330,9 @@ TEST(ClassroomBrowser, OneRoomTwoClients) {
 }
 
 // The same meeting from the web build's own classroom page, reached by
-// touch through the lessons: the lessons' classroom drives the browser's
-// transport, and the remote video lies over the stage where its display is.
+// touch through the lessons, the class code typed into its field: the
+// lessons' classroom drives the browser's transport, and the remote video
+// lies over the stage where its display is.
 // Without a classroom server set up, the page says (and speaks) that it
 // needs one. Run by ctest as Web.ClassroomMeetsADesktopPupil, after the web
 // build (SALTLAB_WEB_SITE names its folder).
@@ -365,12 +366,14 @@ TEST(ClassroomBrowser, LessonsClassroomMeetsADesktopPupil) {
     EXPECT_TRUE(said) << "without a server, after joining, the page shows and speaks: " << alone.last();
   }
 
-  TestMediaServer server;  // the open class's room
+  // The class's room as a school sets it up; the browser pupil types the
+  // code into the page's field, and its browser derives the room and pin.
+  TestMediaServer server("video chat", kCode);
   ASSERT_TRUE(server.start(&why)) << why;
   MediaParticipant desktop(throughServer(testDevices(kRed, 440), server.url()));
-  desktop.join("video chat", "remotevideo");
+  desktop.join("video chat", "remotevideo", kCode);
   BrowserPupil browser;
-  ASSERT_TRUE(browser.start("lessons", server.url(), "", kRed, &why, site)) << why;
+  ASSERT_TRUE(browser.start("lessons", server.url(), kCode, kRed, &why, site)) << why;
   bool bothIn = runEventsUntil([&] { return browser.joined() || !browser.error().empty(); }, 90000);
   ASSERT_TRUE(browser.error().empty()) << browser.error();
   ASSERT_TRUE(bothIn) << "the lessons' classroom never joined; it says: " << browser.line() << "\n" << server.logTail();

@@ -18,6 +18,20 @@ mergeInto(LibraryManager.library, {
     saltlabClassroom.viewPlace(view, x, y, w, h, shown !== 0);
   },
   saltlab_classroom_view_remove: function (view) { saltlabClassroom.viewRemove(view); },
+  // The lessons' text fields (web_text_entry.cpp): <input> elements over the canvas.
+  saltlab_text_create: function (id, name, max) { saltlabClassroom.textCreate(id, UTF8ToString(name), max); },
+  saltlab_text_place: function (id, x, y, w, h, font) { saltlabClassroom.textPlace(id, x, y, w, h, font); },
+  saltlab_text_get__deps: ['malloc'],
+  saltlab_text_get: function (id) {
+    var text = saltlabClassroom.textGet(id);
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+  },
+  saltlab_text_set: function (id, text) { saltlabClassroom.textSet(id, UTF8ToString(text)); },
+  saltlab_text_enable: function (id, enabled) { saltlabClassroom.textEnable(id, enabled !== 0); },
+  saltlab_text_remove: function (id) { saltlabClassroom.textRemove(id); },
   // One of the build's classroom settings (classroom_settings.js), "" when unset.
   saltlab_classroom_setting__deps: ['malloc'],
   saltlab_classroom_setting: function (name) {

@@ -13,6 +13,7 @@
 #include "platform/web/web_media.h"
 #include "platform/web/web_services.h"
 #include "platform/web/web_stage.h"
+#include "platform/web/web_text_entry.h"
 
 using namespace saltlab;
 
@@ -92,6 +93,10 @@ int main() {
     if (!app || !app->view) return nullptr;
     return makeFramePanel(*app->view);
   };
+  services.makeTextEntry = [](const std::string& name, int maxCharacters) -> std::unique_ptr<TextEntry> {
+    if (!app || !app->view) return nullptr;
+    return makePageTextEntry(*app->view, name, maxCharacters);
+  };
   app->media = makePageMedia(webClassroomSettings(&services.classroomNotice));
   services.media = app->media.get();
   app->stage = std::make_shared<mobileapp>(app->clock, services, Addresses::fromBuild());
@@ -100,6 +105,7 @@ int main() {
   app->view->onGeometryChanged = [] {
     placeFramePanels();
     placeVideoViews();
+    placeTextEntries();
   };
   return 0;
 }

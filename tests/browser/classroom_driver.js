@@ -162,6 +162,12 @@ async function walkToTheClassroom(page, url) {
     await h.waitForState(page, 'the ' + label + ' page', (s) => JSON.stringify(s.texts) !== before);
   }
   await h.waitForState(page, 'the joining button', has('joining classroom'));
+  if (code) {
+    // The class code, typed into its field over the stage.
+    await page.waitForSelector('input.stage-field', { visible: true, timeout: 10000 });
+    await page.tap('input.stage-field');
+    await page.type('input.stage-field', code);
+  }
   await h.tapControl(page, 'joining classroom');
 }
 
@@ -192,6 +198,7 @@ async function walkToTheClassroom(page, url) {
   // CPU over the last few seconds (a window of samples), not since the start.
   const samples = [{ at: Date.now(), ticks: treeTicks(pid) }];
   const expect = parseInt(expectHex, 16);
+  let shot = false;
   while (Date.now() - started < seconds * 1000) {
     const seen = await page.evaluate(mode === 'lessons' ? lessonsSeen : pageSeen, expect);
     seen.t = Date.now();
@@ -199,6 +206,12 @@ async function walkToTheClassroom(page, url) {
     if (samples.length > 12) samples.shift();
     const first = samples[0], last = samples[samples.length - 1];
     seen.cpu = (last.ticks - first.ticks) / hz / Math.max((last.at - first.at) / 1000, 0.001);  // cores
+    // A picture of the page once it shows the other pupil (SALTLAB_CLASSROOM_SHOT: where to).
+    if (seen.remote && process.env.SALTLAB_CLASSROOM_SHOT && !shot) {
+      shot = true;
+      await new Promise((r) => setTimeout(r, 1000));
+      await page.screenshot({ path: process.env.SALTLAB_CLASSROOM_SHOT });
+    }
     const shown = seen.reports.split(',').filter((r) => r === 'PeerShown').length;
     console.log(['joined=' + Number(seen.joined), 'remote=' + Number(seen.remote),
                  'near=' + seen.near.toFixed(3), 'shown=' + shown, 'placed=' + Number(seen.placed), 'cpu=' + seen.cpu.toFixed(3),

@@ -101,6 +101,48 @@ window.saltlabClassroom = window.saltlabClassroom || {};
     v.element.srcObject = null;
     v.element.remove();
   };
+  // ---- text fields (the class code) ----
+  const fields = new Map();
+  glue.textCreate = function (id, name, max) {
+    const input = document.createElement('input');
+    input.type = 'text';
+    input.className = 'stage-field';
+    input.maxLength = max;
+    input.setAttribute('aria-label', name);
+    input.autocomplete = 'off';
+    input.autocapitalize = 'none';
+    input.spellcheck = false;
+    input.hidden = true;
+    Object.assign(input.style, { position: 'absolute', boxSizing: 'border-box', margin: '0', padding: '0 0.2em',
+                                 border: '1px solid #505050', background: '#fff', color: '#000', touchAction: 'manipulation' });
+    input.addEventListener('keydown', (e) => {
+      e.stopPropagation();  // typing is the field's, not the stage's
+      if (e.key !== 'Enter') return;
+      e.preventDefault();
+      module()._saltlab_text_submitted(id);
+      page().schedule();
+    });
+    document.body.appendChild(input);
+    fields.set(id, input);
+  };
+  glue.textPlace = function (id, x, y, w, h, font) {
+    const input = fields.get(id);
+    if (!input) return;
+    // At least 24 CSS pixels tall, for a finger (it grows downwards).
+    Object.assign(input.style, { left: x + 'px', top: y + 'px', width: w + 'px', height: Math.max(h, 24) + 'px',
+                                 fontSize: Math.max(font, 12) + 'px' });
+    input.hidden = false;
+  };
+  glue.textGet = (id) => (fields.has(id) ? fields.get(id).value : '');
+  glue.textSet = (id, text) => { if (fields.has(id)) fields.get(id).value = text; };
+  glue.textEnable = (id, enabled) => { if (fields.has(id)) fields.get(id).disabled = !enabled; };
+  glue.textRemove = function (id) {
+    const input = fields.get(id);
+    if (!input) return;
+    fields.delete(id);
+    input.remove();
+  };
+
   glue.rooms = rooms;  // tests
   glue.videos = videos;
 })(window.saltlabClassroom);
