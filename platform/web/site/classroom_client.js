@@ -401,8 +401,8 @@
       this.session.send(h, (s, t) => P.send.createRoom(s, h, t, this.room, kGroup, kRoomPublishers, this.pin, this.secret), (m) => {
         const made = m.room && (m.room.errorCode === 0 || m.room.errorCode === 427) && m.type === 'success';
         if (made) return this.joinRoom();
-        if (this.code) this.wrongCode();
         this.retry('the server has no room ' + this.room + ' for this class code and lets nobody make one (' + why(m) + ')');
+        if (this.code) this.wrongCode();
       });
     }
 
@@ -410,8 +410,9 @@
       const h = this.handle;
       this.session.send(h, (s, t) => P.send.joinAsPublisher(s, h, t, this.room, this.pin), (m) => {
         if (!m.room || m.room.what !== 'joined') {
+          this.retry('cannot join room ' + this.room + ': ' + why(m));
           if (m.room && m.room.errorCode === 433) this.wrongCode();
-          return this.retry('cannot join room ' + this.room + ': ' + why(m));
+          return;
         }
         this.id = m.room.id;
         this.privateId = m.room.privateId;
