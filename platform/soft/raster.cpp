@@ -417,7 +417,9 @@ void rasterise(const std::vector<Contour>& contours, FillRule rule, const ClipRe
       const Edge& e = *active[i];
       const double ya = std::max(top, e.y0), yb = std::min(bottom, e.y1);
       if (yb > ya) {
-        const double xa = e.x0 + (ya - e.y0) * e.dxdy, xb = e.x0 + (yb - e.y0) * e.dxdy;
+        // Held within the row's cells against rounding at the clipped sides.
+        const double xa = std::clamp(e.x0 + (ya - e.y0) * e.dxdy, 0.0, double(W));
+        const double xb = std::clamp(e.x0 + (yb - e.y0) * e.dxdy, 0.0, double(W));
         accumulate(acc.data(), xa, xb, static_cast<float>(yb - ya) * e.dir);
         lo = std::min(lo, static_cast<int>(std::floor(std::min(xa, xb))));
         hi = std::max(hi, static_cast<int>(std::ceil(std::max(xa, xb))) + 1);

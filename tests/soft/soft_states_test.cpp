@@ -111,6 +111,21 @@ TEST(SoftStates, EveryStateLooksAsTheToolkitDrawsIt) {
       ++compared;
       std::printf("%-48s %6.3f\n", e.path().filename().c_str(), d);
       EXPECT_LT(d, kMeanTolerance) << e.path().filename() << " differs from the toolkit's render";
+      if (std::getenv("SALTLAB_SOFT_KEEP") && !qt.null() && !soft.null() && qt.width() == soft.width() &&
+          qt.height() == soft.height()) {
+        // Where they differ, eight times over, for a look.
+        Image diff(qt.width(), qt.height(), Image::Format::Opaque);
+        for (int y = 0; y < qt.height(); ++y)
+          for (int x = 0; x < qt.width(); ++x) {
+            uint32_t out = 0xFF000000u;
+            for (int s = 0; s < 24; s += 8) {
+              const int v = std::abs(int((qt.row(y)[x] >> s) & 0xFF) - int((soft.row(y)[x] >> s) & 0xFF));
+              out |= uint32_t(std::min(255, v * 8)) << s;
+            }
+            diff.row(y)[x] = out;
+          }
+        b.savePng(diff, (root / "soft" / state.stem() / ("diff-" + e.path().filename().string())).string());
+      }
       if (d > worst) worst = d, worstName = e.path().filename().string();
     }
   }
