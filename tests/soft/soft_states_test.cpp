@@ -1,10 +1,10 @@
 // Every state of tools/states drawn by the software backend beside the
-// toolkit's render of it (both render tools play the same steps): the mean
-// difference per channel stays under kMeanTolerance. Antialiased edges,
-// glyph coverage and gradient dithering differ by a few levels where the
-// two rasterisers meet; a missing or misplaced shape, a wrong colour or
-// text at another place moves the mean far more (a caption one pixel
-// off is about 0.3 levels on its own, a missing picture several).
+// toolkit's render of it (both render tools play the same steps, at scales
+// 1 and 3): the mean difference per channel stays under kMeanTolerance.
+// The two rasterisers part only at antialiased edges and glyph coverage, by
+// a few levels there: the worst state measured 0.57 levels. A missing or
+// misplaced picture, a wrong colour or gradient, or text set elsewhere
+// moves the mean by more than the margin left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Levels of 255, averaged over every channel of every pixel.
-constexpr double kMeanTolerance = 2.0;
+constexpr double kMeanTolerance = 1.0;
 
 struct Rendered {
   std::string name;  // the picture's file name
