@@ -178,7 +178,8 @@ window.saltlabPage = window.saltlabPage || {};
     resize();
     canvas.focus({ preventScroll: true });
     requestAnimationFrame(() => {
-      page.firstFrameMs = performance.now() - startedAt;
+      page.firstFrameMs = performance.now();  // from the start of the navigation
+      page.bootToFrameMs = performance.now() - startedAt;
       page.ready = true;
     });
   };
