@@ -6,7 +6,7 @@
 // in headless chromium at 1920x1200 and 3840x2400 device pixels.
 (function () {
   'use strict';
-  const page = window.saltlabPage;
+  const page = (window.saltlabPage = window.saltlabPage || {});  // filled by stage_view.js
   const out = document.getElementById('figures');
   const m = () => page.module;
 
