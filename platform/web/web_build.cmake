@@ -11,27 +11,15 @@ set(SALTLAB_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder of the web buil
 add_compile_options(-msimd128 -fexceptions)
 add_link_options(-fexceptions)
 
-add_subdirectory(platform)  # the toolkit-free core only, here
+add_subdirectory(platform)  # the toolkit-free core and the software backend, here
 
-# The drawing backend: our own software one where the tree has it, else the
-# recording stand-in of the tests (draws nothing, but the page runs).
-if(EXISTS ${CMAKE_SOURCE_DIR}/platform/soft/CMakeLists.txt)
-  set(SALTLAB_WEB_BACKEND soft)
-else()
-  set(SALTLAB_WEB_BACKEND recording)
-endif()
-message(STATUS "web build: ${SALTLAB_WEB_BACKEND} drawing backend")
-
+# The page's services and glue over the core drawn by our software backend
+# (which brings the inert media service: the classroom in a page meets
+# through a classroom server, not set up here).
 file(GLOB WEB_SERVICE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
 list(FILTER WEB_SERVICE_SOURCES EXCLUDE REGEX "web_main\\.cpp$")
-add_library(saltlab_platform STATIC $<TARGET_OBJECTS:saltlab_core_objects> ${WEB_SERVICE_SOURCES}
-            ${CMAKE_SOURCE_DIR}/platform/testing/inert_media.cpp)
-if(SALTLAB_WEB_BACKEND STREQUAL soft)
-  add_subdirectory(platform/soft)
-  target_link_libraries(saltlab_platform PUBLIC saltlab_soft)
-else()
-  target_sources(saltlab_platform PRIVATE ${CMAKE_SOURCE_DIR}/platform/testing/test_backend.cpp)
-endif()
+add_library(saltlab_platform STATIC ${WEB_SERVICE_SOURCES})
+target_link_libraries(saltlab_platform PUBLIC saltlab_soft)
 
 add_subdirectory(widgets)
 add_subdirectory(effects)

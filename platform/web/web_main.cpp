@@ -9,6 +9,7 @@
 
 #include "app/mobileapp.h"
 #include "platform/clock.h"
+#include "platform/random.h"
 #include "platform/web/page_state.h"
 #include "platform/web/web_media.h"
 #include "platform/web/web_services.h"
@@ -71,6 +72,12 @@ EMSCRIPTEN_KEEPALIVE int saltlab_panel_changing(int id, const char* url) {
 EMSCRIPTEN_KEEPALIVE void saltlab_panel_changed(int id, const char* url) { reportPanelChanged(id, url ? url : ""); }
 EMSCRIPTEN_KEEPALIVE void saltlab_panel_error(int id, const char* text) { reportPanelError(id, text ? text : ""); }
 
+// The random numbers start again from `seed` (tests replay the desktop
+// render tool's scripts).
+EMSCRIPTEN_KEEPALIVE void saltlab_seed(double seed) {
+  if (seed >= 0 && seed <= 9007199254740992.0) setRandomSeed(static_cast<uint64_t>(seed));
+}
+
 // What the page shows, as JSON (page_state.h): for tests and the
 // benchmark page. The caller frees it.
 EMSCRIPTEN_KEEPALIVE char* saltlab_state() {
@@ -83,7 +90,13 @@ EMSCRIPTEN_KEEPALIVE char* saltlab_state() {
 
 }  // extern "C"
 
-int main() {
+// "--seed=N" (a test replaying the desktop render tool's scripts): the
+// random numbers start from N, before the lessons are made.
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--seed=", 0) == 0) saltlab_seed(std::strtod(a.c_str() + 7, nullptr));
+  }
   app = new WebApp;  // lives as long as the page
   Services services;
   services.browser = &app->browser;

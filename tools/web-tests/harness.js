@@ -50,12 +50,20 @@ const types = {
   '.svg': 'image/svg+xml', '.ttf': 'font/ttf', '.png': 'image/png',
 };
 
-// Serves `root` on 127.0.0.1 at a free port; resolves to { url, close }.
-function serve(root) {
+// Serves `root` on 127.0.0.1 at a free port, and `extra` ({ prefix: folder })
+// under its prefixes; resolves to { url, close }.
+function serve(root, extra = {}) {
   const server = http.createServer((req, res) => {
-    const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.resolve(root, rel);
-    if (!file.startsWith(path.resolve(root) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    let rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    let base = root;
+    for (const [prefix, folder] of Object.entries(extra)) {
+      if (rel.startsWith(prefix + '/')) {
+        base = folder;
+        rel = rel.slice(prefix.length + 1);
+      }
+    }
+    const file = path.resolve(base, rel);
+    if (!file.startsWith(path.resolve(base) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end();
       return;

@@ -52,6 +52,12 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     await h.tapControl(page, 'continue');
     await h.waitForState(page, 'the panel closes', (s) => !s.controls.some((c) => c.name === 'continue'));
     h.check(await page.evaluate(() => !document.querySelector('iframe.panel')), 'the web panel stays after continue');
+    // Nothing moves on the introduction now: the page asks for no frames.
+    await pause(1500);
+    const before = await page.evaluate(() => saltlabPage.frames);
+    await pause(1000);
+    const idle = (await page.evaluate(() => saltlabPage.frames)) - before;
+    h.check(idle === 0, `an idle page ran ${idle} frames in a second`);
 
     // A topic opened and closed brings the next button.
     await h.tapControl(page, 'Types of ions');

@@ -45,6 +45,8 @@ window.saltlabPage = window.saltlabPage || {};
   page.holdTime = function () { heldAt = now(); };
   // Moves held time on by `ms`, a frame interval at a step, as the desktop's
   // render tool does, drawing each frame.
+  // What changed drawn and presented now, not at the next animation frame.
+  page.pumpNow = function () { m._saltlab_pump(now()); };
   page.advance = function (ms) {
     const end = heldAt + ms;
     while (heldAt < end) {
@@ -161,7 +163,15 @@ window.saltlabPage = window.saltlabPage || {};
     canvas = canvasElement;
     context = context2d;
     t0 = performance.now();
-    m.callMain([]);
+    // ?seed=N: a replay (tests): seeded random numbers, and the page's time
+    // held at its start, moved on only by advance().
+    const seed = new URLSearchParams(location.search).get('seed');
+    if (seed !== null && /^[0-9]{1,15}$/.test(seed)) {
+      heldAt = 0;
+      m.callMain(['--seed=' + seed]);
+    } else {
+      m.callMain([]);
+    }
     for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel']) canvas.addEventListener(type, onPointer);
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
     window.addEventListener('keydown', onKey);
@@ -178,7 +188,8 @@ window.saltlabPage = window.saltlabPage || {};
     resize();
     canvas.focus({ preventScroll: true });
     requestAnimationFrame(() => {
-      page.firstFrameMs = performance.now() - startedAt;
+      page.firstFrameMs = performance.now();  // from the start of the navigation
+      page.bootToFrameMs = performance.now() - startedAt;
       page.ready = true;
     });
   };
