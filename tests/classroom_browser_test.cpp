@@ -306,7 +306,7 @@ TEST(ClassroomBrowser, OneRoomTwoClients) {
   EXPECT_TRUE(browser.sees(0.3)) << "the browser shows the class's pupil, not the stranger";
 
   // What the browser pupil's chromium (all its processes) uses in the
-  // class, over its last three seconds.
+  // class, over its last seconds.
   std::cout << "chromium (every process) uses " << browser.cpu() * 100 << " % of a core in the class\n";
 
   int shownBefore = browser.timesShown();
@@ -392,6 +392,8 @@ TEST(ClassroomBrowser, LessonsClassroomMeetsADesktopPupil) {
   EXPECT_GE(desktopSaw, 0) << "the desktop never showed the browser's picture";
   EXPECT_LT(browserSaw, mediaDeadlineMs(3000));
   EXPECT_TRUE(browser.placed()) << "the remote video is not where the stage has its display";
-  runEventsUntil([] { return false; }, 3000);
+  // In the class for a while: what chromium (all its processes) uses then,
+  // over its last eight seconds.
+  runEventsUntil([] { return false; }, 9000);
   std::cout << "chromium (every process) with the lessons uses " << browser.cpu() * 100 << " % of a core in the class\n";
 }

@@ -290,7 +290,13 @@ WebClassroomSettings webClassroomSettings(std::string* notice) {
   s.serverUrl = url;
   std::string turn = setting("turn");
   if (!turn.empty()) {
-    bool safe = turn.rfind("turns:", 0) == 0 || (turn.rfind("turn:", 0) == 0 && loopbackHost(turn.substr(5, turn.rfind(':') - 5)));
+    // turns:HOST:PORT (turn: only to this machine's loopback), as the desktop takes it.
+    size_t colon = turn.find(':'), port = turn.rfind(':');
+    std::string scheme = turn.substr(0, colon), host = port > colon ? turn.substr(colon + 1, port - colon - 1) : "";
+    std::string digits = port > colon ? turn.substr(port + 1) : "";
+    bool form = !host.empty() && host.find_first_of("/@?#") == std::string::npos && !digits.empty() &&
+                digits.size() <= 5 && digits.find_first_not_of("0123456789") == std::string::npos;
+    bool safe = form && (scheme == "turns" || (scheme == "turn" && loopbackHost(host)));
     if (safe) {
       s.turnUrl = turn;
       s.turnUser = setting("turnUser");

@@ -195,7 +195,7 @@ async function walkToTheClassroom(page, url) {
   const pid = browser.process().pid;
   const hz = 100;
   const started = Date.now();
-  // CPU over the last few seconds (a window of samples), not since the start.
+  // CPU over the last seconds (a window of samples), not since the start.
   const samples = [{ at: Date.now(), ticks: treeTicks(pid) }];
   const expect = parseInt(expectHex, 16);
   let shot = false;
@@ -203,7 +203,7 @@ async function walkToTheClassroom(page, url) {
     const seen = await page.evaluate(mode === 'lessons' ? lessonsSeen : pageSeen, expect);
     seen.t = Date.now();
     samples.push({ at: Date.now(), ticks: treeTicks(pid) });
-    if (samples.length > 12) samples.shift();
+    if (samples.length > 32) samples.shift();  // about eight seconds
     const first = samples[0], last = samples[samples.length - 1];
     seen.cpu = (last.ticks - first.ticks) / hz / Math.max((last.at - first.at) / 1000, 0.001);  // cores
     // A picture of the page once it shows the other pupil (SALTLAB_CLASSROOM_SHOT: where to).
