@@ -202,7 +202,7 @@ class BrowserPupil {
     char hex[8];
     snprintf(hex, sizeof hex, "%06X", expected);
     // Ended (SIGTERM) when this test lets go of it: it closes chromium then.
-    pid_ = testproc::spawn({node(), kBrowserDir + "/classroom_driver.js", mode, serverUrl, code, hex, "180", site},
+    pid_ = testproc::spawn({node(), kBrowserDir + "/classroom_driver.js", mode, serverUrl, code, hex, "180", site, turnFile()},
                            testproc::environmentWith({"PUPPETEER_SKIP_DOWNLOAD=1"}), out[1]);
     close(out[1]);
     fd_ = out[0];
@@ -212,6 +212,7 @@ class BrowserPupil {
   ~BrowserPupil() {
     if (fd_ >= 0) close(fd_);
     testproc::stop(pid_);
+    std::remove(turnFile().c_str());
   }
   // Reads what has come; the newest state line.
   const Words& poll() {
@@ -235,6 +236,10 @@ class BrowserPupil {
   std::string last() { return poll().raw; }
   double cpu() { return poll().number("cpu"); }
   bool placed() { return poll().get("placed") == "1"; }
+  // Turns the phone to portrait (the lessons); whether it has turned.
+  std::string turnFile() const { return testing::TempDir() + "turn-" + std::to_string(getpid()); }
+  void turn() { fclose(fopen(turnFile().c_str(), "w")); }
+  bool turned() { return poll().get("turned") == "1"; }
   std::string said() {
     std::string s = poll().get("said");
     std::replace(s.begin(), s.end(), '_', ' ');
@@ -396,4 +401,8 @@ TEST(ClassroomBrowser, LessonsClassroomMeetsADesktopPupil) {
   // over its last eight seconds.
   runEventsUntil([] { return false; }, 9000);
   std::cout << "chromium (every process) with the lessons uses " << browser.cpu() * 100 << " % of a core in the class\n";
+  // The phone turned to portrait: the videos follow their displays.
+  browser.turn();
+  EXPECT_TRUE(runEventsUntil([&] { return browser.turned() && browser.placed() && browser.sees(0.3); }, 5000))
+      << "after turning the phone the remote video is not on its display: " << browser.last();
 }

@@ -7,14 +7,15 @@
 // line last, so a test reads it without a JSON reader) with what the page
 // shows: its state line, whether its remote view has a picture and how much
 // of it is near the colour it expects, and the CPU chromium used.
-// Arguments: MODE SERVER_URL CODE EXPECTED_RGB_HEX SECONDS [WEB_FOLDER]
+// Arguments: MODE SERVER_URL CODE EXPECTED_RGB_HEX SECONDS [WEB_FOLDER [TURN_FILE]]
+// (lessons: once TURN_FILE exists, the phone is turned to portrait)
 'use strict';
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
 
 const root = path.resolve(__dirname, '..', '..');
-const [mode, serverUrl, code, expectHex, secondsText, site] = process.argv.slice(2);
+const [mode, serverUrl, code, expectHex, secondsText, site, turnFile] = process.argv.slice(2);
 const seconds = Number(secondsText || 60);
 
 // The browser tests' one npm package, where tools/setup-debian puts it.
@@ -198,7 +199,7 @@ async function walkToTheClassroom(page, url) {
   // CPU over the last seconds (a window of samples), not since the start.
   const samples = [{ at: Date.now(), ticks: treeTicks(pid) }];
   const expect = parseInt(expectHex, 16);
-  let shot = false;
+  let shot = false, turned = false;
   while (Date.now() - started < seconds * 1000) {
     const seen = await page.evaluate(mode === 'lessons' ? lessonsSeen : pageSeen, expect);
     seen.t = Date.now();
@@ -212,9 +213,16 @@ async function walkToTheClassroom(page, url) {
       await new Promise((r) => setTimeout(r, 1000));
       await page.screenshot({ path: process.env.SALTLAB_CLASSROOM_SHOT });
     }
+    if (mode === 'lessons' && turnFile && !turned && fs.existsSync(turnFile)) {
+      turned = true;
+      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false });
+      await new Promise((r) => setTimeout(r, 500));
+      continue;
+    }
+    seen.turned = turned;
     const shown = seen.reports.split(',').filter((r) => r === 'PeerShown').length;
     console.log(['joined=' + Number(seen.joined), 'remote=' + Number(seen.remote),
-                 'near=' + seen.near.toFixed(3), 'shown=' + shown, 'placed=' + Number(seen.placed), 'cpu=' + seen.cpu.toFixed(3),
+                 'near=' + seen.near.toFixed(3), 'shown=' + shown, 'placed=' + Number(seen.placed), 'turned=' + Number(seen.turned), 'cpu=' + seen.cpu.toFixed(3),
                  'said=' + seen.said.replace(/\s+/g, '_'), 'line=' + seen.line.replace(/\n/g, ' / ')].join(' '));
     await new Promise((r) => setTimeout(r, 250));
   }
