@@ -89,55 +89,74 @@ std::vector<uint32_t> colourTable(std::vector<GradientStop> stops, double opacit
   return table;
 }
 
-inline int spreadIndex(double t, SpreadMethod spread) {
-  t = std::clamp(t, -1e6, 1e6);
-  int i = static_cast<int>(t * (kGradientTable - 1) + 0.5);
-  if (spread == SpreadMethod::Repeat) {
-    i %= kGradientTable;
-    return i < 0 ? kGradientTable + i : i;
+// Table positions (t times the table's last index, plus a half) to colours
+// by the spread, as the painter turns them to indices.
+void lookUp(const float* pos, int len, const Source& s, uint32_t* out) {
+  const uint32_t* table = s.table.data();
+  constexpr int n = kGradientTable;
+  if (s.spread == SpreadMethod::Pad) {
+    for (int i = 0; i < len; ++i) {
+      const int k = static_cast<int>(std::clamp(pos[i], -1.0f, float(n)));
+      out[i] = table[std::clamp(k, 0, n - 1)];
+    }
+  } else if (s.spread == SpreadMethod::Repeat) {
+    for (int i = 0; i < len; ++i) {
+      int k = static_cast<int>(std::clamp(pos[i], -1e8f, 1e8f)) % n;
+      out[i] = table[k < 0 ? k + n : k];
+    }
+  } else {
+    for (int i = 0; i < len; ++i) {
+      int k = static_cast<int>(std::clamp(pos[i], -1e8f, 1e8f)) % (2 * n);
+      if (k < 0) k += 2 * n;
+      out[i] = table[k >= n ? 2 * n - 1 - k : k];
+    }
   }
-  if (spread == SpreadMethod::Reflect) {
-    constexpr int limit = kGradientTable * 2;
-    i %= limit;
-    if (i < 0) i += limit;
-    return i >= kGradientTable ? limit - 1 - i : i;
-  }
-  return std::clamp(i, 0, kGradientTable - 1);
 }
 
 void fetchGradient(const Source& s, int y, int x, int len, uint32_t* out) {
   const Matrix& m = s.inverse;
   const double cy = y + 0.5;
-  double gx = m.a * (x + 0.5) + m.c * cy + m.tx, gy = m.b * (x + 0.5) + m.d * cy + m.ty;
-  const uint32_t* table = s.table.data();
+  const double gx = m.a * (x + 0.5) + m.c * cy + m.tx, gy = m.b * (x + 0.5) + m.d * cy + m.ty;
+  thread_local std::vector<float> positions;
+  if (positions.size() < static_cast<size_t>(len)) positions.resize(static_cast<size_t>(len));
+  float* pos = positions.data();
+  constexpr double last = kGradientTable - 1;
   if (s.kind == Source::Linear) {
     const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, l = dx * dx + dy * dy;
     if (!(l > 0)) {
-      std::fill(out, out + len, table[spreadIndex(0, s.spread)]);
-      return;
+      std::fill(pos, pos + len, 0.5f);
+    } else {
+      const double t = ((gx - s.x0) * dx + (gy - s.y0) * dy) / l;
+      const double step = (m.a * dx + m.b * dy) / l;
+      const double p0 = t * last + 0.5, dp = step * last;
+      for (int i = 0; i < len; ++i) pos[i] = static_cast<float>(p0 + dp * i);
     }
-    double t = ((gx - s.x0) * dx + (gy - s.y0) * dy) / l;
-    const double step = (m.a * dx + m.b * dy) / l;
-    for (int i = 0; i < len; ++i, t += step) out[i] = table[spreadIndex(t, s.spread)];
+    lookUp(pos, len, s, out);
     return;
   }
   // Radial: the t whose circle (centre from the focal point towards the
   // centre, radius t * r) passes through the pixel.
   const double Dx = s.x0 - s.x1, Dy = s.y0 - s.y1, r = s.radius;
   const double a = r * r - Dx * Dx - Dy * Dy;
-  for (int i = 0; i < len; ++i, gx += m.a, gy += m.b) {
-    const double px = gx - s.x1, py = gy - s.y1;
-    double t;
-    if (a > 1e-12) {
+  const double px0 = gx - s.x1, py0 = gy - s.y1;
+  if (a > 1e-12) {
+    const double inv2a = last / (2 * a);
+    for (int i = 0; i < len; ++i) {
+      const double px = px0 + m.a * i, py = py0 + m.b * i;
       const double b = 2 * (px * Dx + py * Dy);
       const double det = b * b + 4 * a * (px * px + py * py);
-      t = (-b + std::sqrt(std::max(0.0, det))) / (2 * a);
-    } else {
-      t = r > 0 ? std::hypot(px, py) / r : 1;
+      pos[i] = static_cast<float>((-b + std::sqrt(std::max(0.0, det))) * inv2a + 0.5);
     }
-    out[i] = table[spreadIndex(t, s.spread)];
+  } else {
+    for (int i = 0; i < len; ++i) {
+      const double px = px0 + m.a * i, py = py0 + m.b * i;
+      pos[i] = static_cast<float>((r > 0 ? std::sqrt(px * px + py * py) / r : 1.0) * last + 0.5);
+    }
   }
+  lookUp(pos, len, s, out);
 }
+
+inline int64_t fixed16(double v) { return static_cast<int64_t>(std::clamp(v, -1e9, 1e9) * 65536); }
 
 void fetchPicture(const Source& s, int y, int x, int len, uint32_t* out) {
   const Image& img = *s.picture;
@@ -145,29 +164,55 @@ void fetchPicture(const Source& s, int y, int x, int len, uint32_t* out) {
   const int w = img.width(), h = img.height();
   const uint32_t fill = img.opaque() ? 0xFF000000u : 0;
   const double cy = y + 0.5;
-  double u = m.a * (x + 0.5) + m.c * cy + m.tx, v = m.b * (x + 0.5) + m.d * cy + m.ty;
-  if (s.smooth) {
-    for (int i = 0; i < len; ++i, u += m.a, v += m.b) {
-      const int64_t fx = static_cast<int64_t>(std::clamp(u, -1e6, 1e6) * 65536) - 32768;
-      const int64_t fy = static_cast<int64_t>(std::clamp(v, -1e6, 1e6) * 65536) - 32768;
-      int x1 = static_cast<int>(fx >> 16), y1 = static_cast<int>(fy >> 16);
-      const uint32_t distx = static_cast<uint32_t>((fx & 0xffff) >> 8), disty = static_cast<uint32_t>((fy & 0xffff) >> 8);
-      int x2 = x1 + 1, y2 = y1 + 1;
-      x1 = std::clamp(x1, 0, w - 1), x2 = std::clamp(x2, 0, w - 1);
-      y1 = std::clamp(y1, 0, h - 1), y2 = std::clamp(y2, 0, h - 1);
-      const uint32_t* r1 = img.row(y1);
-      const uint32_t* r2 = img.row(y2);
-      const uint32_t tl = r1[x1] | fill, tr = r1[x2] | fill, bl = r2[x1] | fill, br = r2[x2] | fill;
-      const uint32_t top = interpolate256(tl, 256 - distx, tr, distx);
-      const uint32_t bottom = interpolate256(bl, 256 - distx, br, distx);
-      out[i] = interpolate256(top, 256 - disty, bottom, disty);
+  const double u = m.a * (x + 0.5) + m.c * cy + m.tx, v = m.b * (x + 0.5) + m.d * cy + m.ty;
+  const int64_t du = fixed16(m.a), dv = fixed16(m.b);
+  if (!s.smooth) {
+    int64_t fx = fixed16(u), fy = fixed16(v);
+    for (int i = 0; i < len; ++i, fx += du, fy += dv) {
+      const int px = static_cast<int>(std::clamp<int64_t>(fx >> 16, 0, w - 1));
+      const int py = static_cast<int>(std::clamp<int64_t>(fy >> 16, 0, h - 1));
+      out[i] = img.row(py)[px] | fill;
     }
     return;
   }
-  for (int i = 0; i < len; ++i, u += m.a, v += m.b) {
-    const int px = std::clamp(static_cast<int>(std::floor(std::clamp(u, -1e6, 1e6))), 0, w - 1);
-    const int py = std::clamp(static_cast<int>(std::floor(std::clamp(v, -1e6, 1e6))), 0, h - 1);
-    out[i] = img.row(py)[px] | fill;
+  int64_t fx = fixed16(u) - 32768, fy = fixed16(v) - 32768;
+  if (dv == 0) {
+    // One pair of rows for the whole span: mixed between them once, source
+    // pixel by source pixel, then across.
+    int y1 = static_cast<int>(fy >> 16);
+    const uint32_t disty = static_cast<uint32_t>((fy & 0xffff) >> 8);
+    const int y2 = std::clamp(y1 + 1, 0, h - 1);
+    y1 = std::clamp(y1, 0, h - 1);
+    const int64_t lastFx = fx + du * (len - 1);
+    const int from = static_cast<int>(std::clamp<int64_t>(std::min(fx, lastFx) >> 16, 0, w - 1));
+    const int to = static_cast<int>(std::clamp<int64_t>((std::max(fx, lastFx) >> 16) + 1, 0, w - 1));
+    thread_local std::vector<uint32_t> mixed;
+    if (mixed.size() < static_cast<size_t>(w)) mixed.resize(static_cast<size_t>(w));
+    const uint32_t* r1 = img.row(y1);
+    const uint32_t* r2 = img.row(y2);
+    for (int k = from; k <= to; ++k) mixed[k] = interpolate256(r1[k] | fill, 256 - disty, r2[k] | fill, disty);
+    const uint32_t* mx = mixed.data();
+    for (int i = 0; i < len; ++i, fx += du) {
+      const int64_t x1 = fx >> 16;
+      const uint32_t distx = static_cast<uint32_t>((fx & 0xffff) >> 8);
+      const int a1 = static_cast<int>(std::clamp<int64_t>(x1, 0, w - 1));
+      const int a2 = static_cast<int>(std::clamp<int64_t>(x1 + 1, 0, w - 1));
+      out[i] = interpolate256(mx[a1], 256 - distx, mx[a2], distx);
+    }
+    return;
+  }
+  for (int i = 0; i < len; ++i, fx += du, fy += dv) {
+    const int64_t x1 = fx >> 16, y1 = fy >> 16;
+    const uint32_t distx = static_cast<uint32_t>((fx & 0xffff) >> 8), disty = static_cast<uint32_t>((fy & 0xffff) >> 8);
+    const int a1 = static_cast<int>(std::clamp<int64_t>(x1, 0, w - 1));
+    const int a2 = static_cast<int>(std::clamp<int64_t>(x1 + 1, 0, w - 1));
+    const int b1 = static_cast<int>(std::clamp<int64_t>(y1, 0, h - 1));
+    const int b2 = static_cast<int>(std::clamp<int64_t>(y1 + 1, 0, h - 1));
+    const uint32_t* r1 = img.row(b1);
+    const uint32_t* r2 = img.row(b2);
+    const uint32_t top = interpolate256(r1[a1] | fill, 256 - distx, r1[a2] | fill, distx);
+    const uint32_t bottom = interpolate256(r2[a1] | fill, 256 - distx, r2[a2] | fill, distx);
+    out[i] = interpolate256(top, 256 - disty, bottom, disty);
   }
 }
 
@@ -238,6 +283,37 @@ void paintSpan(Image& target, const Source& s, int y, int x, int len, const uint
     uint32_t k = cov[i];
     if (ca != 256) k = (k * ca) >> 8;
     if (k == 0) continue;
+    uint32_t p = src[i];
+    if (k != 255) p = px::scale(p, k);
+    const uint32_t a = p >> 24;
+    if (a == 255) d[i] = p;
+    else if (p) d[i] = p + px::scale(d[i] | fill, 255 - a);
+  }
+}
+
+void paintRun(Image& target, const Source& s, int y, int x, int len, uint32_t k) {
+  if (k == 0 || len <= 0) return;
+  uint32_t* d = target.row(y) + x;
+  const uint32_t fill = target.opaque() ? 0xFF000000u : 0;
+  if (s.kind == Source::Solid) {
+    const uint32_t src = k == 255 ? s.solid : px::scale(s.solid, k);
+    const uint32_t a = src >> 24;
+    if (a == 255) {
+      std::fill_n(d, len, src);
+    } else if (src) {
+      const uint32_t ia = 255 - a;
+      for (int i = 0; i < len; ++i) d[i] = src + px::scale(d[i] | fill, ia);
+    }
+    return;
+  }
+  thread_local std::vector<uint32_t> buffer;
+  if (buffer.size() < static_cast<size_t>(len)) buffer.resize(static_cast<size_t>(len));
+  uint32_t* src = buffer.data();
+  if (s.kind == Source::Picture) fetchPicture(s, y, x, len, src);
+  else fetchGradient(s, y, x, len, src);
+  if (s.kind == Source::Picture && s.constAlpha != 256) k = (k * s.constAlpha) >> 8;
+  if (k == 0) return;
+  for (int i = 0; i < len; ++i) {
     uint32_t p = src[i];
     if (k != 255) p = px::scale(p, k);
     const uint32_t a = p >> 24;
