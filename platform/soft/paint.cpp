@@ -313,13 +313,11 @@ void paintRun(Image& target, const Source& s, int y, int x, int len, uint32_t k)
   else fetchGradient(s, y, x, len, src);
   if (s.kind == Source::Picture && s.constAlpha != 256) k = (k * s.constAlpha) >> 8;
   if (k == 0) return;
-  for (int i = 0; i < len; ++i) {
-    uint32_t p = src[i];
-    if (k != 255) p = px::scale(p, k);
-    const uint32_t a = p >> 24;
-    if (a == 255) d[i] = p;
-    else if (p) d[i] = p + px::scale(d[i] | fill, 255 - a);
-  }
+  // Source over without branches (an opaque source scales the target by
+  // nothing, a clear one keeps it exactly), so the loop is vectorised.
+  if (k != 255)
+    for (int i = 0; i < len; ++i) src[i] = px::scale(src[i], k);
+  for (int i = 0; i < len; ++i) d[i] = src[i] + px::scale(d[i] | fill, 255 - (src[i] >> 24));
 }
 
 }  // namespace saltlab::soft
