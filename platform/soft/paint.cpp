@@ -89,49 +89,52 @@ std::vector<uint32_t> colourTable(std::vector<GradientStop> stops, double opacit
   return table;
 }
 
-// Table positions (t times the table's last index, plus a half) to colours
-// by the spread, as the painter turns them to indices.
-void lookUp(const float* pos, int len, const Source& s, uint32_t* out) {
+// Table indices (t times the table's last index plus a half, cut towards
+// zero as the painter cuts them) to colours by the spread.
+void lookUp(const int32_t* index, int len, const Source& s, uint32_t* out) {
   const uint32_t* table = s.table.data();
   constexpr int n = kGradientTable;
   if (s.spread == SpreadMethod::Pad) {
-    for (int i = 0; i < len; ++i) {
-      const int k = static_cast<int>(std::clamp(pos[i], -1.0f, float(n)));
-      out[i] = table[std::clamp(k, 0, n - 1)];
-    }
+    for (int i = 0; i < len; ++i) out[i] = table[std::clamp(index[i], 0, n - 1)];
   } else if (s.spread == SpreadMethod::Repeat) {
     for (int i = 0; i < len; ++i) {
-      int k = static_cast<int>(std::clamp(pos[i], -1e8f, 1e8f)) % n;
+      const int k = index[i] % n;
       out[i] = table[k < 0 ? k + n : k];
     }
   } else {
     for (int i = 0; i < len; ++i) {
-      int k = static_cast<int>(std::clamp(pos[i], -1e8f, 1e8f)) % (2 * n);
+      int k = index[i] % (2 * n);
       if (k < 0) k += 2 * n;
       out[i] = table[k >= n ? 2 * n - 1 - k : k];
     }
   }
 }
 
+inline int32_t cut(double v) { return static_cast<int32_t>(std::clamp(v, -1e8, 1e8)); }
+
 void fetchGradient(const Source& s, int y, int x, int len, uint32_t* out) {
   const Matrix& m = s.inverse;
   const double cy = y + 0.5;
   const double gx = m.a * (x + 0.5) + m.c * cy + m.tx, gy = m.b * (x + 0.5) + m.d * cy + m.ty;
-  thread_local std::vector<float> positions;
-  if (positions.size() < static_cast<size_t>(len)) positions.resize(static_cast<size_t>(len));
-  float* pos = positions.data();
+  thread_local std::vector<int32_t> indices;
+  if (indices.size() < static_cast<size_t>(len)) indices.resize(static_cast<size_t>(len));
+  int32_t* index = indices.data();
   constexpr double last = kGradientTable - 1;
   if (s.kind == Source::Linear) {
     const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, l = dx * dx + dy * dy;
     if (!(l > 0)) {
-      std::fill(pos, pos + len, 0.5f);
+      std::fill(index, index + len, 0);
     } else {
       const double t = ((gx - s.x0) * dx + (gy - s.y0) * dy) / l;
       const double step = (m.a * dx + m.b * dy) / l;
-      const double p0 = t * last + 0.5, dp = step * last;
-      for (int i = 0; i < len; ++i) pos[i] = static_cast<float>(p0 + dp * i);
+      // In 16.16 fixed point along the span.
+      const double p0 = std::clamp(t * last + 0.5, -1e8, 1e8), dp = std::clamp(step * last, -1e5, 1e5);
+      int64_t p = static_cast<int64_t>(p0 * 65536);
+      const int64_t dpf = static_cast<int64_t>(dp * 65536);
+      for (int i = 0; i < len; ++i, p += dpf)
+        index[i] = static_cast<int32_t>(p >= 0 ? p >> 16 : -((-p) >> 16));
     }
-    lookUp(pos, len, s, out);
+    lookUp(index, len, s, out);
     return;
   }
   // Radial: the t whose circle (centre from the focal point towards the
@@ -140,20 +143,25 @@ void fetchGradient(const Source& s, int y, int x, int len, uint32_t* out) {
   const double a = r * r - Dx * Dx - Dy * Dy;
   const double px0 = gx - s.x1, py0 = gy - s.y1;
   if (a > 1e-12) {
-    const double inv2a = last / (2 * a);
+    // In floats, a span's worth at once (the table has only 1024 places).
+    const float inv2a = static_cast<float>(last / (2 * a)), fa4 = static_cast<float>(4 * a);
+    const float fdx = static_cast<float>(Dx), fdy = static_cast<float>(Dy);
+    const float fpx = static_cast<float>(px0), fpy = static_cast<float>(py0);
+    const float ma = static_cast<float>(m.a), mb = static_cast<float>(m.b);
     for (int i = 0; i < len; ++i) {
-      const double px = px0 + m.a * i, py = py0 + m.b * i;
-      const double b = 2 * (px * Dx + py * Dy);
-      const double det = b * b + 4 * a * (px * px + py * py);
-      pos[i] = static_cast<float>((-b + std::sqrt(std::max(0.0, det))) * inv2a + 0.5);
+      const float px = fpx + ma * i, py = fpy + mb * i;
+      const float b = 2 * (px * fdx + py * fdy);
+      const float det = b * b + fa4 * (px * px + py * py);
+      const float t = (-b + std::sqrt(std::max(0.0f, det))) * inv2a + 0.5f;
+      index[i] = static_cast<int32_t>(std::clamp(t, -1e8f, 1e8f));
     }
   } else {
     for (int i = 0; i < len; ++i) {
       const double px = px0 + m.a * i, py = py0 + m.b * i;
-      pos[i] = static_cast<float>((r > 0 ? std::sqrt(px * px + py * py) / r : 1.0) * last + 0.5);
+      index[i] = cut((r > 0 ? std::sqrt(px * px + py * py) / r : 1.0) * last + 0.5);
     }
   }
-  lookUp(pos, len, s, out);
+  lookUp(index, len, s, out);
 }
 
 inline int64_t fixed16(double v) { return static_cast<int64_t>(std::clamp(v, -1e9, 1e9) * 65536); }
