@@ -351,8 +351,10 @@ GlyphPicture pictureOf(uint64_t face, double pixelSize, uint32_t glyph, double s
   for (auto& c : o.contours())
     for (auto& p : c.points) p = {p.x - g.dx, p.y - g.dy};
   ClipRegion clip{0, 0, g.w, g.h, {}};
-  rasterise(o.contours(), FillRule::NonZero, clip, true, [&](int y, int x, int len, const uint8_t* cov) {
-    std::copy(cov, cov + len, g.alpha.data() + static_cast<size_t>(y) * g.w + x);
+  rasterise(o.contours(), FillRule::NonZero, clip, true, [&](int y, int x, int len, const uint8_t* cov, int k) {
+    uint8_t* out = g.alpha.data() + static_cast<size_t>(y) * g.w + x;
+    if (cov) std::copy(cov, cov + len, out);
+    else std::fill(out, out + len, static_cast<uint8_t>(k));
   });
   return g;
 }

@@ -89,55 +89,82 @@ std::vector<uint32_t> colourTable(std::vector<GradientStop> stops, double opacit
   return table;
 }
 
-inline int spreadIndex(double t, SpreadMethod spread) {
-  t = std::clamp(t, -1e6, 1e6);
-  int i = static_cast<int>(t * (kGradientTable - 1) + 0.5);
-  if (spread == SpreadMethod::Repeat) {
-    i %= kGradientTable;
-    return i < 0 ? kGradientTable + i : i;
+// Table indices (t times the table's last index plus a half, cut towards
+// zero as the painter cuts them) to colours by the spread.
+void lookUp(const int32_t* index, int len, const Source& s, uint32_t* out) {
+  const uint32_t* table = s.table.data();
+  constexpr int n = kGradientTable;
+  if (s.spread == SpreadMethod::Pad) {
+    for (int i = 0; i < len; ++i) out[i] = table[std::clamp(index[i], 0, n - 1)];
+  } else if (s.spread == SpreadMethod::Repeat) {
+    for (int i = 0; i < len; ++i) {
+      const int k = index[i] % n;
+      out[i] = table[k < 0 ? k + n : k];
+    }
+  } else {
+    for (int i = 0; i < len; ++i) {
+      int k = index[i] % (2 * n);
+      if (k < 0) k += 2 * n;
+      out[i] = table[k >= n ? 2 * n - 1 - k : k];
+    }
   }
-  if (spread == SpreadMethod::Reflect) {
-    constexpr int limit = kGradientTable * 2;
-    i %= limit;
-    if (i < 0) i += limit;
-    return i >= kGradientTable ? limit - 1 - i : i;
-  }
-  return std::clamp(i, 0, kGradientTable - 1);
 }
+
+inline int32_t cut(double v) { return static_cast<int32_t>(std::clamp(v, -1e8, 1e8)); }
 
 void fetchGradient(const Source& s, int y, int x, int len, uint32_t* out) {
   const Matrix& m = s.inverse;
   const double cy = y + 0.5;
-  double gx = m.a * (x + 0.5) + m.c * cy + m.tx, gy = m.b * (x + 0.5) + m.d * cy + m.ty;
-  const uint32_t* table = s.table.data();
+  const double gx = m.a * (x + 0.5) + m.c * cy + m.tx, gy = m.b * (x + 0.5) + m.d * cy + m.ty;
+  thread_local std::vector<int32_t> indices;
+  if (indices.size() < static_cast<size_t>(len)) indices.resize(static_cast<size_t>(len));
+  int32_t* index = indices.data();
+  constexpr double last = kGradientTable - 1;
   if (s.kind == Source::Linear) {
     const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, l = dx * dx + dy * dy;
     if (!(l > 0)) {
-      std::fill(out, out + len, table[spreadIndex(0, s.spread)]);
-      return;
+      std::fill(index, index + len, 0);
+    } else {
+      const double t = ((gx - s.x0) * dx + (gy - s.y0) * dy) / l;
+      const double step = (m.a * dx + m.b * dy) / l;
+      // In 16.16 fixed point along the span.
+      const double p0 = std::clamp(t * last + 0.5, -1e8, 1e8), dp = std::clamp(step * last, -1e5, 1e5);
+      int64_t p = static_cast<int64_t>(p0 * 65536);
+      const int64_t dpf = static_cast<int64_t>(dp * 65536);
+      for (int i = 0; i < len; ++i, p += dpf)
+        index[i] = static_cast<int32_t>(p >= 0 ? p >> 16 : -((-p) >> 16));
     }
-    double t = ((gx - s.x0) * dx + (gy - s.y0) * dy) / l;
-    const double step = (m.a * dx + m.b * dy) / l;
-    for (int i = 0; i < len; ++i, t += step) out[i] = table[spreadIndex(t, s.spread)];
+    lookUp(index, len, s, out);
     return;
   }
   // Radial: the t whose circle (centre from the focal point towards the
   // centre, radius t * r) passes through the pixel.
   const double Dx = s.x0 - s.x1, Dy = s.y0 - s.y1, r = s.radius;
   const double a = r * r - Dx * Dx - Dy * Dy;
-  for (int i = 0; i < len; ++i, gx += m.a, gy += m.b) {
-    const double px = gx - s.x1, py = gy - s.y1;
-    double t;
-    if (a > 1e-12) {
-      const double b = 2 * (px * Dx + py * Dy);
-      const double det = b * b + 4 * a * (px * px + py * py);
-      t = (-b + std::sqrt(std::max(0.0, det))) / (2 * a);
-    } else {
-      t = r > 0 ? std::hypot(px, py) / r : 1;
+  const double px0 = gx - s.x1, py0 = gy - s.y1;
+  if (a > 1e-12) {
+    // In floats, a span's worth at once (the table has only 1024 places).
+    const float inv2a = static_cast<float>(last / (2 * a)), fa4 = static_cast<float>(4 * a);
+    const float fdx = static_cast<float>(Dx), fdy = static_cast<float>(Dy);
+    const float fpx = static_cast<float>(px0), fpy = static_cast<float>(py0);
+    const float ma = static_cast<float>(m.a), mb = static_cast<float>(m.b);
+    for (int i = 0; i < len; ++i) {
+      const float px = fpx + ma * i, py = fpy + mb * i;
+      const float b = 2 * (px * fdx + py * fdy);
+      const float det = b * b + fa4 * (px * px + py * py);
+      const float t = (-b + std::sqrt(std::max(0.0f, det))) * inv2a + 0.5f;
+      index[i] = static_cast<int32_t>(std::clamp(t, -1e8f, 1e8f));
     }
-    out[i] = table[spreadIndex(t, s.spread)];
+  } else {
+    for (int i = 0; i < len; ++i) {
+      const double px = px0 + m.a * i, py = py0 + m.b * i;
+      index[i] = cut((r > 0 ? std::sqrt(px * px + py * py) / r : 1.0) * last + 0.5);
+    }
   }
+  lookUp(index, len, s, out);
 }
+
+inline int64_t fixed16(double v) { return static_cast<int64_t>(std::clamp(v, -1e9, 1e9) * 65536); }
 
 void fetchPicture(const Source& s, int y, int x, int len, uint32_t* out) {
   const Image& img = *s.picture;
@@ -145,29 +172,55 @@ void fetchPicture(const Source& s, int y, int x, int len, uint32_t* out) {
   const int w = img.width(), h = img.height();
   const uint32_t fill = img.opaque() ? 0xFF000000u : 0;
   const double cy = y + 0.5;
-  double u = m.a * (x + 0.5) + m.c * cy + m.tx, v = m.b * (x + 0.5) + m.d * cy + m.ty;
-  if (s.smooth) {
-    for (int i = 0; i < len; ++i, u += m.a, v += m.b) {
-      const int64_t fx = static_cast<int64_t>(std::clamp(u, -1e6, 1e6) * 65536) - 32768;
-      const int64_t fy = static_cast<int64_t>(std::clamp(v, -1e6, 1e6) * 65536) - 32768;
-      int x1 = static_cast<int>(fx >> 16), y1 = static_cast<int>(fy >> 16);
-      const uint32_t distx = static_cast<uint32_t>((fx & 0xffff) >> 8), disty = static_cast<uint32_t>((fy & 0xffff) >> 8);
-      int x2 = x1 + 1, y2 = y1 + 1;
-      x1 = std::clamp(x1, 0, w - 1), x2 = std::clamp(x2, 0, w - 1);
-      y1 = std::clamp(y1, 0, h - 1), y2 = std::clamp(y2, 0, h - 1);
-      const uint32_t* r1 = img.row(y1);
-      const uint32_t* r2 = img.row(y2);
-      const uint32_t tl = r1[x1] | fill, tr = r1[x2] | fill, bl = r2[x1] | fill, br = r2[x2] | fill;
-      const uint32_t top = interpolate256(tl, 256 - distx, tr, distx);
-      const uint32_t bottom = interpolate256(bl, 256 - distx, br, distx);
-      out[i] = interpolate256(top, 256 - disty, bottom, disty);
+  const double u = m.a * (x + 0.5) + m.c * cy + m.tx, v = m.b * (x + 0.5) + m.d * cy + m.ty;
+  const int64_t du = fixed16(m.a), dv = fixed16(m.b);
+  if (!s.smooth) {
+    int64_t fx = fixed16(u), fy = fixed16(v);
+    for (int i = 0; i < len; ++i, fx += du, fy += dv) {
+      const int px = static_cast<int>(std::clamp<int64_t>(fx >> 16, 0, w - 1));
+      const int py = static_cast<int>(std::clamp<int64_t>(fy >> 16, 0, h - 1));
+      out[i] = img.row(py)[px] | fill;
     }
     return;
   }
-  for (int i = 0; i < len; ++i, u += m.a, v += m.b) {
-    const int px = std::clamp(static_cast<int>(std::floor(std::clamp(u, -1e6, 1e6))), 0, w - 1);
-    const int py = std::clamp(static_cast<int>(std::floor(std::clamp(v, -1e6, 1e6))), 0, h - 1);
-    out[i] = img.row(py)[px] | fill;
+  int64_t fx = fixed16(u) - 32768, fy = fixed16(v) - 32768;
+  if (dv == 0) {
+    // One pair of rows for the whole span: mixed between them once, source
+    // pixel by source pixel, then across.
+    int y1 = static_cast<int>(fy >> 16);
+    const uint32_t disty = static_cast<uint32_t>((fy & 0xffff) >> 8);
+    const int y2 = std::clamp(y1 + 1, 0, h - 1);
+    y1 = std::clamp(y1, 0, h - 1);
+    const int64_t lastFx = fx + du * (len - 1);
+    const int from = static_cast<int>(std::clamp<int64_t>(std::min(fx, lastFx) >> 16, 0, w - 1));
+    const int to = static_cast<int>(std::clamp<int64_t>((std::max(fx, lastFx) >> 16) + 1, 0, w - 1));
+    thread_local std::vector<uint32_t> mixed;
+    if (mixed.size() < static_cast<size_t>(w)) mixed.resize(static_cast<size_t>(w));
+    const uint32_t* r1 = img.row(y1);
+    const uint32_t* r2 = img.row(y2);
+    for (int k = from; k <= to; ++k) mixed[k] = interpolate256(r1[k] | fill, 256 - disty, r2[k] | fill, disty);
+    const uint32_t* mx = mixed.data();
+    for (int i = 0; i < len; ++i, fx += du) {
+      const int64_t x1 = fx >> 16;
+      const uint32_t distx = static_cast<uint32_t>((fx & 0xffff) >> 8);
+      const int a1 = static_cast<int>(std::clamp<int64_t>(x1, 0, w - 1));
+      const int a2 = static_cast<int>(std::clamp<int64_t>(x1 + 1, 0, w - 1));
+      out[i] = interpolate256(mx[a1], 256 - distx, mx[a2], distx);
+    }
+    return;
+  }
+  for (int i = 0; i < len; ++i, fx += du, fy += dv) {
+    const int64_t x1 = fx >> 16, y1 = fy >> 16;
+    const uint32_t distx = static_cast<uint32_t>((fx & 0xffff) >> 8), disty = static_cast<uint32_t>((fy & 0xffff) >> 8);
+    const int a1 = static_cast<int>(std::clamp<int64_t>(x1, 0, w - 1));
+    const int a2 = static_cast<int>(std::clamp<int64_t>(x1 + 1, 0, w - 1));
+    const int b1 = static_cast<int>(std::clamp<int64_t>(y1, 0, h - 1));
+    const int b2 = static_cast<int>(std::clamp<int64_t>(y1 + 1, 0, h - 1));
+    const uint32_t* r1 = img.row(b1);
+    const uint32_t* r2 = img.row(b2);
+    const uint32_t top = interpolate256(r1[a1] | fill, 256 - distx, r1[a2] | fill, distx);
+    const uint32_t bottom = interpolate256(r2[a1] | fill, 256 - distx, r2[a2] | fill, distx);
+    out[i] = interpolate256(top, 256 - disty, bottom, disty);
   }
 }
 
@@ -244,6 +297,35 @@ void paintSpan(Image& target, const Source& s, int y, int x, int len, const uint
     if (a == 255) d[i] = p;
     else if (p) d[i] = p + px::scale(d[i] | fill, 255 - a);
   }
+}
+
+void paintRun(Image& target, const Source& s, int y, int x, int len, uint32_t k) {
+  if (k == 0 || len <= 0) return;
+  uint32_t* d = target.row(y) + x;
+  const uint32_t fill = target.opaque() ? 0xFF000000u : 0;
+  if (s.kind == Source::Solid) {
+    const uint32_t src = k == 255 ? s.solid : px::scale(s.solid, k);
+    const uint32_t a = src >> 24;
+    if (a == 255) {
+      std::fill_n(d, len, src);
+    } else if (src) {
+      const uint32_t ia = 255 - a;
+      for (int i = 0; i < len; ++i) d[i] = src + px::scale(d[i] | fill, ia);
+    }
+    return;
+  }
+  thread_local std::vector<uint32_t> buffer;
+  if (buffer.size() < static_cast<size_t>(len)) buffer.resize(static_cast<size_t>(len));
+  uint32_t* src = buffer.data();
+  if (s.kind == Source::Picture) fetchPicture(s, y, x, len, src);
+  else fetchGradient(s, y, x, len, src);
+  if (s.kind == Source::Picture && s.constAlpha != 256) k = (k * s.constAlpha) >> 8;
+  if (k == 0) return;
+  // Source over without branches (an opaque source scales the target by
+  // nothing, a clear one keeps it exactly), so the loop is vectorised.
+  if (k != 255)
+    for (int i = 0; i < len; ++i) src[i] = px::scale(src[i], k);
+  for (int i = 0; i < len; ++i) d[i] = src[i] + px::scale(d[i] | fill, 255 - (src[i] >> 24));
 }
 
 }  // namespace saltlab::soft

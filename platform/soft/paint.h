@@ -37,5 +37,7 @@ Source pictureSource(const Image& img, const Matrix& pictureToDevice, bool smoot
 
 // Lays the source over pixels x .. x + len - 1 of row y of `target`, each at its coverage.
 void paintSpan(Image& target, const Source& s, int y, int x, int len, const uint8_t* coverage);
+// The same with one coverage for them all.
+void paintRun(Image& target, const Source& s, int y, int x, int len, uint32_t coverage);
 
 }  // namespace saltlab::soft

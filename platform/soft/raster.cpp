@@ -360,6 +360,21 @@ void addClipped(std::vector<Edge>& edges, Point a, Point b, double lo, double hi
   }
 }
 
+// A cell's accumulated winding as coverage, 0..255, by the rule.
+inline int coverageOf(float sum, FillRule rule, bool antialias) {
+  float v = std::abs(sum);
+  if (rule == FillRule::EvenOdd) {
+    if (v > 1) {
+      v = std::fmod(v, 2.0f);
+      if (v > 1) v = 2 - v;
+    }
+  } else if (v > 1) {
+    v = 1;
+  }
+  const int c = static_cast<int>(v * 255 + 0.5f);
+  return antialias ? c : (c >= 128 ? 255 : 0);
+}
+
 }  // namespace
 
 void rasterise(const std::vector<Contour>& contours, FillRule rule, const ClipRegion& clip, bool antialias,
@@ -395,6 +410,7 @@ void rasterise(const std::vector<Contour>& contours, FillRule rule, const ClipRe
   thread_local std::vector<float> acc;
   thread_local std::vector<uint8_t> cov;
   thread_local std::vector<const Edge*> active;
+  thread_local std::vector<std::pair<int, int>> spans;
   acc.assign(static_cast<size_t>(W) + 3, 0.0f);
   cov.resize(static_cast<size_t>(W) + 1);
   active.clear();
@@ -411,7 +427,9 @@ void rasterise(const std::vector<Contour>& contours, FillRule rule, const ClipRe
       if (next >= edges.size()) break;
       continue;
     }
-    int lo = W + 2, hi = -1;
+    // The cells each edge touched: coverage changes only within them, and
+    // between them stays what the last one left.
+    spans.clear();
     size_t keep = 0;
     for (size_t i = 0; i < active.size(); ++i) {
       const Edge& e = *active[i];
@@ -421,40 +439,55 @@ void rasterise(const std::vector<Contour>& contours, FillRule rule, const ClipRe
         const double xa = std::clamp(e.x0 + (ya - e.y0) * e.dxdy, 0.0, double(W));
         const double xb = std::clamp(e.x0 + (yb - e.y0) * e.dxdy, 0.0, double(W));
         accumulate(acc.data(), xa, xb, static_cast<float>(yb - ya) * e.dir);
-        lo = std::min(lo, static_cast<int>(std::floor(std::min(xa, xb))));
-        hi = std::max(hi, static_cast<int>(std::ceil(std::max(xa, xb))) + 1);
+        spans.push_back({static_cast<int>(std::floor(std::min(xa, xb))),
+                         static_cast<int>(std::ceil(std::max(xa, xb))) + 2});
       }
       if (e.y1 > bottom) active[keep++] = active[i];
     }
     active.resize(keep);
-    if (hi < 0) continue;
-    lo = std::max(lo, 0);
-    hi = std::min(hi, W + 2);
+    if (spans.empty()) continue;
+    std::sort(spans.begin(), spans.end());
+    const uint8_t* mask = clip.maskRow(y);
     float sum = 0;
-    const int end = std::min(hi, W);
-    for (int x = lo; x < end; ++x) {
-      sum += acc[x];
-      acc[x] = 0;
-      float v = std::abs(sum);
-      if (rule == FillRule::EvenOdd) {
-        if (v > 1) {
-          v = std::fmod(v, 2.0f);
-          if (v > 1) v = 2 - v;
+    int x = spans[0].first;
+    size_t si = 0;
+    while (si < spans.size()) {
+      // One run of touched cells.
+      int s0 = spans[si].first, s1 = spans[si].second;
+      for (++si; si < spans.size() && spans[si].first <= s1; ++si) s1 = std::max(s1, spans[si].second);
+      s0 = std::max(s0, 0);
+      const int cellsEnd = std::min(s1, W + 3);
+      s1 = std::min(s1, W);
+      // The stretch before it, untouched: one coverage throughout.
+      if (s0 > x && x < W) {
+        const int c = coverageOf(sum, rule, antialias);
+        const int runEnd = std::min(s0, W);
+        if (c > 0) {
+          if (mask) {
+            for (int i = x; i < runEnd; ++i) cov[i - x] = static_cast<uint8_t>((c * mask[bx0 + i - clip.x0] + 127) / 255);
+            sink(y, bx0 + x, runEnd - x, cov.data(), 0);
+          } else {
+            sink(y, bx0 + x, runEnd - x, nullptr, c);
+          }
         }
-      } else if (v > 1) {
-        v = 1;
       }
-      int c = static_cast<int>(v * 255 + 0.5f);
-      if (!antialias) c = c >= 128 ? 255 : 0;
-      cov[x - lo] = static_cast<uint8_t>(c);
+      if (s1 > s0) {
+        for (int i = s0; i < s1; ++i) {
+          sum += acc[i];
+          acc[i] = 0;
+          cov[i - s0] = static_cast<uint8_t>(coverageOf(sum, rule, antialias));
+        }
+        if (mask)
+          for (int i = s0; i < s1; ++i)
+            cov[i - s0] = static_cast<uint8_t>((cov[i - s0] * mask[bx0 + i - clip.x0] + 127) / 255);
+        sink(y, bx0 + s0, s1 - s0, cov.data(), 0);
+      }
+      for (int i = std::max(s1, s0); i < cellsEnd; ++i) {
+        sum += acc[i];
+        acc[i] = 0;
+      }
+      x = std::max(x, cellsEnd);
     }
-    for (int x = end; x < hi; ++x) acc[x] = 0;
-    if (end <= lo) continue;
-    if (const uint8_t* m = clip.maskRow(y)) {
-      const uint8_t* mr = m + (bx0 + lo - clip.x0);
-      for (int i = 0; i < end - lo; ++i) cov[i] = static_cast<uint8_t>((cov[i] * mr[i] + 127) / 255);
-    }
-    sink(y, bx0 + lo, end - lo, cov.data());
   }
   // Rows cut short by the clip leave their cells behind.
   std::fill(acc.begin(), acc.end(), 0.0f);

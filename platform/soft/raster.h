@@ -82,8 +82,10 @@ struct ClipRegion {
   }
 };
 
-// Receives one row of coverage: pixels x .. x + len - 1 of row y.
-using SpanSink = std::function<void(int y, int x, int len, const uint8_t* coverage)>;
+// Receives one row's coverage of pixels x .. x + len - 1 of row y, one a
+// pixel, or (coverage null) `constant` for them all: the inside of a shape
+// comes in long runs of one value.
+using SpanSink = std::function<void(int y, int x, int len, const uint8_t* coverage, int constant)>;
 
 // Rasterises the device-space contours (every one taken as closed) within
 // `clip`, antialiased by exact area coverage (or, aliased, pixels whose

@@ -96,9 +96,10 @@ void SoftCanvas::clipTo(const Rect& r) {
   }
   const int w = n.x1 - n.x0;
   n.mask.assign(static_cast<size_t>(w) * (n.y1 - n.y0), 0);
-  rasterise(o.contours(), FillRule::NonZero, c, state_.antialias, [&](int y, int x, int len, const uint8_t* cov) {
+  rasterise(o.contours(), FillRule::NonZero, c, state_.antialias, [&](int y, int x, int len, const uint8_t* cov, int k) {
     const int from = std::max(x, n.x0), to = std::min(x + len, n.x1);
-    for (int xx = from; xx < to; ++xx) n.mask[static_cast<size_t>(y - n.y0) * w + (xx - n.x0)] = cov[xx - x];
+    for (int xx = from; xx < to; ++xx)
+      n.mask[static_cast<size_t>(y - n.y0) * w + (xx - n.x0)] = cov ? cov[xx - x] : static_cast<uint8_t>(k);
   });
   c = std::move(n);
 }
@@ -117,7 +118,10 @@ double SoftCanvas::pixelsPerUnit() const { return scaleOf(state_.m); }
 void SoftCanvas::paintDevice(const std::vector<Contour>& contours, FillRule rule, const Source& src, bool antialias) {
   if (target_.null()) return;
   rasterise(contours, rule, state_.clip, antialias,
-            [&](int y, int x, int len, const uint8_t* cov) { paintSpan(target_, src, y, x, len, cov); });
+            [&](int y, int x, int len, const uint8_t* cov, int k) {
+              if (cov) paintSpan(target_, src, y, x, len, cov);
+              else paintRun(target_, src, y, x, len, static_cast<uint32_t>(k));
+            });
 }
 
 void SoftCanvas::fillOutline(Outline o, FillRule rule, const Paint& paint) {

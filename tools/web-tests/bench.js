@@ -26,7 +26,8 @@ const h = require('./harness');
       if (r.error) h.fail(r.error);
       console.log(`${r.width}x${r.height} device pixels (${w}x${hgt} CSS at ${dpr}x):`);
       for (const x of r.results) {
-        console.log(`  ${x.moment.padEnd(24)} median ${x.medianMs.toFixed(2)} ms  p95 ${x.p95Ms.toFixed(2)} ms`);
+        console.log(`  ${x.moment.padEnd(24)} median ${x.medianMs.toFixed(2)} ms  p95 ${x.p95Ms.toFixed(2)} ms` +
+                    `  whole frame ${x.wholeMs.toFixed(2)} ms`);
       }
       // Files cached by now (the service worker took them on the first load).
       const times = [];

@@ -49,6 +49,24 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     });
     h.check(panel === 'Safe practical work', 'the web panel shows no lesson page: ' + panel);
     await measure(page);
+    // Its links open in a new tab, from the pupil's own tap.
+    const link = await page.evaluate(() => {
+      const f = document.querySelector('iframe.panel');
+      const a = f.contentDocument.querySelector('a[href]');
+      a.scrollIntoView();
+      const r = a.getBoundingClientRect(), at = f.getBoundingClientRect();
+      return { href: a.href, x: at.x + r.x + Math.min(r.width, 20) / 2, y: at.y + r.y + r.height / 2 };
+    });
+    const tab = browser.waitForTarget((t) => t.url().startsWith(link.href), { timeout: 10000 }).catch(() => null);
+    await h.tapAt(page, link);
+    const opened = await tab;
+    h.check(opened, 'the panel\'s link ' + link.href + ' opened no new tab; opened: ' +
+            JSON.stringify(await page.evaluate(() => saltlabPage.opened)));
+    const other = await opened.page();
+    if (other) await other.close();
+    await page.bringToFront();
+    const stayed = await page.evaluate(() => document.querySelector('iframe.panel').contentWindow.location.href);
+    h.check(stayed.endsWith('/practical.html'), 'the panel left its page for ' + stayed);
     await h.tapControl(page, 'continue');
     await h.waitForState(page, 'the panel closes', (s) => !s.controls.some((c) => c.name === 'continue'));
     h.check(await page.evaluate(() => !document.querySelector('iframe.panel')), 'the web panel stays after continue');

@@ -56,10 +56,13 @@
   function median(v) { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; }
   function p95(v) { const s = [...v].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * 0.95))]; }
 
-  function measure(frames) {
+  // Ordinary frames (what changed drawn and presented), or whole ones (the
+  // frame drawn afresh and presented whole, as after a resize).
+  function measure(frames, whole = false) {
     const times = [];
     for (let i = 0; i < frames; i++) {
       const t = performance.now();
+      if (whole) m()._saltlab_invalidate();
       page.advance(1000 / 24);
       times.push(performance.now() - t);
     }
@@ -70,23 +73,26 @@
   // then on to the next; the figures gather in the session's storage.
   async function run() {
     const at = Number(new URLSearchParams(location.search).get('moment') || 0);
-    const results = at === 0 ? [] : JSON.parse(sessionStorage.getItem('saltlab-bench') || '[]');
+    const results = at === 0 || new URLSearchParams(location.search).has('only') ? [] : JSON.parse(sessionStorage.getItem('saltlab-bench') || '[]');
     const moment = moments[at];
     page.holdTime();
     enter();
     moment.reach();
     measure(24);  // warm
     const times = measure(120);
+    const wholes = measure(30, true);
     const c = document.getElementById('stage');
-    results.push({ moment: moment.name, medianMs: median(times), p95Ms: p95(times), width: c.width, height: c.height,
+    results.push({ moment: moment.name, medianMs: median(times), p95Ms: p95(times), wholeMs: median(wholes),
+                   width: c.width, height: c.height,
                    firstFrameMs: page.firstFrameMs });
     sessionStorage.setItem('saltlab-bench', JSON.stringify(results));
-    if (at + 1 < moments.length) {
+    // ?moment=N&only: that moment alone, left on the page to look at.
+    if (at + 1 < moments.length && !new URLSearchParams(location.search).has('only')) {
       location.search = '?moment=' + (at + 1);
       return;
     }
     out.textContent = `${c.width}x${c.height} device pixels\n` + results.map((r) =>
-      `${r.moment.padEnd(24)} median ${r.medianMs.toFixed(2)} ms  p95 ${r.p95Ms.toFixed(2)} ms` +
+      `${r.moment.padEnd(24)} median ${r.medianMs.toFixed(2)} ms  p95 ${r.p95Ms.toFixed(2)} ms  whole ${r.wholeMs.toFixed(2)} ms` +
       `  (first frame ${r.firstFrameMs.toFixed(0)} ms after navigation)`).join('\n');
     window.benchResults = { width: c.width, height: c.height, results };
   }

@@ -12,8 +12,9 @@ window.saltlabPage = window.saltlabPage || {};
   page.opened = [];  // addresses opened in new tabs (tests)
   page.openTab = function (url) {
     page.opened.push(url);
-    const w = window.open(url, '_blank', 'noopener,noreferrer');
-    if (!w) console.log('saltlab: browser: the new tab was blocked:', url);
+    const w = window.open(url, '_blank');
+    if (w) w.opener = null;  // the new tab cannot reach back into the lessons
+    else console.log('saltlab: browser: the new tab was blocked:', url);
   };
 
   page.absoluteUrl = (path) => new URL(path, document.baseURI).href;
