@@ -101,7 +101,7 @@ window.saltlabPage = window.saltlabPage || {};
 
   // Full screen on the first press, where the browser allows it.
   function fullscreenOnce() {
-    if (fullscreenTried || page.noFullscreen) return;
+    if (fullscreenTried) return;
     fullscreenTried = true;
     const root = document.documentElement;
     if (document.fullscreenEnabled && !document.fullscreenElement && root.requestFullscreen) {
