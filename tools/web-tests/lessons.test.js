@@ -1,7 +1,8 @@
 // A pupil's way through the lessons on a phone in landscape, by touch only:
 // "Enter the lessons", "continue", a topic opened and closed, then a copper(II)
 // sulphate tube dragged onto the flame, a litmus strip into chlorine, drops
-// into a copper(II) solution (each result must show), and the next buttons
+// into a copper(II) solution, barium nitrate and nitric acid into a sulphate
+// (each result must show), and the next buttons
 // through every page to the practical test. Every control on
 // the way is measured: at this size each must be at least 24x24 CSS pixels
 // where the stage allows, or have room around it (both reported).
@@ -126,6 +127,19 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
                              (s) => s.texts.some((t) => t.includes('precipitate') && !before.includes(t)), 15000);
         await h.tapControl(page, 'copper(II)');
       },
+      confirmation: async () => {
+        await h.tapControl(page, 'sulphate ion confirmation test');
+        await pause(500);
+        await measure(page);
+        // Barium nitrate, then dilute nitric acid, into the sulphate solution.
+        await tapStage(95.5, 116.8);
+        await tapStage(243.5, 124.5);
+        await h.waitForState(page, 'barium nitrate in the sulphate', (s) => s.texts.includes('white precipitate formed,try heating it'), 15000);
+        await tapStage(176.4, 113.6);
+        await h.waitForState(page, 'nitric acid on the precipitate',
+                             (s) => s.texts.includes('white precipitate is formed insoluble in dilute nitric acid'), 15000);
+        await h.tapControl(page, 'sulphate ion confirmation test');
+      },
     };
     for (const label of ['gases', 'ions', 'confirmation', 'classroom', 'practical test']) {
       await h.waitForState(page, `the next button before the ${label} page`, (s) => s.controls.some((c) => c.name === 'next page'));
@@ -143,7 +157,7 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     // Rows of buttons a stage's line apart cannot have that room at this
     // size without a new layout of their page: said, not failed.
     console.log('controls under 24x24 CSS px with no 24 px room around them: ' + (crowded.size ? [...crowded].join(', ') : 'none'));
-    console.log('PASS: start screen to the last page by touch, with the heating, gas and ion experiments');
+    console.log('PASS: start screen to the last page by touch, with the heating, gas, ion and confirmation experiments');
   } finally {
     await browser.close();
     await server.close();
