@@ -7,6 +7,7 @@ void saltlab_page_place_canvas(double x, double y, double w, double h, int pw, i
 void saltlab_page_present(const uint32_t* pixels, int width, int height, const int* rects, int count);
 void saltlab_page_open_tab(const char* url);
 char* saltlab_page_absolute_url(const char* path);
+void saltlab_page_say(const char* text);
 void saltlab_page_panel_create(int id);
 void saltlab_page_panel_place(int id, double x, double y, double w, double h);
 void saltlab_page_panel_load(int id, const char* url);
@@ -31,6 +32,7 @@ std::string absoluteUrl(const std::string& path) {
   std::free(text);
   return out;
 }
+void say(const std::string& text) { saltlab_page_say(text.c_str()); }
 void panelCreate(int id) { saltlab_page_panel_create(id); }
 void panelPlace(int id, double x, double y, double width, double height) {
   saltlab_page_panel_place(id, x, y, width, height);

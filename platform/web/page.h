@@ -20,6 +20,9 @@ void openTab(const std::string& url);
 // `path` as an address of the page's own origin.
 std::string absoluteUrl(const std::string& path);
 
+// Said to a screen reader through the page's live region.
+void say(const std::string& text);
+
 // The web panel: a same-origin frame over the canvas.
 void panelCreate(int id);
 void panelPlace(int id, double x, double y, double width, double height);

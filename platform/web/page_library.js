@@ -19,6 +19,7 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(text, out, size);
     return out;
   },
+  saltlab_page_say: function (text) { saltlabPage.say(UTF8ToString(text)); },
   saltlab_page_panel_create: function (id) { saltlabPage.panelCreate(id); },
   saltlab_page_panel_place: function (id, x, y, w, h) { saltlabPage.panelPlace(id, x, y, w, h); },
   saltlab_page_panel_load: function (id, url) { saltlabPage.panelLoad(id, UTF8ToString(url)); },

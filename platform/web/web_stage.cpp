@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/diagnostics.h"
+#include "platform/display/controls.h"
 #include "platform/web/page.h"
 
 namespace saltlab {
@@ -24,6 +25,20 @@ WebStage::WebStage(Stage& stage) : stage_(stage) {
   // As the desktop window: a page that fell behind drops frames, never
   // plays a burst of them.
   stage_.clock().setMaxLateFrames(3);
+  // A screen reader hears what the stage announces (results, what a carried
+  // object is over) and the name of each control the keyboard moves to.
+  stage_.onAnnounce = [](const std::string& text) { page::say(text); };
+  stage_.focus().onChange = [this] {
+    if (DisplayObject* o = stage_.focus().focused()) {
+      const std::string name = accessibleNameOf(*o);
+      if (!name.empty()) page::say(name);
+    }
+  };
+}
+
+WebStage::~WebStage() {
+  stage_.onAnnounce = nullptr;
+  stage_.focus().onChange = nullptr;
 }
 
 void WebStage::resize(double cssWidth, double cssHeight, double devicePixelRatio) {

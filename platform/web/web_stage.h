@@ -2,7 +2,8 @@
 // own pixels, presented on the page's canvas (only the areas that changed,
 // see page_library.js), letterboxed as the desktop window is, with the
 // pointer and the keys passed on to the stage's own entry points and the
-// clock driven from the page's time.
+// clock driven from the page's time; what the stage announces goes to the
+// page's live region for screen readers.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ namespace saltlab {
 class WebStage {
  public:
   explicit WebStage(Stage& stage);
+  ~WebStage();
+  WebStage(const WebStage&) = delete;
+  WebStage& operator=(const WebStage&) = delete;
   Stage& stage() { return stage_; }
 
   // The page's viewport in CSS pixels and its device pixel ratio.

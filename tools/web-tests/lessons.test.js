@@ -97,6 +97,9 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     await h.touchDrag(page, 245, 186, 508, 167);
     await h.waitForState(page, 'the observation of copper(II) sulphate on the flame',
                          (s) => s.texts.some((t) => t.startsWith('the blue crystals turn white (water lost)')));
+    // What the stage announces reaches screen readers through the live region.
+    const said = await page.evaluate(() => document.getElementById('said').textContent);
+    h.check(said === 'Drag a tube onto the flame, then a strip into its gas', 'the live region says ' + JSON.stringify(said));
 
     // The group closed again brings the next button back.
     await h.tapControl(page, 'Sulphate salt samples');

@@ -141,6 +141,15 @@ window.saltlabPage = window.saltlabPage || {};
     }
   }
 
+  // What the stage announces, for screen readers (a live region).
+  page.said = [];
+  page.say = function (text) {
+    page.said.push(text);
+    if (page.said.length > 32) page.said.shift();
+    const region = document.getElementById('said');
+    if (region) region.textContent = text;
+  };
+
   // A string for the module, freed after the call.
   page.withString = function (text, call) {
     const size = m.lengthBytesUTF8(text) + 1;
