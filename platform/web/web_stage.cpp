@@ -92,8 +92,8 @@ void WebStage::present() {
   if (areas.empty()) return;
   const IntRect whole{0, 0, width_, height_};
   frame_.draw(pixels_.data(), static_cast<std::ptrdiff_t>(width_) * 4, whole, areas);
-  std::vector<int> rects;
-  rects.reserve(areas.size() * 4);
+  std::vector<int>& rects = rects_;  // kept: no allocation in a frame once it has grown
+  rects.clear();
   for (const IntRect& a : areas) {
     const IntRect r = a.intersected(whole);
     if (r.empty()) continue;

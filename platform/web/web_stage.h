@@ -59,6 +59,7 @@ class WebStage {
   // The frame's pixels as the canvas takes them (bytes R, G, B, A).
   std::vector<uint32_t> pixels_;
   int width_ = 0, height_ = 0;
+  std::vector<int> rects_;  // the presented areas: x, y, width, height each
   bool ratioNoted_ = false, capNoted_ = false;
 };
 

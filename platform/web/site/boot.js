@@ -49,8 +49,10 @@
       return r.arrayBuffer();
     }).then((data) => ({ path: f.path, data: new Uint8Array(data) })))));
 
+  // The page's glue, each script one job, then the module itself.
+  const scripts = ['stage_view.js', 'services.js', 'saltlab.js'];
   const started = performance.now();
-  Promise.all([fonts, load('stage_view.js'), load('services.js'), load('saltlab.js')])
+  Promise.all([fonts, ...scripts.map(load)])
     .then(([files]) => createSaltlab({
       print: (line) => console.log('saltlab:', line),
       printErr: (line) => console.log('saltlab:', line),
