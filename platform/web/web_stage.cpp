@@ -7,6 +7,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/display/controls.h"
+#include "platform/display/focus.h"
 #include "platform/web/page.h"
 
 namespace saltlab {
@@ -20,6 +21,12 @@ void toCanvasOrder(uint32_t* pixels, int width, const IntRect& area) {
     }
   }
 }
+
+namespace {
+// Spoken texts are looked for after frames that changed something, at most
+// this often (the page's reading order is worked out afresh each time).
+constexpr double kLookEveryMs = 250;
+}  // namespace
 
 WebStage::WebStage(Stage& stage) : stage_(stage) {
   // As the desktop window: a page that fell behind drops frames, never
@@ -78,10 +85,12 @@ double WebStage::pump(double nowMs) {
   Clock& clock = stage_.clock();
   clock.advanceTo(nowMs);
   present();
+  sayNewTexts(nowMs);
   if (clock.frameSubscribers() > 0) return 0;
-  const double timer = clock.nextTimerTime();
-  if (!std::isfinite(timer)) return -1;
-  return std::max(1.0, std::ceil(timer - nowMs));
+  double wake = clock.nextTimerTime() - nowMs;
+  if (textsChanged_) wake = std::min(wake, lookedAt_ + kLookEveryMs - nowMs);  // texts still to be said
+  if (!std::isfinite(wake)) return -1;
+  return std::max(1.0, std::ceil(wake));
 }
 
 void WebStage::present() {
@@ -101,6 +110,23 @@ void WebStage::present() {
     rects.insert(rects.end(), {r.x, r.y, r.width, r.height});
   }
   page::present(pixels_.data(), width_, height_, rects.data(), static_cast<int>(rects.size() / 4));
+  textsChanged_ = true;
+}
+
+void WebStage::sayNewTexts(double nowMs) {
+  if (!textsChanged_ || nowMs - lookedAt_ < kLookEveryMs) return;
+  textsChanged_ = false;
+  lookedAt_ = nowMs;
+  std::vector<Heard> now;
+  for (const AccessibleNode& n : stage_.focus().nodes()) {
+    if (n.role != AccessibleRole::Text || !n.spoken || !n.object || n.name.empty()) continue;
+    std::shared_ptr<DisplayObject> o = n.object->weak_from_this().lock();
+    const bool known = std::any_of(heard_.begin(), heard_.end(),
+                                   [&](const Heard& h) { return h.object.lock() == o && h.text == n.name; });
+    if (!known) page::say(n.name);
+    now.push_back({o, n.name});
+  }
+  heard_ = std::move(now);
 }
 
 Point WebStage::cssToStage(double x, double y) const {

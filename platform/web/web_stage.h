@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/display/stage.h"
@@ -51,6 +53,8 @@ class WebStage {
 
  private:
   void present();
+  // Texts that are to be read out as they appear or change, said once each.
+  void sayNewTexts(double nowMs);
 
   Stage& stage_;
   StageFrame frame_;
@@ -60,6 +64,13 @@ class WebStage {
   std::vector<uint32_t> pixels_;
   int width_ = 0, height_ = 0;
   std::vector<int> rects_;  // the presented areas: x, y, width, height each
+  struct Heard {
+    std::weak_ptr<DisplayObject> object;
+    std::string text;
+  };
+  std::vector<Heard> heard_;  // the spoken texts shown when last looked
+  double lookedAt_ = -1e9;
+  bool textsChanged_ = false;
   bool ratioNoted_ = false, capNoted_ = false;
 };
 

@@ -97,9 +97,13 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     await h.touchDrag(page, 245, 186, 508, 167);
     await h.waitForState(page, 'the observation of copper(II) sulphate on the flame',
                          (s) => s.texts.some((t) => t.startsWith('the blue crystals turn white (water lost)')));
-    // What the stage announces reaches screen readers through the live region.
-    const said = await page.evaluate(() => document.getElementById('said').textContent);
-    h.check(said === 'Drag a tube onto the flame, then a strip into its gas', 'the live region says ' + JSON.stringify(said));
+    // What the stage announces and the observation reach screen readers
+    // through the live region.
+    const said = await page.waitForFunction(() => saltlabPage.said.some((t) => t.startsWith('the blue crystals turn white')),
+                                            { timeout: 5000 }).then(() => true, () => false);
+    const heard = await page.evaluate(() => saltlabPage.said);
+    h.check(said && heard.includes('Drag a tube onto the flame, then a strip into its gas'),
+            'the live region said only ' + JSON.stringify(heard));
 
     // The group closed again brings the next button back.
     await h.tapControl(page, 'Sulphate salt samples');
