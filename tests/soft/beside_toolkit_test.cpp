@@ -104,5 +104,28 @@ TEST(SoftSvg, EveryLessonPictureIsDrawnAsTheToolkitDrawsIt) {
   std::printf("%d pictures; the worst, %s, by %.3f levels a channel\n", pictures, worstName.c_str(), worst);
 }
 
+TEST(SoftText, CaptionsAreDrawnWhereTheToolkitDrawsThem) {
+  Backend& qt = backend();
+  Backend& soft = softBackend();
+  qt.start();
+  for (double scale : {1.0, 3.0})
+    for (const char* family : {"Liberation Sans", "Liberation Serif", "DejaVu Sans"})
+      for (int style = 0; style < 4; ++style) {
+        SCOPED_TRACE(std::string(family) + " style " + std::to_string(style) + " at " + std::to_string(scale));
+        const Font f{family, 14, (style & 1) != 0, (style & 2) != 0};
+        const int w = static_cast<int>(260 * scale), h = static_cast<int>(60 * scale);
+        Image p(w, h), q(w, h);
+        for (auto [b, img] : {std::pair<Backend*, Image*>{&qt, &p}, {&soft, &q}}) {
+          auto c = b->canvas(*img);
+          c->setTransform(Matrix::scaling(scale, scale));
+          c->drawText(f, {4, 18}, "Cu\u00b2\u207a + 2OH\u207b \u2192 Cu(OH)\u2082", colour64(0x17263D));
+          c->drawTextCentred(f, {0, 30, 260, 30}, "blue precipitate", colour64(0x7A3D00));
+        }
+        // Measured at most 0.25 levels; the same text one device pixel
+        // astray differs from the toolkit's by 1.4 to 4.6.
+        EXPECT_LT(meanDifference(p, q), 0.5);
+      }
+}
+
 }  // namespace
 }  // namespace saltlab
