@@ -12,6 +12,7 @@ void saltlab_page_panel_create(int id);
 void saltlab_page_panel_place(int id, double x, double y, double w, double h);
 void saltlab_page_panel_load(int id, const char* url);
 void saltlab_page_panel_remove(int id);
+void saltlab_page_panel_focus(int id, int forward);
 void saltlab_page_monitor_start(int id, const char* url, int interval, int timeout);
 void saltlab_page_monitor_stop(int id);
 }
@@ -39,6 +40,7 @@ void panelPlace(int id, double x, double y, double width, double height) {
 }
 void panelLoad(int id, const std::string& url) { saltlab_page_panel_load(id, url.c_str()); }
 void panelRemove(int id) { saltlab_page_panel_remove(id); }
+void panelFocus(int id, bool forward) { saltlab_page_panel_focus(id, forward ? 1 : 0); }
 void monitorStart(int id, const std::string& url, int intervalMs, int timeoutMs) {
   saltlab_page_monitor_start(id, url.c_str(), intervalMs, timeoutMs);
 }

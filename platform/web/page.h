@@ -28,6 +28,8 @@ void panelCreate(int id);
 void panelPlace(int id, double x, double y, double width, double height);
 void panelLoad(int id, const std::string& url);
 void panelRemove(int id);
+// The keyboard goes into the frame: to its first element (forward) or last.
+void panelFocus(int id, bool forward);
 
 // The availability monitor's probes (fetch), every `intervalMs`.
 void monitorStart(int id, const std::string& url, int intervalMs, int timeoutMs);

@@ -150,6 +150,8 @@ window.saltlabPage = window.saltlabPage || {};
     if (region) region.textContent = text;
   };
 
+  page.focusStage = function () { canvas.focus({ preventScroll: true }); };
+
   // A string for the module, freed after the call.
   page.withString = function (text, call) {
     const size = m.lengthBytesUTF8(text) + 1;
