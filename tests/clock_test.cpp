@@ -120,6 +120,25 @@ TEST(Timer, AHeldTimerThatWaitsForThePupilKeepsWhatWasLeftAndOthersGoOn) {
   EXPECT_EQ(later.events, (std::vector<std::string>{"tick1@6300", "done@6300"}));
 }
 
+// What a driver that draws only while frames are subscribed sleeps until:
+// the earliest timer, never the frame ticks, never a held timer.
+TEST(Clock, NextTimerTimeIsTheEarliestTimerNotHeldAndInfiniteWithoutOne) {
+  const double none = std::numeric_limits<double>::infinity();
+  Clock clock(24);
+  EXPECT_EQ(clock.nextTimerTime(), none);
+  Timer soon(clock, 300, 1), late(clock, 900, 1);
+  late.start();
+  soon.start();
+  EXPECT_EQ(clock.nextTimerTime(), 300);
+  clock.advance(400);  // soon completed
+  EXPECT_EQ(clock.nextTimerTime(), 900);
+  late.setWaitsForPupil(true);
+  clock.holdWaitingTimers(true);
+  EXPECT_EQ(clock.nextTimerTime(), none);
+  clock.holdWaitingTimers(false);
+  EXPECT_EQ(clock.nextTimerTime(), 900);
+}
+
 TEST(Timer, CompletionHandlerRemovedByATickDoesNotRunAndARestartShowsIt) {
   Clock clock(1000);
   Recorder r{clock};

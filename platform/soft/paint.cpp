@@ -53,7 +53,9 @@ uint32_t stopColour(Colour64 c, uint32_t alpha) {
   return (a << 24) | (eight(c.r) << 16) | (eight(c.g) << 8) | eight(c.b);
 }
 
-std::vector<uint32_t> colourTable(std::vector<GradientStop> stops, double opacity) {
+// Stops mixed premultiplied (the painter's way) or, `byComponent`, each
+// channel on its own and premultiplied after (SVG's way).
+std::vector<uint32_t> colourTable(std::vector<GradientStop> stops, double opacity, bool byComponent) {
   std::vector<uint32_t> table(kGradientTable);
   if (stops.empty()) stops = {{0, colour64(0x000000)}, {1, colour64(0xFFFFFF)}};
   const uint32_t alpha = opacity256(opacity);
@@ -68,15 +70,17 @@ std::vector<uint32_t> colourTable(std::vector<GradientStop> stops, double opacit
     ++pos;
     fpos += incr;
   }
-  current = premultiply8(current);
+  if (!byComponent) current = premultiply8(current);
   for (size_t i = 0; i + 1 < stops.size(); ++i) {
     const double t1 = stops[i].at, t2 = stops[i + 1].at;
-    const uint32_t next = premultiply8(stopColour(stops[i + 1].colour, alpha));
+    uint32_t next = stopColour(stops[i + 1].colour, alpha);
+    if (!byComponent) next = premultiply8(next);
     if (t2 > t1) {
       const double delta = 1 / (t2 - t1);
       while (fpos < t2 && pos < size) {
         const int dist = std::clamp(static_cast<int>(255 * ((fpos - t1) * delta)), 0, 255);
-        table[pos] = interpolate255(current, 255 - dist, next, dist);
+        const uint32_t mixed = interpolate255(current, 255 - dist, next, dist);
+        table[pos] = byComponent ? premultiply8(mixed) : mixed;
         ++pos;
         fpos += incr;
       }
@@ -241,11 +245,11 @@ Source solidSource(Colour64 c, double opacity) {
   return s;
 }
 
-Source gradientSource(const Paint& paint, const Matrix& toDevice, double opacity) {
+Source gradientSource(const Paint& paint, const Matrix& toDevice, double opacity, bool byComponent) {
   if (paint.kind == Paint::Solid) return solidSource(paint.colour, opacity);
   Source s;
   s.kind = paint.kind == Paint::Linear ? Source::Linear : Source::Radial;
-  s.table = colourTable(paint.stops, opacity);
+  s.table = colourTable(paint.stops, opacity, byComponent);
   s.spread = paint.spread;
   s.inverse = toDevice.inverted();
   s.x0 = paint.x0, s.y0 = paint.y0, s.x1 = paint.x1, s.y1 = paint.y1, s.radius = paint.radius;

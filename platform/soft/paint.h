@@ -31,8 +31,10 @@ struct Source {
 // The colour as the painter premultiplies it, at `opacity`.
 uint32_t premultiplied(Colour64 c, double opacity);
 Source solidSource(Colour64 c, double opacity);
-// A gradient paint through `toDevice` (the paint's matrix already applied by the caller).
-Source gradientSource(const Paint& paint, const Matrix& gradientToDevice, double opacity);
+// A gradient paint through `toDevice` (the paint's matrix already applied by
+// the caller), its stops mixed premultiplied or (`byComponent`) channel by
+// channel as SVG mixes them.
+Source gradientSource(const Paint& paint, const Matrix& gradientToDevice, double opacity, bool byComponent = false);
 Source pictureSource(const Image& img, const Matrix& pictureToDevice, bool smooth, double opacity);
 
 // Lays the source over pixels x .. x + len - 1 of row y of `target`, each at its coverage.

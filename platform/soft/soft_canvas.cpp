@@ -126,13 +126,13 @@ void SoftCanvas::paintDevice(const std::vector<Contour>& contours, FillRule rule
 
 void SoftCanvas::fillOutline(Outline o, FillRule rule, const Paint& paint) {
   o.map(state_.m);
-  paintDevice(o.contours(), rule, gradientSource(paint, paint.matrix.then(state_.m), state_.opacity), state_.antialias);
+  paintDevice(o.contours(), rule, gradientSource(paint, paint.matrix.then(state_.m), state_.opacity, state_.byComponent), state_.antialias);
 }
 
 void SoftCanvas::strokeOutline(const Outline& o, const StrokeStyle& style, const Paint& paint) {
   Outline s = soft::strokeOutline(o, style);
   s.map(state_.m);
-  paintDevice(s.contours(), FillRule::NonZero, gradientSource(paint, paint.matrix.then(state_.m), state_.opacity),
+  paintDevice(s.contours(), FillRule::NonZero, gradientSource(paint, paint.matrix.then(state_.m), state_.opacity, state_.byComponent),
               state_.antialias);
 }
 
@@ -254,12 +254,16 @@ void SoftCanvas::layCoverage(const GlyphPicture& g, int x, int y, const Source& 
   if (x1 <= x0 || y1 <= y0) return;
   thread_local std::vector<uint8_t> row;
   row.resize(static_cast<size_t>(x1 - x0));
+  const bool aliased = !state_.textAntialias;
   for (int yy = y0; yy < y1; ++yy) {
     const uint8_t* a = g.alpha.data() + static_cast<size_t>(yy - y) * g.w + (x0 - x);
     const uint8_t* m = c.maskRow(yy);
-    if (m) {
-      m += x0 - c.x0;
-      for (int i = 0; i < x1 - x0; ++i) row[i] = static_cast<uint8_t>((a[i] * m[i] + 127) / 255);
+    if (m || aliased) {
+      // Text without antialiasing takes the pixels it covers at least half.
+      for (int i = 0; i < x1 - x0; ++i) {
+        const uint32_t k = aliased ? (a[i] >= 128 ? 255u : 0u) : a[i];
+        row[i] = static_cast<uint8_t>(m ? (k * m[x0 - c.x0 + i] + 127) / 255 : k);
+      }
       a = row.data();
     }
     paintSpan(target_, src, yy, x0, x1 - x0, a);
@@ -291,7 +295,8 @@ void SoftCanvas::drawGlyphs(const Font& font, double pixelSize, Point origin, co
       glyphOutline(run.face, run.pixelSize, run.glyphs[i],
                    {origin.x + run.positions[i].x, origin.y + run.positions[i].y - line.ascent}, o);
   o.map(m);
-  paintDevice(o.contours(), FillRule::NonZero, gradientSource(paint, paint.matrix.then(m), state_.opacity), true);
+  paintDevice(o.contours(), FillRule::NonZero, gradientSource(paint, paint.matrix.then(m), state_.opacity, state_.byComponent),
+              state_.textAntialias);
 }
 
 void SoftCanvas::drawText(const Font& font, Point origin, const std::string& text, Colour64 c) {

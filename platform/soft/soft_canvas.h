@@ -46,7 +46,9 @@ class SoftCanvas : public Canvas {
   void drawTextCentred(const Font& font, const Rect& box, const std::string& text, Colour64 c) override;
   void drawSvg(const SvgDocument& doc, const Rect& box) override;
 
-  // For the SVG renderer: outlines in the current space.
+  // For the SVG renderer: gradients mixed channel by channel, outlines in
+  // the current space.
+  void setGradientsByComponent(bool on) { state_.byComponent = on; }
   double pixelsPerUnit() const;
   void fillOutline(Outline o, FillRule rule, const Paint& paint);
   void strokeOutline(const Outline& o, const StrokeStyle& style, const Paint& paint);
@@ -57,7 +59,7 @@ class SoftCanvas : public Canvas {
   struct State {
     Matrix m;
     double opacity = 1;
-    bool antialias = false, smooth = false, textAntialias = true;
+    bool antialias = false, smooth = false, textAntialias = true, byComponent = false;
     bool clipped = false;
     ClipRegion clip;
   };

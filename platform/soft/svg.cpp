@@ -570,8 +570,6 @@ struct SvgPainter {
       for (int child : doc.nodes_[c].children) {
         const SvgNode& s = doc.nodes_[child];
         if (s.tag != "stop") continue;
-        Style st;
-        st.fill = "#000000";
         uint32_t rgb = 0;
         const std::string& sc = attr(s, "stop-color");
         if (sc.empty() || !colourOf(sc, rgb)) rgb = 0;
@@ -719,6 +717,7 @@ void SvgDrawing::render(SoftCanvas& canvas, const Rect& box) const {
                            .then(outer);
   canvas.setAntialiasing(true);
   canvas.setSmoothPictures(true);
+  canvas.setGradientsByComponent(true);
   SvgPainter painter{*this, canvas};
   SvgPainter::Style root;
   painter.draw(0, root, toBox, canvas.opacity(), 0);

@@ -20,11 +20,16 @@ void openTab(const std::string& url);
 // `path` as an address of the page's own origin.
 std::string absoluteUrl(const std::string& path);
 
+// Said to a screen reader through the page's live region.
+void say(const std::string& text);
+
 // The web panel: a same-origin frame over the canvas.
 void panelCreate(int id);
 void panelPlace(int id, double x, double y, double width, double height);
 void panelLoad(int id, const std::string& url);
 void panelRemove(int id);
+// The keyboard goes into the frame: to its first element (forward) or last.
+void panelFocus(int id, bool forward);
 
 // The availability monitor's probes (fetch), every `intervalMs`.
 void monitorStart(int id, const std::string& url, int intervalMs, int timeoutMs);

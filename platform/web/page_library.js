@@ -19,10 +19,12 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(text, out, size);
     return out;
   },
+  saltlab_page_say: function (text) { saltlabPage.say(UTF8ToString(text)); },
   saltlab_page_panel_create: function (id) { saltlabPage.panelCreate(id); },
   saltlab_page_panel_place: function (id, x, y, w, h) { saltlabPage.panelPlace(id, x, y, w, h); },
   saltlab_page_panel_load: function (id, url) { saltlabPage.panelLoad(id, UTF8ToString(url)); },
   saltlab_page_panel_remove: function (id) { saltlabPage.panelRemove(id); },
+  saltlab_page_panel_focus: function (id, forward) { saltlabPage.panelFocus(id, forward !== 0); },
   saltlab_page_monitor_start: function (id, url, interval, timeout) {
     saltlabPage.monitorStart(id, UTF8ToString(url), interval, timeout);
   },

@@ -71,6 +71,8 @@ EMSCRIPTEN_KEEPALIVE int saltlab_panel_changing(int id, const char* url) {
 }
 EMSCRIPTEN_KEEPALIVE void saltlab_panel_changed(int id, const char* url) { reportPanelChanged(id, url ? url : ""); }
 EMSCRIPTEN_KEEPALIVE void saltlab_panel_error(int id, const char* text) { reportPanelError(id, text ? text : ""); }
+EMSCRIPTEN_KEEPALIVE void saltlab_panel_titled(int id, const char* title) { reportPanelTitle(id, title ? title : ""); }
+EMSCRIPTEN_KEEPALIVE void saltlab_panel_left(int id, int forward) { reportPanelLeft(id, forward != 0); }
 
 // The random numbers start again from `seed` (tests replay the desktop
 // render tool's scripts).

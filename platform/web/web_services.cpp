@@ -75,7 +75,25 @@ class FramePanel : public WebPanel {
   ~FramePanel() override { dispose(); }
   void setViewport(const Rect& stageRect) override {
     viewport_ = stageRect;
+    hasViewport_ = true;
     place();
+    joinFocusOrder();
+  }
+  // The frame takes its turn in the stage's keyboard order, as the
+  // desktop's web view does; inside, its page's own elements take Tab
+  // until it hands the keyboard back.
+  void joinFocusOrder() {
+    if (disposed_ || !hasViewport_) return;
+    const int id = id_;
+    host_.stage().focus().setNativeStop(this, {viewport_, title_.empty() ? std::string("web page") : title_,
+                                                [id](bool forward) { page::panelFocus(id, forward); }});
+  }
+  void titled(const std::string& title) {
+    title_ = title;
+    joinFocusOrder();
+  }
+  void left(bool forward) {
+    if (!disposed_) host_.stage().focus().leaveNative(this, forward);
   }
   void place() {
     if (disposed_) return;
@@ -91,6 +109,7 @@ class FramePanel : public WebPanel {
   void dispose() override {
     if (disposed_) return;
     disposed_ = true;
+    host_.stage().focus().removeNativeStop(this);
     panels().erase(id_);
     page::panelRemove(id_);
   }
@@ -111,7 +130,8 @@ class FramePanel : public WebPanel {
   WebStage& host_;
   int id_;
   Rect viewport_;
-  std::string location_;
+  bool hasViewport_ = false;
+  std::string location_, title_;
   bool disposed_ = false;
 };
 
@@ -158,6 +178,14 @@ bool reportPanelChanging(int id, const std::string& url) {
 
 void reportPanelChanged(int id, const std::string& url) {
   if (auto it = panels().find(id); it != panels().end()) it->second->changed(url);
+}
+
+void reportPanelTitle(int id, const std::string& title) {
+  if (auto it = panels().find(id); it != panels().end()) it->second->titled(title);
+}
+
+void reportPanelLeft(int id, bool forward) {
+  if (auto it = panels().find(id); it != panels().end()) it->second->left(forward);
 }
 
 void reportPanelError(int id, const std::string& error) {

@@ -50,5 +50,9 @@ void reportMonitor(int id, bool available);
 bool reportPanelChanging(int id, const std::string& url);
 void reportPanelChanged(int id, const std::string& url);
 void reportPanelError(int id, const std::string& error);
+// The frame's page has a title (its name in the keyboard order).
+void reportPanelTitle(int id, const std::string& title);
+// The keyboard left the frame past its last element (forward) or its first.
+void reportPanelLeft(int id, bool forward);
 
 }  // namespace saltlab

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/diagnostics.h"
+#include "platform/display/controls.h"
+#include "platform/display/focus.h"
 #include "platform/web/page.h"
 
 namespace saltlab {
@@ -20,10 +22,30 @@ void toCanvasOrder(uint32_t* pixels, int width, const IntRect& area) {
   }
 }
 
+namespace {
+// Spoken texts are looked for after frames that changed something, at most
+// this often (the page's reading order is worked out afresh each time).
+constexpr double kLookEveryMs = 250;
+}  // namespace
+
 WebStage::WebStage(Stage& stage) : stage_(stage) {
   // As the desktop window: a page that fell behind drops frames, never
   // plays a burst of them.
   stage_.clock().setMaxLateFrames(3);
+  // A screen reader hears what the stage announces (results, what a carried
+  // object is over) and the name of each control the keyboard moves to.
+  stage_.onAnnounce = [](const std::string& text) { page::say(text); };
+  stage_.focus().onChange = [this] {
+    if (DisplayObject* o = stage_.focus().focused()) {
+      const std::string name = accessibleNameOf(*o);
+      if (!name.empty()) page::say(name);
+    }
+  };
+}
+
+WebStage::~WebStage() {
+  stage_.onAnnounce = nullptr;
+  stage_.focus().onChange = nullptr;
 }
 
 void WebStage::resize(double cssWidth, double cssHeight, double devicePixelRatio) {
@@ -63,10 +85,12 @@ double WebStage::pump(double nowMs) {
   Clock& clock = stage_.clock();
   clock.advanceTo(nowMs);
   present();
+  sayNewTexts(nowMs);
   if (clock.frameSubscribers() > 0) return 0;
-  const double timer = clock.nextTimerTime();
-  if (!std::isfinite(timer)) return -1;
-  return std::max(1.0, std::ceil(timer - nowMs));
+  double wake = clock.nextTimerTime() - nowMs;
+  if (textsChanged_) wake = std::min(wake, lookedAt_ + kLookEveryMs - nowMs);  // texts still to be said
+  if (!std::isfinite(wake)) return -1;
+  return std::max(1.0, std::ceil(wake));
 }
 
 void WebStage::present() {
@@ -77,8 +101,8 @@ void WebStage::present() {
   if (areas.empty()) return;
   const IntRect whole{0, 0, width_, height_};
   frame_.draw(pixels_.data(), static_cast<std::ptrdiff_t>(width_) * 4, whole, areas);
-  std::vector<int> rects;
-  rects.reserve(areas.size() * 4);
+  std::vector<int>& rects = rects_;  // kept: no allocation in a frame once it has grown
+  rects.clear();
   for (const IntRect& a : areas) {
     const IntRect r = a.intersected(whole);
     if (r.empty()) continue;
@@ -86,6 +110,23 @@ void WebStage::present() {
     rects.insert(rects.end(), {r.x, r.y, r.width, r.height});
   }
   page::present(pixels_.data(), width_, height_, rects.data(), static_cast<int>(rects.size() / 4));
+  textsChanged_ = true;
+}
+
+void WebStage::sayNewTexts(double nowMs) {
+  if (!textsChanged_ || nowMs - lookedAt_ < kLookEveryMs) return;
+  textsChanged_ = false;
+  lookedAt_ = nowMs;
+  std::vector<Heard> now;
+  for (const AccessibleNode& n : stage_.focus().nodes()) {
+    if (n.role != AccessibleRole::Text || !n.spoken || !n.object || n.name.empty()) continue;
+    std::shared_ptr<DisplayObject> o = n.object->weak_from_this().lock();
+    const bool known = std::any_of(heard_.begin(), heard_.end(),
+                                   [&](const Heard& h) { return h.object.lock() == o && h.text == n.name; });
+    if (!known) page::say(n.name);
+    now.push_back({o, n.name});
+  }
+  heard_ = std::move(now);
 }
 
 Point WebStage::cssToStage(double x, double y) const {

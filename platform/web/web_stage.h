@@ -2,11 +2,14 @@
 // own pixels, presented on the page's canvas (only the areas that changed,
 // see page_library.js), letterboxed as the desktop window is, with the
 // pointer and the keys passed on to the stage's own entry points and the
-// clock driven from the page's time.
+// clock driven from the page's time; what the stage announces goes to the
+// page's live region for screen readers.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/display/stage.h"
@@ -18,6 +21,9 @@ namespace saltlab {
 class WebStage {
  public:
   explicit WebStage(Stage& stage);
+  ~WebStage();
+  WebStage(const WebStage&) = delete;
+  WebStage& operator=(const WebStage&) = delete;
   Stage& stage() { return stage_; }
 
   // The page's viewport in CSS pixels and its device pixel ratio.
@@ -47,6 +53,8 @@ class WebStage {
 
  private:
   void present();
+  // Texts that are to be read out as they appear or change, said once each.
+  void sayNewTexts(double nowMs);
 
   Stage& stage_;
   StageFrame frame_;
@@ -55,6 +63,14 @@ class WebStage {
   // The frame's pixels as the canvas takes them (bytes R, G, B, A).
   std::vector<uint32_t> pixels_;
   int width_ = 0, height_ = 0;
+  std::vector<int> rects_;  // the presented areas: x, y, width, height each
+  struct Heard {
+    std::weak_ptr<DisplayObject> object;
+    std::string text;
+  };
+  std::vector<Heard> heard_;  // the spoken texts shown when last looked
+  double lookedAt_ = -1e9;
+  bool textsChanged_ = false;
   bool ratioNoted_ = false, capNoted_ = false;
 };
 

@@ -82,8 +82,15 @@ TEST(SoftStates, EveryStateLooksAsTheToolkitDrawsIt) {
       std::vector<std::string> pictures;
       const fs::path steps = dir / "steps.txt";
       std::ofstream(steps) << stepsInto(state, dir, pictures);
-      auto f = testproc::runToEnd({std::string(which[0] == 'q' ? SALTLAB_QT_RENDER : SALTLAB_SOFT_RENDER), "@" + steps.string()}, env);
-      if (f.code != 0) errors.push_back(state.stem().string() + " (" + which + "): " + f.err);
+      const std::string tool = which[0] == 'q' ? SALTLAB_QT_RENDER : SALTLAB_SOFT_RENDER;
+      std::string script = "@";
+      script += steps.string();
+      auto f = testproc::runToEnd({tool, script}, env);
+      if (f.code != 0) {
+        std::ostringstream why;
+        why << state.stem().string() << " (" << which << "): " << f.err;
+        errors.push_back(why.str());
+      }
     }
     return errors;
   };

@@ -1,7 +1,9 @@
 // A pupil's way through the lessons on a phone in landscape, by touch only:
 // "Enter the lessons", "continue", a topic opened and closed, then a copper(II)
-// sulphate tube dragged onto the flame (its observation must show), then the
-// next buttons through every page to the practical test. Every control on
+// sulphate tube dragged onto the flame, a litmus strip into chlorine, drops
+// into a copper(II) solution, barium nitrate and nitric acid into a sulphate
+// (each result must show), and the next buttons
+// through every page to the practical test. Every control on
 // the way is measured: at this size each must be at least 24x24 CSS pixels
 // where the stage allows, or have room around it (both reported).
 //   node lessons.test.js WEB_FOLDER
@@ -95,17 +97,64 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     await h.touchDrag(page, 245, 186, 508, 167);
     await h.waitForState(page, 'the observation of copper(II) sulphate on the flame',
                          (s) => s.texts.some((t) => t.startsWith('the blue crystals turn white (water lost)')));
+    // What the stage announces and the observation reach screen readers
+    // through the live region.
+    const said = await page.waitForFunction(() => saltlabPage.said.some((t) => t.startsWith('the blue crystals turn white')),
+                                            { timeout: 5000 }).then(() => true, () => false);
+    const heard = await page.evaluate(() => saltlabPage.said);
+    h.check(said && heard.includes('Drag a tube onto the flame, then a strip into its gas'),
+            'the live region said only ' + JSON.stringify(heard));
 
     // The group closed again brings the next button back.
     await h.tapControl(page, 'Sulphate salt samples');
 
-    // On through every page by their next buttons.
-    for (const label of ['gases', 'ions', 'confirmation', 'classroom']) {
+    // On through every page by their next buttons, with an experiment on
+    // the way where the page has one: its panel opened, the experiment done
+    // by touch, its result read, the panel closed again.
+    const tapStage = async (x, y) => {
+      await h.tapAt(page, h.toPage(await h.state(page), x, y));
+      await pause(250);
+    };
+    const experiments = {
+      gases: async () => {
+        await h.tapControl(page, 'chlorine gas');
+        await h.waitForState(page, 'the chlorine panel', (s) => s.texts.some((t) => t.startsWith('Drag each strip into the gas')));
+        await measure(page);
+        await h.touchDrag(page, 70, 343, 255, 215);
+        await h.waitForState(page, 'chlorine on red litmus', (s) => s.texts.includes('it bleaches red litmus paper'));
+        await h.tapControl(page, 'chlorine gas');
+      },
+      ions: async () => {
+        await h.tapControl(page, 'copper(II)');
+        await pause(500);
+        await measure(page);
+        const before = (await h.state(page)).texts;
+        for (const x of [134, 210, 330]) await tapStage(x, 135);
+        await h.waitForState(page, 'a precipitate from the drops in the copper(II) solution',
+                             (s) => s.texts.some((t) => t.includes('precipitate') && !before.includes(t)), 15000);
+        await h.tapControl(page, 'copper(II)');
+      },
+      confirmation: async () => {
+        await h.tapControl(page, 'sulphate ion confirmation test');
+        await pause(500);
+        await measure(page);
+        // Barium nitrate, then dilute nitric acid, into the sulphate solution.
+        await tapStage(95.5, 116.8);
+        await tapStage(243.5, 124.5);
+        await h.waitForState(page, 'barium nitrate in the sulphate', (s) => s.texts.includes('white precipitate formed,try heating it'), 15000);
+        await tapStage(176.4, 113.6);
+        await h.waitForState(page, 'nitric acid on the precipitate',
+                             (s) => s.texts.includes('white precipitate is formed insoluble in dilute nitric acid'), 15000);
+        await h.tapControl(page, 'sulphate ion confirmation test');
+      },
+    };
+    for (const label of ['gases', 'ions', 'confirmation', 'classroom', 'practical test']) {
       await h.waitForState(page, `the next button before the ${label} page`, (s) => s.controls.some((c) => c.name === 'next page'));
       const before = JSON.stringify((await h.state(page)).texts);
       await h.tapControl(page, 'next page');
       await h.waitForState(page, `the ${label} page`, (s) => JSON.stringify(s.texts) !== before);
       await measure(page);
+      if (experiments[label]) await experiments[label]();
     }
     const last = await h.state(page);
     h.check(last.texts.length > 0, 'the last page shows no text');
@@ -115,7 +164,7 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     // Rows of buttons a stage's line apart cannot have that room at this
     // size without a new layout of their page: said, not failed.
     console.log('controls under 24x24 CSS px with no 24 px room around them: ' + (crowded.size ? [...crowded].join(', ') : 'none'));
-    console.log('PASS: start screen to the last page by touch, with the heating observation');
+    console.log('PASS: start screen to the last page by touch, with the heating, gas, ion and confirmation experiments');
   } finally {
     await browser.close();
     await server.close();

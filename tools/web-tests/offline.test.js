@@ -1,6 +1,6 @@
 // Offline: the first visit caches every file through the service worker;
 // with the server stopped, a reload still brings up the lessons, and the
-// manifest names the icon an installed app shows.
+// page is installable (the manifest and its icon, as chromium judges).
 //   node offline.test.js WEB_FOLDER
 'use strict';
 const h = require('./harness');
@@ -23,6 +23,10 @@ const h = require('./harness');
       return { name: m.short_name, display: m.display, icon: icon.ok && (await icon.text()).includes('<svg') };
     });
     h.check(manifest.name === 'saltlab' && manifest.icon, 'the manifest or its icon is wrong: ' + JSON.stringify(manifest));
+    // Chromium's own verdict on installing it to a home screen.
+    const cdp = await page.createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    h.check(installabilityErrors.length === 0, 'not installable: ' + JSON.stringify(installabilityErrors));
 
     await server.close();
     const gone = await page.evaluate((u) => fetch(u + 'no-such-file', { cache: 'no-store' }).then(() => false, () => true), server.url);

@@ -49,10 +49,12 @@
       return r.arrayBuffer();
     }).then((data) => ({ path: f.path, data: new Uint8Array(data) })))));
 
+  // The page's glue, each script one job, then the module itself.
+  const scripts = ['stage_view.js', 'services.js', 'saltlab.js'];
   const started = performance.now();
   // The classroom's scripts in their order (each uses the one before).
   const classroom = load('classroom_settings.js').then(() => load('classroom_protocol.js')).then(() => load('classroom_client.js')).then(() => load('classroom_glue.js'));
-  Promise.all([fonts, load('stage_view.js'), load('services.js'), load('saltlab.js'), classroom])
+  Promise.all([fonts, ...scripts.map(load), classroom])
     .then(([files]) => createSaltlab({
       print: (line) => console.log('saltlab:', line),
       printErr: (line) => console.log('saltlab:', line),

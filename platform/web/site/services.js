@@ -49,6 +49,22 @@ window.saltlabPage = window.saltlabPage || {};
         page.schedule();
       }, true);
     }
+    if (doc && doc.title) page.withString(doc.title, (at) => module()._saltlab_panel_titled(id, at));
+    if (doc) {
+      // Tab past the page's last element (or Shift+Tab past its first) hands
+      // the keyboard back to the stage, which goes on from the panel.
+      doc.addEventListener('keydown', (e) => {
+        if (e.key !== 'Tab') return;
+        const items = focusables(doc);
+        const at = items.indexOf(doc.activeElement);
+        const out = e.shiftKey ? at <= 0 : at === items.length - 1 || at < 0;
+        if (!out) return;
+        e.preventDefault();
+        page.focusStage();
+        module()._saltlab_panel_left(id, e.shiftKey ? 0 : 1);
+        page.schedule();
+      });
+    }
     if (href && href !== 'about:blank') {
       page.withString(href, (at) => module()._saltlab_panel_changed(id, at));
       page.schedule();
@@ -65,6 +81,19 @@ window.saltlabPage = window.saltlabPage || {};
       (at) => module()._saltlab_panel_error(id, at)));
     panels.set(id, frame);
     document.body.appendChild(frame);
+  };
+  function focusables(doc) {
+    return [...doc.querySelectorAll('a[href], button, input, select, textarea, [tabindex]:not([tabindex="-1"])')];
+  }
+  page.panelFocus = function (id, forward) {
+    const frame = panels.get(id);
+    if (!frame) return;
+    frame.focus();
+    try {
+      const items = focusables(frame.contentDocument);
+      const item = forward ? items[0] : items[items.length - 1];
+      if (item) item.focus();
+    } catch (_) { /* not loaded yet: the frame itself has the keyboard */ }
   };
   page.panelPlace = function (id, x, y, w, h) {
     const frame = panels.get(id);

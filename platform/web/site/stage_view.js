@@ -101,7 +101,7 @@ window.saltlabPage = window.saltlabPage || {};
 
   // Full screen on the first press, where the browser allows it.
   function fullscreenOnce() {
-    if (fullscreenTried || page.noFullscreen) return;
+    if (fullscreenTried) return;
     fullscreenTried = true;
     const root = document.documentElement;
     if (document.fullscreenEnabled && !document.fullscreenElement && root.requestFullscreen) {
@@ -140,6 +140,17 @@ window.saltlabPage = window.saltlabPage || {};
       page.schedule();
     }
   }
+
+  // What the stage announces, for screen readers (a live region).
+  page.said = [];
+  page.say = function (text) {
+    page.said.push(text);
+    if (page.said.length > 32) page.said.shift();
+    const region = document.getElementById('said');
+    if (region) region.textContent = text;
+  };
+
+  page.focusStage = function () { canvas.focus({ preventScroll: true }); };
 
   // A string for the module, freed after the call.
   page.withString = function (text, call) {
