@@ -63,7 +63,11 @@ set(SALTLAB_WEB_FONTS
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf)
+  /usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf
+  /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf
+  /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf
+  /usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf
+  /usr/share/fonts/truetype/dejavu/DejaVuSerif-BoldItalic.ttf)
 string(JOIN "|" SALTLAB_WEB_FONT_LIST ${SALTLAB_WEB_FONTS})
 file(GLOB SALTLAB_WEB_PAGE_FILES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/platform/web/site/*)
