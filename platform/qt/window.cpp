@@ -221,6 +221,7 @@ void StageWindow::paintEvent(QPaintEvent* e) {
                                Image::Format::Opaque);
     frame_.draw(pixels, {-ox - frameAt.x, -oy - frameAt.y, image->width(), image->height()}, areas);
     paintBeyondFrame(asked);
+    markPresented();
     return;
   }
   // Elsewhere: each part drawn on its own, then painted on.
@@ -237,6 +238,13 @@ void StageWindow::paintEvent(QPaintEvent* e) {
   }
   p.end();
   paintBeyondFrame(asked);
+  markPresented();
+}
+
+void StageWindow::markPresented() {
+  // The toolkit hands the painted parts to the display right after this
+  // paint returns: the mark goes in once that is done.
+  if (marks_) QTimer::singleShot(0, this, [this] { marks_->presented(); });
 }
 
 void StageWindow::mousePressEvent(QMouseEvent* e) {
