@@ -31,7 +31,12 @@ namespace {
 // web page never loads the graphics driver.
 void shareGraphicsForWebEngine() {
   static const bool done = [] {
+    // Read by the engine's views whenever they change windows; the toolkit
+    // warns that it is late, which it is not for what reads it: that one
+    // line is kept out of the log.
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(previous);
     if (!qt_gl_global_share_context()) {
       auto* context = new QOpenGLContext(qApp);
       context->setFormat(QSurfaceFormat::defaultFormat());
