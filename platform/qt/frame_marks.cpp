@@ -37,13 +37,21 @@ void FrameMarks::presented() {
     std::fprintf(out_, "first %llu %llu\n", static_cast<unsigned long long>(nanoseconds(CLOCK_MONOTONIC)),
                  static_cast<unsigned long long>(nanoseconds(CLOCK_PROCESS_CPUTIME_ID)));
   } else if (frames_ % 24 == 0) {
-    std::fprintf(out_, "frames %llu %llu %llu\n", static_cast<unsigned long long>(frames_),
+    std::fprintf(out_, "frames %llu %llu %llu %llu\n", static_cast<unsigned long long>(frames_),
                  static_cast<unsigned long long>(nanoseconds(CLOCK_PROCESS_CPUTIME_ID)),
-                 static_cast<unsigned long long>(nanoseconds(CLOCK_MONOTONIC)));
+                 static_cast<unsigned long long>(nanoseconds(CLOCK_MONOTONIC)), static_cast<unsigned long long>(work_));
   } else {
     return;
   }
   std::fflush(out_);
+}
+
+void FrameMarks::beginWork() {
+  if (depth_++ == 0) workSince_ = nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+void FrameMarks::endWork() {
+  if (depth_ > 0 && --depth_ == 0) work_ += nanoseconds(CLOCK_THREAD_CPUTIME_ID) - workSince_;
 }
 
 }  // namespace saltlab

@@ -51,8 +51,10 @@ StageWindow::~StageWindow() {
 }
 
 void StageWindow::tick() {
+  if (marks_) marks_->beginWork();
   stage_.clock().advanceTo(static_cast<double>(elapsed_.nsecsElapsed()) / 1e6);
   renderNow();
+  if (marks_) marks_->endWork();
   workAhead();
   sleepUntilDue();
 }
@@ -235,6 +237,7 @@ void StageWindow::paintEvent(QPaintEvent* e) {
   // plain image (the raster path): only the asked-for parts, and no copy.
   // Anything that changed since the last frame was prepared is drawn now
   // too (its parts outside this paint are shown by the next one).
+  if (marks_) marks_->beginWork();
   const std::vector<IntRect> changed = prepareFrame();
   const double dpr = layout_.ratio;
   const IntRect frameAt = layout_.frame;
@@ -257,6 +260,7 @@ void StageWindow::paintEvent(QPaintEvent* e) {
                                Image::Format::Opaque);
     drawInBands(frame_, pixels, {-ox - frameAt.x, -oy - frameAt.y, image->width(), image->height()}, areas);
     paintBeyondFrame(asked);
+    if (marks_) marks_->endWork();
     markPresented();
     return;
   }
@@ -274,6 +278,7 @@ void StageWindow::paintEvent(QPaintEvent* e) {
   }
   p.end();
   paintBeyondFrame(asked);
+  if (marks_) marks_->endWork();
   markPresented();
 }
 
