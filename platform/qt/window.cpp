@@ -141,8 +141,13 @@ void drawInBands(const StageFrame& frame, Image& pixels, const IntRect& holds, c
     top = std::min(top, a.y);
     bottom = std::max(bottom, a.bottom());
   }
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  const int bands = total < kBandedPixels ? 1 : std::clamp((bottom - top) / kLeastBandRows, 1, std::min(cores, kMostBands));
+  if (total < kBandedPixels) {
+    frame.draw(pixels, holds, areas);
+    return;
+  }
+  // Asked once: the library reads it from a file each time.
+  static const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int bands = std::clamp((bottom - top) / kLeastBandRows, 1, std::min(cores, kMostBands));
   if (bands < 2) {
     frame.draw(pixels, holds, areas);
     return;
