@@ -10,10 +10,12 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 #include "platform/geometry.h"
 #include "platform/display/stage.h"
 #include "platform/display/stage_layout.h"
+#include "platform/qt/frame_marks.h"
 #include "platform/render/frame.h"
 
 namespace saltlab {
@@ -66,6 +68,7 @@ class StageWindow : public QWidget {
   // renderer draws), in the background colour.
   void paintBeyondFrame(const QRegion& asked);
   void sleepUntilDue();
+  void markPresented();
   // Work that later frames would otherwise do (text rasterised ahead).
   void workAhead();
   void renderSoon();
@@ -84,6 +87,7 @@ class StageWindow : public QWidget {
   StageLayout layout_;
   bool ratioNoted_ = false, capNoted_ = false;
   uint64_t painted_ = 0;
+  std::unique_ptr<FrameMarks> marks_ = FrameMarks::fromEnvironment();
 };
 
 }  // namespace saltlab

@@ -25,7 +25,9 @@
 namespace saltlab {
 
 void prepareWebEngine() {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The engine's shared graphics context is made when the web view is first
+  // asked for (shareGraphicsForWebEngine), not here: made with the
+  // application object it costs every start a tenth of a second.
   // The engine refuses to start as root with its sandbox on; a normal user
   // keeps the sandbox.
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QLibraryInfo>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <algorithm>
 #include <unistd.h>
@@ -15,12 +16,41 @@
 #include "platform/services/real_services.h"
 #include "platform/webview/web_view.h"
 
+// The toolkit's context that every graphics context it makes shares with
+// (exported beside its application object, declared in no public header).
+QOpenGLContext* qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace saltlab {
 
 namespace {
 
+// What the application object would have made at start with
+// Qt::AA_ShareOpenGLContexts, made here instead, once, before the web
+// engine loads (it reads both when it starts): a start that never shows a
+// web page never loads the graphics driver.
+void shareGraphicsForWebEngine() {
+  static const bool done = [] {
+    // Read by the engine's views whenever they change windows; the toolkit
+    // warns that it is late, which it is not for what reads it: that one
+    // line is kept out of the log.
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(previous);
+    if (!qt_gl_global_share_context()) {
+      auto* context = new QOpenGLContext(qApp);
+      context->setFormat(QSurfaceFormat::defaultFormat());
+      context->create();
+      qt_gl_set_global_share_context(context);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
 MakeWebView loadWebView() {
   static MakeWebView make = [] () -> MakeWebView {
+    shareGraphicsForWebEngine();
     QString dir = QCoreApplication::applicationDirPath();
     for (QString folder : {dir, dir + "/..", dir + "/../lib/saltlab/modules"}) {
       QLibrary lib(QDir(folder).filePath(QString("lib") + kWebViewLibrary));
