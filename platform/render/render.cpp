@@ -10,14 +10,21 @@
 
 #include "platform/backend.h"
 #include "platform/display/media_display.h"
+#include "platform/render/frame.h"
 #include "platform/render/paint_context.h"
+#include "platform/text/glyphs.h"
 #include "platform/toolkit.h"
 
 namespace saltlab {
 
 namespace {
 
+// Kept pictures of an older generation than this are made afresh
+// (forgetPictures).
+uint64_t gPictures = 1;
+
 struct LeafCache {
+  uint64_t generation = gPictures;
   uint64_t content = 0;
   double sx = 0, sy = 0;
   Image image;
@@ -98,6 +105,7 @@ bool needsLayer(const DisplayObject& o) {
 void paintSelfAndChildren(const DisplayObject& o, PaintContext& ctx, const Matrix& m, double op);
 
 struct LayerCache {
+  uint64_t generation = gPictures;
   uint64_t signature;
   double scale;
   Rect area;
@@ -178,7 +186,7 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   auto cache = std::static_pointer_cast<LayerCache>(o.layerCache);
   // The plain reference (tests) draws every layer afresh and keeps none.
   const bool plain = plainComposition();
-  if (plain) cache = nullptr;
+  if (plain || (cache && cache->generation != gPictures)) cache = nullptr;
   const bool drawnBefore = signature && cache && cache->signature == signature && cache->scale == s && cache->area == lr;
   if (!drawnBefore) {
     // A layer drawn anew every frame (an effect's) keeps its buffer: the
@@ -193,7 +201,7 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
       fresh->scale = s;
       fresh->area = lr;
     } else {
-      fresh = std::make_shared<LayerCache>(LayerCache{0, s, lr, BitmapSurface(w, h, true, 0)});
+      fresh = std::make_shared<LayerCache>(LayerCache{gPictures, 0, s, lr, BitmapSurface(w, h, true, 0)});
       if (cache) {
         fresh->drawnContent = cache->drawnContent;
         fresh->keptContent = cache->keptContent;
@@ -462,7 +470,7 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
       // neither the content nor the placement changes.
       auto cache = std::static_pointer_cast<LeafCache>(o.rasterCache);
       uint64_t key = matrixSignature(o.contentVersion(), m);
-      if (!cache || cache->content != key) {
+      if (!cache || cache->content != key || cache->generation != gPictures) {
         cache = std::make_shared<LeafCache>();
         cache->image = transformedPicture(local, m, antialias, paintLocal, cache->dx, cache->dy);
         cache->content = key;
@@ -491,7 +499,8 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
   std::shared_ptr<void>& slot = shared ? *shared : o.rasterCache;
   const uint64_t content = shared ? 1 : o.contentVersion();
   auto cache = std::static_pointer_cast<LeafCache>(slot);
-  if (!cache || cache->content != content || cache->sx != m.a || cache->sy != m.d) {
+  if (!cache || cache->content != content || cache->sx != m.a || cache->sy != m.d ||
+      cache->generation != gPictures) {
     cache = std::make_shared<LeafCache>();
     slot = cache;
     // One pixel of margin takes the antialiased edges.
@@ -542,6 +551,11 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
   canvas->setOpacity(opacity);
   canvas->drawPictureAt(cache->image, atX, atY);
   canvas->restore();
+}
+
+void forgetPictures() {
+  ++gPictures;
+  forgetGlyphPictures();
 }
 
 void recordStage(const Stage& stage, int width, int height, double scale, Point offset, std::vector<FrameItem>& out) {
