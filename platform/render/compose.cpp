@@ -17,6 +17,7 @@
 #endif
 
 #include "platform/backend.h"
+#include "platform/render/bands.h"
 #include "platform/render/paint_context.h"
 #include "platform/surface/pixel_ops.h"
 #include "platform/vectorised.h"
@@ -656,14 +657,20 @@ void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, 
                 uint32_t background) {
   if (!target.base || target.area.empty()) return;
   const Pixels px{target};
+  // The strips of every area, drawn in bands on the cores there are (each
+  // strip's pixels depend on nothing but the strip).
+  thread_local std::vector<IntRect> strips;
+  strips.clear();
   for (const IntRect& area : areas) {
     IntRect a = area.intersected(target.area);
     if (a.empty()) continue;
     const int rows = static_cast<int>(std::max<int64_t>(1, kStripPixels / a.width));
-    for (int y = a.y; y < a.bottom(); y += rows)
-      compose(px, items, {a.x, y, a.width, std::min(rows, a.bottom() - y)}, items.size(), 0,
-              0xFF000000u | background);
+    for (int y = a.y; y < a.bottom(); y += rows) strips.push_back({a.x, y, a.width, std::min(rows, a.bottom() - y)});
   }
+  const std::vector<IntRect>& all = strips;
+  const uint32_t bg = 0xFF000000u | background;
+  inBands(static_cast<int>(all.size()),
+          [&](int i) { compose(px, items, all[static_cast<size_t>(i)], items.size(), 0, bg); });
 }
 
 void drawRegion(Image& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
