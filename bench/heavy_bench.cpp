@@ -8,6 +8,9 @@
 //   BM_Frame<State>/resize     the whole frame drawn after every kept
 //                              picture, layer and glyph is let go, as after
 //                              a change of scale.
+//   BM_Compose<State>          the laying of the whole frame alone (its steps
+//                              prepared once, no tick, no present), into a
+//                              plain image the size of the window.
 // Every timed frame is in the state's heaviest phase: where the phase ends
 // (a heating's ten seconds) the state is set up again outside the timing.
 #include <benchmark/benchmark.h>
@@ -42,6 +45,21 @@ void heavyFrames(benchmark::State& st, const HeavyStateRow& row, Redraw redraw) 
   st.counters["pixels"] = static_cast<double>(w.frame.drawnPixels());
 }
 
+void composeOnly(benchmark::State& st, const HeavyStateRow& row) {
+  std::unique_ptr<HeavyState> s;
+  restartIfDone(s, row);
+  s->frame();
+  const double scale = static_cast<double>(st.range(0));
+  StageFrame frame;
+  const int w = static_cast<int>(std::ceil(640 * scale)), h = static_cast<int>(std::ceil(400 * scale));
+  frame.prepare(s->stage(), w, h, scale);
+  Image pixels(w, h, Image::Format::Opaque);
+  for (auto _ : st) {
+    frame.draw(pixels, pixels.rect(), {pixels.rect()});
+    benchmark::ClobberMemory();
+  }
+}
+
 const bool registered = [] {
   const std::pair<const char*, Redraw> redraws[] = {
       {"ordinary", Redraw::Ordinary}, {"whole", Redraw::Whole}, {"resize", Redraw::Resize}};
@@ -54,6 +72,14 @@ const bool registered = [] {
           ->Arg(3)
           ->Arg(6)
           ->Unit(benchmark::kMillisecond);
+  for (const HeavyStateRow& row : heavyStates())
+    benchmark::RegisterBenchmark((std::string("BM_Compose") + row.name).c_str(),
+                                 [&row](benchmark::State& st) { composeOnly(st, row); })
+        ->ArgName("scale")
+        ->Arg(1)
+        ->Arg(3)
+        ->Arg(6)
+        ->Unit(benchmark::kMillisecond);
   return true;
 }();
 

@@ -558,6 +558,18 @@ void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRec
     if (!r.empty()) compose(px, items, r, top, depth + 1, background);
 }
 
+// A finished row written to the frame without reading the frame's pixels
+// into the cache first (aligned runs of four by streaming stores).
+void streamRow(const uint32_t* s, uint32_t* d, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 15); ++i) d[i] = s[i];
+  for (; i + 4 <= n; i += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+#endif
+  for (; i < n; ++i) d[i] = s[i];
+}
+
 // ---- pictures laid inside a layer (whose pixels may be clear) ----
 
 SALTLAB_CLONED void overAnyRow(const uint32_t* s, uint32_t* d, int n,
@@ -669,8 +681,20 @@ void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, 
   }
   const std::vector<IntRect>& all = strips;
   const uint32_t bg = 0xFF000000u | background;
-  inBands(static_cast<int>(all.size()),
-          [&](int i) { compose(px, items, all[static_cast<size_t>(i)], items.size(), 0, bg); });
+  inBands(static_cast<int>(all.size()), [&](int i) {
+    // Each strip is laid in a buffer of the thread's own that stays in its
+    // cache, then written out once, past the cache: the frame's pixels are
+    // never read back from memory before they are written.
+    const IntRect& r = all[static_cast<size_t>(i)];
+    thread_local std::vector<uint32_t> kept;
+    if (kept.size() < static_cast<size_t>(r.width) * r.height) kept.resize(static_cast<size_t>(r.width) * r.height);
+    const FrameTarget inCache{reinterpret_cast<uint8_t*>(kept.data()), static_cast<std::ptrdiff_t>(r.width) * 4, r};
+    compose(Pixels{inCache}, items, r, items.size(), 0, bg);
+    for (int y = 0; y < r.height; ++y) streamRow(kept.data() + static_cast<size_t>(y) * r.width, px.at(r.x, r.y + y), r.width);
+  });
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 void drawRegion(Image& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
