@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 #if defined(__EMSCRIPTEN__) && !defined(SALTLAB_NO_THREADS)
 #define SALTLAB_NO_THREADS 1
@@ -125,7 +126,8 @@ void inBands(int count, const std::function<void(int)>& job) {
 int renderThreads() {
   int n = gThreads.load();
   if (!n) {
-    n = std::clamp(coresAllowed(), 1, kMostThreads);
+    const char* asked = std::getenv("SALTLAB_RENDER_THREADS");
+    n = std::clamp(asked && std::atoi(asked) > 0 ? std::atoi(asked) : coresAllowed(), 1, kMostThreads);
     gThreads.store(n);
   }
   return n;

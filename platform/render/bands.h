@@ -14,8 +14,9 @@ namespace saltlab {
 // another is under way (from another thread) runs on its caller alone.
 void inBands(int count, const std::function<void(int)>& job);
 
-// The threads a frame is drawn on: by default the cores this process may
-// run on (its CPU affinity), at most 8; 1 draws on the caller's thread only.
+// The threads a frame is drawn on: SALTLAB_RENDER_THREADS where set, else
+// the cores this process may run on (its CPU affinity); at most 8. 1 draws
+// on the caller's thread only.
 int renderThreads();
 void setRenderThreads(int threads);
 
