@@ -335,6 +335,43 @@ struct ClassroomPictures : OnLessons {
   std::vector<const DisplayObject*> moving() const override { return {app->localview.get(), app->remoteview.get()}; }
 };
 
+// The practical test's heaviest panel: copper(II) nitrate heating on the
+// flame, its brown fumes rising with both strips held in them, the pointer
+// moving over the bench. Held mid-heating: the timer is started afresh each
+// frame, so the next second's tick never comes.
+struct PracticalHeating : OnLessons {
+  int step = 0;
+  PracticalHeating() {
+    using namespace practical;
+    tap(*app->types);
+    tap(*app->types);
+    tapCentre(*app->gobutton);
+    tapCentre(*app->gobuttontwo);
+    tapCentre(*app->nextbuttonthree);
+    tapCentre(*app->nextbuttonfour);
+    tapCentre(*app->nextvideobutton);
+    tapCentre(*app->nextpracticalbutton);
+    auto& a = *app;
+    a.unknown = {Cation::Copper, Anion::Nitrate};
+    tap(*a.heattest);
+    Rect f = a.sampleflame->bounds(&a);
+    carry(*a.sampletube, {f.x + f.width / 2, f.y - 20});
+    driver.advance(1000);
+    Rect g = a.samplegas->bounds(&a);
+    carry(*a.redstrip, {g.x + 60, g.y + 60});
+    carry(*a.bluestrip, {g.x + 60, g.y + 100});
+    driver.advance(1000);
+  }
+  void frame() override {
+    app->sampletimer->stop();
+    app->sampletimer->start();
+    driver.move(300 + std::abs(step++ % 40 - 20) * 8, 200);
+    driver.frames(1);
+  }
+  std::vector<const DisplayObject*> moving() const override { return {app->samplegas.get(), app->sampleflame.get()}; }
+  bool holds() const override { return app->samplegas->parent() == app->sampletube.get(); }
+};
+
 template <class T>
 HeavyStateRow row(const char* name) {
   return {name, [] { return std::unique_ptr<HeavyState>(std::make_unique<T>()); }};
@@ -354,6 +391,7 @@ inline const std::vector<HeavyStateRow>& heavyStates() {
       heavy::row<heavy::ChlorideHeating>("ChlorideHeating"),
       heavy::row<heavy::CarbonateGas>("CarbonateGas"),
       heavy::row<heavy::ClassroomPictures>("ClassroomPictures"),
+      heavy::row<heavy::PracticalHeating>("PracticalHeating"),
   };
   return rows;
 }

@@ -691,10 +691,10 @@ void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, 
     const FrameTarget inCache{reinterpret_cast<uint8_t*>(kept.data()), static_cast<std::ptrdiff_t>(r.width) * 4, r};
     compose(Pixels{inCache}, items, r, items.size(), 0, bg);
     for (int y = 0; y < r.height; ++y) streamRow(kept.data() + static_cast<size_t>(y) * r.width, px.at(r.x, r.y + y), r.width);
-  });
 #if defined(__SSE2__)
-  _mm_sfence();
+    _mm_sfence();  // the streamed pixels are out before whoever waits on the strip reads them
 #endif
+  });
 }
 
 void drawRegion(Image& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,
