@@ -38,14 +38,24 @@ struct LeafCache {
 // The inside of a picture (less the edges that antialiasing may have left
 // partly clear) where it is all opaque, or none: a backdrop hides what lies
 // beneath it.
-IntRect opaqueInside(const Image& img) {
-  constexpr int kEdge = 2;
+// The runs of `coverage` (of `img`) that lie wholly inside are known
+// opaque or not without reading their pixels again.
+IntRect opaqueInside(const Image& img, const Coverage& coverage) {
+  constexpr int kEdge = 2, kRun = Coverage::kRun;
   const int w = img.width(), h = img.height();
   if (w < 16 + 2 * kEdge || h < 16 + 2 * kEdge) return {};
+  const bool runs = !img.opaque() && coverage.runs == (w + kRun - 1) / kRun;
+  const int firstRun = runs ? (kEdge + kRun - 1) / kRun : 0, endRun = runs ? (w - kEdge) / kRun : 0;
+  const int readTo = firstRun < endRun ? firstRun * kRun : w - kEdge;
+  const int readFrom = firstRun < endRun ? endRun * kRun : w - kEdge;
   for (int y = kEdge; y < h - kEdge; ++y) {
     const uint32_t* row = img.row(y);
     uint32_t all = 0xFF000000u;
-    for (int x = kEdge; x < w - kEdge; ++x) all &= row[x];
+    for (int x = kEdge; x < readTo; ++x) all &= row[x];
+    for (int x = readFrom; x < w - kEdge; ++x) all &= row[x];
+    const uint8_t* kind = runs ? coverage.kind.data() + static_cast<size_t>(y) * coverage.runs : nullptr;
+    for (int k = firstRun; k < endRun; ++k)
+      if (kind[k] != Coverage::Opaque && kind[k] != Coverage::Plain) return {};
     if ((all >> 24) != 0xFF) return {};
   }
   return {kEdge, kEdge, w - 2 * kEdge, h - 2 * kEdge};
@@ -523,8 +533,8 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     cache->dx = x0;
     cache->dy = y0;
     cache->solid = drawing ? solidInside(*drawing, m.a, m.d, x0, y0, cache->solidColour) : IntRect{};
-    if (cache->solid.empty()) cache->opaque = opaqueInside(cache->image);
     cache->coverage = Coverage::of(cache->image);
+    if (cache->solid.empty()) cache->opaque = opaqueInside(cache->image, *cache->coverage);
   }
   const int atX = static_cast<int>(std::lround(m.tx)) + cache->dx, atY = static_cast<int>(std::lround(m.ty)) + cache->dy;
   if (record) {
