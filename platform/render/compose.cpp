@@ -31,6 +31,9 @@ namespace {
 // read and written in long runs (256 x 256 tiles cost half as much again at
 // scale 6: short rows defeat the prefetcher).
 constexpr int64_t kStripPixels = 64 * 1024;
+// Areas larger than the caches hold are written out past them (a small
+// one stays in the cache for the present that reads it next).
+constexpr int64_t kStreamedPixels = 1024 * 1024;
 bool gPlain = false;
 
 // The pixels being drawn: frame pixel (x, y) of target.area.
@@ -671,21 +674,28 @@ void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, 
   const Pixels px{target};
   // The strips of every area, drawn in bands on the cores there are (each
   // strip's pixels depend on nothing but the strip).
-  thread_local std::vector<IntRect> strips;
+  struct Strip {
+    IntRect r;
+    bool streamed;
+  };
+  thread_local std::vector<Strip> strips;
   strips.clear();
   for (const IntRect& area : areas) {
     IntRect a = area.intersected(target.area);
     if (a.empty()) continue;
     const int rows = static_cast<int>(std::max<int64_t>(1, kStripPixels / a.width));
-    for (int y = a.y; y < a.bottom(); y += rows) strips.push_back({a.x, y, a.width, std::min(rows, a.bottom() - y)});
+    const bool streamed = static_cast<int64_t>(a.width) * a.height >= kStreamedPixels;
+    for (int y = a.y; y < a.bottom(); y += rows)
+      strips.push_back({{a.x, y, a.width, std::min(rows, a.bottom() - y)}, streamed});
   }
-  const std::vector<IntRect>& all = strips;
+  const std::vector<Strip>& all = strips;
   const uint32_t bg = 0xFF000000u | background;
   inBands(static_cast<int>(all.size()), [&](int i) {
-    // Each strip is laid in a buffer of the thread's own that stays in its
-    // cache, then written out once, past the cache: the frame's pixels are
-    // never read back from memory before they are written.
-    const IntRect& r = all[static_cast<size_t>(i)];
+    const auto& [r, streamed] = all[static_cast<size_t>(i)];
+    if (!streamed) return compose(px, items, r, items.size(), 0, bg);
+    // A large area's strip is laid in a buffer of the thread's own that
+    // stays in its cache, then written out once, past the cache: the
+    // frame's pixels are never read from memory before they are written.
     thread_local std::vector<uint32_t> kept;
     if (kept.size() < static_cast<size_t>(r.width) * r.height) kept.resize(static_cast<size_t>(r.width) * r.height);
     const FrameTarget inCache{reinterpret_cast<uint8_t*>(kept.data()), static_cast<std::ptrdiff_t>(r.width) * 4, r};
