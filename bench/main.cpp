@@ -7,6 +7,7 @@
 // platform (said on stderr): the present then ends at the backing store.
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +15,15 @@
 
 #include "tests/virtual_display.h"
 
+namespace {
+
+// Kept past main so that exit() stops the server (also on Ctrl-C).
+std::unique_ptr<testproc::VirtualDisplay> display;
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::unique_ptr<testproc::VirtualDisplay> display;
+  for (int sig : {SIGINT, SIGTERM}) std::signal(sig, [](int) { std::exit(130); });
   const char* want = std::getenv("SALTLAB_BENCH_DISPLAY");
   const std::string xvfb = testproc::findOnPath("Xvfb");
   if ((!want || std::strcmp(want, "none") != 0) && !xvfb.empty()) {
