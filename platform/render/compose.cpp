@@ -129,8 +129,14 @@ void blendRow(BlendMode m, const uint32_t* s, uint32_t* d, int n, uint32_t force
   }
 }
 
+// One colour along a row (in the widest stores the core has: a frame's
+// plain parts are most of its pixels).
+SALTLAB_CLONED void fillRow(uint32_t* d, int n, uint32_t colour) {
+  for (int i = 0; i < n; ++i) d[i] = colour;
+}
+
 void fill(const Pixels& px, const IntRect& r, uint32_t colour) {
-  for (int y = r.y; y < r.bottom(); ++y) std::fill_n(px.at(r.x, y), r.width, colour);
+  for (int y = r.y; y < r.bottom(); ++y) fillRow(px.at(r.x, y), r.width, colour);
 }
 
 // Premultiplied `s` over the opaque `d`.
@@ -185,7 +191,7 @@ void over(const Pixels& px, const FrameItem& it, const IntRect& r) {
       const uint32_t* s = sourceRow(it, x, y);
       uint32_t* d = px.at(x, y);
       if (o < 255) overRowFaded(s, d, n, force, o);
-      else if (kind == Coverage::Plain) std::fill_n(d, n, colour | force);
+      else if (kind == Coverage::Plain) fillRow(d, n, colour | force);
       else if (opaqueSource || kind == Coverage::Opaque) std::memcpy(d, s, n * 4u);
       else overRow(s, d, n, 0);
     });
