@@ -1,9 +1,8 @@
-// Whole frames as the window makes them: input, one clock tick, the frame's
-// steps and what changed drawn into a window-sized image, for the
-// heaviest states at stage scales 1, 3 and 6 (the ion page's copper(II)
-// panel among them). Also the first frame after a heavy panel opens and the
-// cost of a frame in which nothing changed. The shooter is also played by
-// keyboard, its playing area ringed.
+// Whole frames as the window makes and presents them (bench/frame_window.h)
+// for the lighter moving states (the shooter played by keyboard, a quiz
+// drag) and a still page; the heavy states are bench/heavy_bench.cpp's.
+// Also the first frame after a heavy panel opens, with every kept picture
+// let go first (as in a fresh process, where none is made yet).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -17,6 +16,7 @@
 
 #include "app/mobileapp.h"
 #include "bench/frame_window.h"
+#include "bench/heavy_states.h"
 #include "bench/lessons.h"
 #include "assets/artwork.h"
 #include "effects/gas.h"
@@ -36,53 +36,8 @@ namespace {
 using Window = benchmarks::FrameWindow;
 
 using benchmarks::Lessons;
-
-// A stage like the heating laboratory at its busiest: four heated tubes with
-// their plumes, the flame, eight litmus strips, the board and the fields.
-struct Laboratory {
-  Clock clock{24};
-  std::shared_ptr<Stage> stage;
-  std::vector<ContainerPtr> tubes;
-  std::vector<std::shared_ptr<gas>> plumes;
-  std::shared_ptr<superfire> flame;
-  explicit Laboratory(int warmFrames = 60) {
-    ensureToolkit();
-    setRandomSeed(5);
-    stage = std::make_shared<Stage>(clock);
-    auto backdrop = make<Container>();
-    backdrop->graphics().lineStyle(5, 0x336699);
-    backdrop->graphics().beginFill(0xCCE6FF);
-    backdrop->graphics().drawRect(-26.8, 27.95, 650, 360);
-    stage->addChild(backdrop);
-    auto board = make<Container>();
-    board->graphics().lineStyle(2, 0);
-    board->graphics().beginFill(0xFFFFFF);
-    board->graphics().drawRect(177.65, 64.25, 400, 300);
-    stage->addChild(board);
-    auto burner = artwork("bunsenburner");
-    burner->setPosition(490, 290);
-    stage->addChild(burner);
-    flame = make<superfire>(clock, 515, 290, 30, 90);
-    stage->addChild(flame);
-    const uint32_t colours[] = {0xFFFFFF, 0xFF9966, 0xFF6633, 0x66FF33};
-    for (int i = 0; i < 4; ++i) {
-      auto tube = artwork("testtube");
-      tube->setPosition(230 + i * 80, 220);
-      stage->addChild(tube);
-      auto plume = make<gas>(clock, colours[i]);
-      plume->setPosition(-40, -100);
-      tube->addChild(plume);
-      tubes.push_back(tube);
-      plumes.push_back(plume);
-    }
-    for (int i = 0; i < 8; ++i) {
-      auto strip = make<litmus>(i % 2 ? litmus::red : litmus::blue);
-      strip->setPosition(200 + i * 45, 330);
-      stage->addChild(strip);
-    }
-    for (int i = 0; i < warmFrames; ++i) clock.advance(clock.frameInterval());  // full plumes
-  }
-};
+using benchmarks::heavy::Laboratory;
+using benchmarks::heavy::toIonPage;
 
 void scales(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond); }
 // Scale, and whether each frame is redrawn whole.
@@ -94,39 +49,6 @@ void frames(benchmark::internal::Benchmark* b) {
 }
 
 // ---- ordinary frames ----
-
-void BM_FrameWhitePanel(benchmark::State& state) {
-  Lessons l;
-  l.tap(*l.app->identification);
-  l.tap(*l.app->chembuttonone);
-  Window w(state.range(0), state.range(1));
-  w.present(*l.app);
-  w.idle();
-  for (auto _ : state) {
-    l.driver.frames(1);
-    w.present(*l.app);
-  }
-}
-BENCHMARK(BM_FrameWhitePanel)->Apply(frames);
-
-void BM_FrameShotInFlight(benchmark::State& state) {
-  Lessons l;
-  l.tap(*l.app->swater);
-  Window w(state.range(0), state.range(1));
-  w.present(*l.app);
-  w.idle();
-  int step = 0;
-  for (auto _ : state) {
-    // The pointer sweeps to and fro (the shooter follows it); a new shot
-    // leaves as soon as the last one is gone.
-    double x = 200 + std::abs(step++ % 60 - 30) * 10;
-    l.driver.move(x, 250);
-    if (!l.app->fire) l.driver.click(x, 250);
-    l.driver.frames(1);
-    w.present(*l.app);
-  }
-}
-BENCHMARK(BM_FrameShotInFlight)->Apply(frames);
 
 // The same game by keyboard: the playing area ringed, the arrows sweeping
 // the aim (the pins and the shooter follow), Enter firing.
@@ -166,90 +88,6 @@ void BM_FrameQuizDrag(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameQuizDrag)->Apply(frames);
 
-void BM_FramePlumesAndFlame(benchmark::State& state) {
-  Laboratory lab;
-  Window w(state.range(0), state.range(1));
-  w.present(*lab.stage);
-  w.idle();
-  for (auto _ : state) {
-    lab.clock.advance(lab.clock.frameInterval());
-    w.present(*lab.stage);
-  }
-}
-BENCHMARK(BM_FramePlumesAndFlame)->Apply(frames);
-
-// The classroom joined: both views take a new picture every frame, as when
-// the own camera's and the other side's arrive together.
-void BM_FrameClassroomPictures(benchmark::State& state) {
-  Lessons l;
-  l.tap(*l.app->types);
-  l.tap(*l.app->types);
-  // The next buttons of the introduction, heating, gas, ion and confirmation pages.
-  for (Point next : {Point{30, 360}, Point{290, 342}, Point{303, 346}, Point{401, 342}, Point{258, 339}})
-    l.driver.click(next.x, next.y);
-  l.tap(*l.app->join);
-  l.services.media.connections.at(0)->report(MediaStatus::ConnectSucceeded);
-  for (auto* s : l.services.media.streams) s->report(MediaStatus::StreamConnected);
-  l.services.media.feed();
-  SurfacePtr local[2] = {l.app->localview->frame(), l.app->localview->frame()->clone()};
-  SurfacePtr remote[2] = {l.app->remoteview->frame(), l.app->remoteview->frame()->clone()};
-  Window w(state.range(0), state.range(1));
-  w.present(*l.app);
-  w.idle();
-  int n = 0;
-  for (auto _ : state) {
-    ++n;
-    l.app->localview->setFrame(local[n % 2]);
-    l.app->remoteview->setFrame(remote[n % 2]);
-    l.driver.frames(1);
-    w.present(*l.app);
-  }
-}
-BENCHMARK(BM_FrameClassroomPictures)->Apply(frames);
-
-// The ion page, through the next buttons of the pages before it.
-void toIonPage(Lessons& l) {
-  l.tap(*l.app->types);
-  l.tap(*l.app->types);
-  l.driver.click(30, 360);   // the introduction's: the heating page
-  l.driver.click(290, 342);  // the heating page's: the gas page
-  l.driver.click(305, 346);  // the gas page's: the ion page
-}
-
-// The copper(II) panel with a drop always falling from each of its three
-// droppers and a finger moving over each liquid in turn, so that all three
-// surfaces carry waves.
-void BM_FrameIonCopperPanel(benchmark::State& state) {
-  Lessons l;
-  toIonPage(l);
-  l.tap(*l.app->cup);
-  auto& a = *l.app;
-  const std::pair<ContainerPtr*, std::shared_ptr<ReagentDrop>*> droppers[] = {
-      {&a.dropperone, &a.dropfallone}, {&a.droppertwo, &a.dropfalltwo}, {&a.dropperthree, &a.dropfallthree}};
-  const Point liquids[] = {{131, 300}, {211, 300}, {333, 300}};
-  int step = 0;
-  auto play = [&] {
-    for (auto& [dropper, fall] : droppers)
-      if (!(*fall)->falling()) {
-        Rect r = (*dropper)->bounds(&a);
-        l.driver.click(r.x + r.width / 2, r.y + r.height / 2);
-      }
-    const Point p = liquids[step / 8 % 3];
-    l.driver.move(p.x + step % 5, p.y);
-    ++step;
-    l.driver.frames(1);
-  };
-  for (int i = 0; i < 48; ++i) play();  // waves running on all three
-  Window w(state.range(0), state.range(1));
-  w.present(a);
-  w.idle();
-  for (auto _ : state) {
-    play();
-    w.present(a);
-  }
-}
-BENCHMARK(BM_FrameIonCopperPanel)->Apply(frames);
-
 // Nothing changes: what a frame of a still page costs.
 void BM_FrameStaticPage(benchmark::State& state) {
   Lessons l;
@@ -274,7 +112,8 @@ double timed(F&& step) {
 }
 
 // Each iteration opens the panel (the click and everything it builds) and
-// makes the next frame; the close runs outside the timing.
+// makes the next frame, every picture made afresh as in a fresh process
+// that has shown the page; the close runs outside the timing.
 void firstFrame(benchmark::State& state, const std::function<void(Lessons&)>& before,
                 const std::function<void(Lessons&)>& toggle) {
   Lessons l;
@@ -283,6 +122,7 @@ void firstFrame(benchmark::State& state, const std::function<void(Lessons&)>& be
   w.present(*l.app);
   w.idle();
   for (auto _ : state) {
+    w.freshPictures(*l.app);
     state.SetIterationTime(timed([&] {
       toggle(l);
       l.driver.frames(1);
@@ -335,6 +175,7 @@ void BM_FirstFrameSolubilityRule(benchmark::State& state) {
     l.driver.move(x, 250);
     l.driver.frames(1);
     w.present(*l.app);
+    w.freshPictures(*l.app);
     l.driver.click(x, 250);
     double t = 0;
     while (l.app->fire) {
@@ -351,15 +192,17 @@ void BM_FirstFrameSolubilityRule(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrameSolubilityRule)->Apply(manualScales);
 
-// Four plumes and the flame made, stepped and drawn for the first time.
+// Four plumes and the flame made, stepped and drawn for the first time,
+// every picture made afresh.
 void BM_FirstFramePlumesAndFlame(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<Laboratory> lab;
     Window w(state.range(0));
+    forgetPictures();
     state.SetIterationTime(timed([&] {
       lab = std::make_unique<Laboratory>(0);
       lab->clock.advance(lab->clock.frameInterval());
-      w.present(*lab->stage);
+      w.present(lab->stage());
     }));
   }
 }

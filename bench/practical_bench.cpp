@@ -1,8 +1,8 @@
-// Whole frames of the practical test at stage scales 1, 3 and 6: its
-// heaviest panel, the tube heating on the flame with its gas rising and
-// both litmus strips held in it, and the carbonate's gas bubbling off while
-// the acid drop falls again and again; and the first frame of a filled
-// observation table.
+// Whole frames of the practical test at stage scales 1, 3 and 6: the
+// carbonate's gas bubbling off while the acid drop falls again and again
+// (its heaviest panel, the tube heating, is bench/heavy_bench.cpp's); and the
+// first frame of a filled observation table, every picture made afresh as
+// in a fresh process that has shown the page.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -46,34 +46,6 @@ struct PracticalPage : benchmarks::Lessons {
   }
 };
 
-// Copper(II) nitrate: brown fumes, both strips in them.
-void BM_FramePracticalHeating(benchmark::State& state) {
-  PracticalPage p({Cation::Copper, Anion::Nitrate});
-  auto& a = *p.app;
-  p.tap(*a.heattest);
-  Rect f = a.sampleflame->bounds(p.app.get());
-  p.carry(*a.sampletube, {f.x + f.width / 2, f.y - 20});
-  p.driver.advance(1000);
-  Rect g = a.samplegas->bounds(p.app.get());
-  p.carry(*a.redstrip, {g.x + 60, g.y + 60});
-  p.carry(*a.bluestrip, {g.x + 60, g.y + 100});
-  p.driver.advance(1000);
-  Window w(state.range(0), state.range(1));
-  w.present(a);
-  w.idle();
-  int step = 0;
-  for (auto _ : state) {
-    // Held mid-heating: the next second's tick never comes, the gas rises on.
-    a.sampletimer->stop();
-    a.sampletimer->start();
-    p.driver.move(300 + std::abs(step++ % 40 - 20) * 8, 200);
-    p.driver.frames(1);
-    w.present(a);
-  }
-  if (a.samplegas->parent() != a.sampletube.get()) state.SkipWithError("the tube stopped heating");
-}
-BENCHMARK(BM_FramePracticalHeating)->Apply(frames);
-
 // Calcium carbonate and dilute acid: the gas comes off, the drop falls again.
 void BM_FramePracticalLimewater(benchmark::State& state) {
   PracticalPage p({Cation::Calcium, Anion::Carbonate});
@@ -103,6 +75,7 @@ void BM_FirstFramePracticalTable(benchmark::State& state) {
   w.present(a);
   w.idle();
   for (auto _ : state) {
+    w.freshPictures(a);
     state.SetIterationTime(timed([&] {
       p.tap(*a.observationtable);
       p.driver.frames(1);

@@ -140,4 +140,3 @@ BENCHMARK(BM_RenderStillLayers)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

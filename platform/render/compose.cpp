@@ -17,6 +17,7 @@
 #endif
 
 #include "platform/backend.h"
+#include "platform/render/bands.h"
 #include "platform/render/paint_context.h"
 #include "platform/surface/pixel_ops.h"
 #include "platform/vectorised.h"
@@ -30,6 +31,9 @@ namespace {
 // read and written in long runs (256 x 256 tiles cost half as much again at
 // scale 6: short rows defeat the prefetcher).
 constexpr int64_t kStripPixels = 64 * 1024;
+// Areas larger than the caches hold are written out past them (a small
+// one stays in the cache for the present that reads it next).
+constexpr int64_t kStreamedPixels = 1024 * 1024;
 bool gPlain = false;
 
 // The pixels being drawn: frame pixel (x, y) of target.area.
@@ -125,8 +129,14 @@ void blendRow(BlendMode m, const uint32_t* s, uint32_t* d, int n, uint32_t force
   }
 }
 
+// One colour along a row (in the widest stores the core has: a frame's
+// plain parts are most of its pixels).
+SALTLAB_CLONED void fillRow(uint32_t* d, int n, uint32_t colour) {
+  for (int i = 0; i < n; ++i) d[i] = colour;
+}
+
 void fill(const Pixels& px, const IntRect& r, uint32_t colour) {
-  for (int y = r.y; y < r.bottom(); ++y) std::fill_n(px.at(r.x, y), r.width, colour);
+  for (int y = r.y; y < r.bottom(); ++y) fillRow(px.at(r.x, y), r.width, colour);
 }
 
 // Premultiplied `s` over the opaque `d`.
@@ -181,7 +191,7 @@ void over(const Pixels& px, const FrameItem& it, const IntRect& r) {
       const uint32_t* s = sourceRow(it, x, y);
       uint32_t* d = px.at(x, y);
       if (o < 255) overRowFaded(s, d, n, force, o);
-      else if (kind == Coverage::Plain) std::fill_n(d, n, colour | force);
+      else if (kind == Coverage::Plain) fillRow(d, n, colour | force);
       else if (opaqueSource || kind == Coverage::Opaque) std::memcpy(d, s, n * 4u);
       else overRow(s, d, n, 0);
     });
@@ -557,6 +567,18 @@ void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRec
     if (!r.empty()) compose(px, items, r, top, depth + 1, background);
 }
 
+// A finished row written to the frame without reading the frame's pixels
+// into the cache first (aligned runs of four by streaming stores).
+void streamRow(const uint32_t* s, uint32_t* d, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 15); ++i) d[i] = s[i];
+  for (; i + 4 <= n; i += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+#endif
+  for (; i < n; ++i) d[i] = s[i];
+}
+
 // ---- pictures laid inside a layer (whose pixels may be clear) ----
 
 SALTLAB_CLONED void overAnyRow(const uint32_t* s, uint32_t* d, int n,
@@ -656,14 +678,39 @@ void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, 
                 uint32_t background) {
   if (!target.base || target.area.empty()) return;
   const Pixels px{target};
+  // The strips of every area, drawn in bands on the cores there are (each
+  // strip's pixels depend on nothing but the strip).
+  struct Strip {
+    IntRect r;
+    bool streamed;
+  };
+  thread_local std::vector<Strip> strips;
+  strips.clear();
   for (const IntRect& area : areas) {
     IntRect a = area.intersected(target.area);
     if (a.empty()) continue;
     const int rows = static_cast<int>(std::max<int64_t>(1, kStripPixels / a.width));
+    const bool streamed = static_cast<int64_t>(a.width) * a.height >= kStreamedPixels;
     for (int y = a.y; y < a.bottom(); y += rows)
-      compose(px, items, {a.x, y, a.width, std::min(rows, a.bottom() - y)}, items.size(), 0,
-              0xFF000000u | background);
+      strips.push_back({{a.x, y, a.width, std::min(rows, a.bottom() - y)}, streamed});
   }
+  const std::vector<Strip>& all = strips;
+  const uint32_t bg = 0xFF000000u | background;
+  inBands(static_cast<int>(all.size()), [&](int i) {
+    const auto& [r, streamed] = all[static_cast<size_t>(i)];
+    if (!streamed) return compose(px, items, r, items.size(), 0, bg);
+    // A large area's strip is laid in a buffer of the thread's own that
+    // stays in its cache, then written out once, past the cache: the
+    // frame's pixels are never read from memory before they are written.
+    thread_local std::vector<uint32_t> kept;
+    if (kept.size() < static_cast<size_t>(r.width) * r.height) kept.resize(static_cast<size_t>(r.width) * r.height);
+    const FrameTarget inCache{reinterpret_cast<uint8_t*>(kept.data()), static_cast<std::ptrdiff_t>(r.width) * 4, r};
+    compose(Pixels{inCache}, items, r, items.size(), 0, bg);
+    for (int y = 0; y < r.height; ++y) streamRow(kept.data() + static_cast<size_t>(y) * r.width, px.at(r.x, r.y + y), r.width);
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed pixels are out before whoever waits on the strip reads them
+#endif
+  });
 }
 
 void drawRegion(Image& target, const std::vector<FrameItem>& items, const std::vector<IntRect>& areas,

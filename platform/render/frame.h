@@ -63,6 +63,11 @@ class StageFrame {
 // Runs for up to `budgetMs` milliseconds; returns whether some remains.
 bool renderAhead(double budgetMs);
 
+// Lets every kept picture go (each object's picture and layer, the glyph
+// pictures), as a change of scale does: the next frame makes them all
+// afresh. For benchmarks of what a resize costs.
+void forgetPictures();
+
 // The reference that the renderer's fast ways are checked against (tests
 // only): every part of a frame drawn from the background up through every
 // step with plain per-pixel loops, and text of every size through the

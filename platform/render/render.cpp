@@ -10,14 +10,21 @@
 
 #include "platform/backend.h"
 #include "platform/display/media_display.h"
+#include "platform/render/frame.h"
 #include "platform/render/paint_context.h"
+#include "platform/text/glyphs.h"
 #include "platform/toolkit.h"
 
 namespace saltlab {
 
 namespace {
 
+// Kept pictures of an older generation than this are made afresh
+// (forgetPictures).
+uint64_t gPictures = 1;
+
 struct LeafCache {
+  uint64_t generation = gPictures;
   uint64_t content = 0;
   double sx = 0, sy = 0;
   Image image;
@@ -31,14 +38,24 @@ struct LeafCache {
 // The inside of a picture (less the edges that antialiasing may have left
 // partly clear) where it is all opaque, or none: a backdrop hides what lies
 // beneath it.
-IntRect opaqueInside(const Image& img) {
-  constexpr int kEdge = 2;
+// The runs of `coverage` (of `img`) that lie wholly inside are known
+// opaque or not without reading their pixels again.
+IntRect opaqueInside(const Image& img, const Coverage& coverage) {
+  constexpr int kEdge = 2, kRun = Coverage::kRun;
   const int w = img.width(), h = img.height();
   if (w < 16 + 2 * kEdge || h < 16 + 2 * kEdge) return {};
+  const bool runs = !img.opaque() && coverage.runs == (w + kRun - 1) / kRun;
+  const int firstRun = runs ? (kEdge + kRun - 1) / kRun : 0, endRun = runs ? (w - kEdge) / kRun : 0;
+  const int readTo = firstRun < endRun ? firstRun * kRun : w - kEdge;
+  const int readFrom = firstRun < endRun ? endRun * kRun : w - kEdge;
   for (int y = kEdge; y < h - kEdge; ++y) {
     const uint32_t* row = img.row(y);
     uint32_t all = 0xFF000000u;
-    for (int x = kEdge; x < w - kEdge; ++x) all &= row[x];
+    for (int x = kEdge; x < readTo; ++x) all &= row[x];
+    for (int x = readFrom; x < w - kEdge; ++x) all &= row[x];
+    const uint8_t* kind = runs ? coverage.kind.data() + static_cast<size_t>(y) * coverage.runs : nullptr;
+    for (int k = firstRun; k < endRun; ++k)
+      if (kind[k] != Coverage::Opaque && kind[k] != Coverage::Plain) return {};
     if ((all >> 24) != 0xFF) return {};
   }
   return {kEdge, kEdge, w - 2 * kEdge, h - 2 * kEdge};
@@ -98,6 +115,7 @@ bool needsLayer(const DisplayObject& o) {
 void paintSelfAndChildren(const DisplayObject& o, PaintContext& ctx, const Matrix& m, double op);
 
 struct LayerCache {
+  uint64_t generation = gPictures;
   uint64_t signature;
   double scale;
   Rect area;
@@ -178,7 +196,7 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
   auto cache = std::static_pointer_cast<LayerCache>(o.layerCache);
   // The plain reference (tests) draws every layer afresh and keeps none.
   const bool plain = plainComposition();
-  if (plain) cache = nullptr;
+  if (plain || (cache && cache->generation != gPictures)) cache = nullptr;
   const bool drawnBefore = signature && cache && cache->signature == signature && cache->scale == s && cache->area == lr;
   if (!drawnBefore) {
     // A layer drawn anew every frame (an effect's) keeps its buffer: the
@@ -193,7 +211,7 @@ void renderLayered(const DisplayObject& o, PaintContext& ctx, const Matrix& m, d
       fresh->scale = s;
       fresh->area = lr;
     } else {
-      fresh = std::make_shared<LayerCache>(LayerCache{0, s, lr, BitmapSurface(w, h, true, 0)});
+      fresh = std::make_shared<LayerCache>(LayerCache{gPictures, 0, s, lr, BitmapSurface(w, h, true, 0)});
       if (cache) {
         fresh->drawnContent = cache->drawnContent;
         fresh->keptContent = cache->keptContent;
@@ -462,7 +480,7 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
       // neither the content nor the placement changes.
       auto cache = std::static_pointer_cast<LeafCache>(o.rasterCache);
       uint64_t key = matrixSignature(o.contentVersion(), m);
-      if (!cache || cache->content != key) {
+      if (!cache || cache->content != key || cache->generation != gPictures) {
         cache = std::make_shared<LeafCache>();
         cache->image = transformedPicture(local, m, antialias, paintLocal, cache->dx, cache->dy);
         cache->content = key;
@@ -491,7 +509,8 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
   std::shared_ptr<void>& slot = shared ? *shared : o.rasterCache;
   const uint64_t content = shared ? 1 : o.contentVersion();
   auto cache = std::static_pointer_cast<LeafCache>(slot);
-  if (!cache || cache->content != content || cache->sx != m.a || cache->sy != m.d) {
+  if (!cache || cache->content != content || cache->sx != m.a || cache->sy != m.d ||
+      cache->generation != gPictures) {
     cache = std::make_shared<LeafCache>();
     slot = cache;
     // One pixel of margin takes the antialiased edges.
@@ -514,8 +533,8 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     cache->dx = x0;
     cache->dy = y0;
     cache->solid = drawing ? solidInside(*drawing, m.a, m.d, x0, y0, cache->solidColour) : IntRect{};
-    if (cache->solid.empty()) cache->opaque = opaqueInside(cache->image);
     cache->coverage = Coverage::of(cache->image);
+    if (cache->solid.empty()) cache->opaque = opaqueInside(cache->image, *cache->coverage);
   }
   const int atX = static_cast<int>(std::lround(m.tx)) + cache->dx, atY = static_cast<int>(std::lround(m.ty)) + cache->dy;
   if (record) {
@@ -542,6 +561,11 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
   canvas->setOpacity(opacity);
   canvas->drawPictureAt(cache->image, atX, atY);
   canvas->restore();
+}
+
+void forgetPictures() {
+  ++gPictures;
+  forgetGlyphPictures();
 }
 
 void recordStage(const Stage& stage, int width, int height, double scale, Point offset, std::vector<FrameItem>& out) {

@@ -5,8 +5,58 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace saltlab {
+
+namespace {
+
+// Large pixel buffers let go are kept a while for the next picture of the
+// same size (an effect's picture is made anew every frame): fresh memory
+// from the system costs a page fault and the kernel's zeroing per page.
+class Freed {
+ public:
+  void* take(size_t bytes) {
+    std::lock_guard<std::mutex> l(m_);
+    for (size_t i = 0; i < kept_.size(); ++i)
+      if (kept_[i].second == bytes) {
+        void* p = kept_[i].first;
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+        total_ -= bytes;
+        return p;
+      }
+    return nullptr;
+  }
+  void give(void* p, size_t bytes) {
+    std::lock_guard<std::mutex> l(m_);
+    if (bytes > kMost) return std::free(p);
+    while (total_ + bytes > kMost && !kept_.empty()) {
+      std::free(kept_.front().first);
+      total_ -= kept_.front().second;
+      kept_.erase(kept_.begin());
+    }
+    kept_.emplace_back(p, bytes);
+    total_ += bytes;
+  }
+
+ private:
+  static constexpr size_t kMost = 48u << 20;
+  std::mutex m_;
+  std::vector<std::pair<void*, size_t>> kept_;  // oldest first
+  size_t total_ = 0;
+};
+
+// Never destroyed: pictures can be let go as the process ends.
+Freed& freed() {
+  static Freed* f = new Freed;
+  return *f;
+}
+
+constexpr size_t kKeptFrom = 64u << 10;
+
+}  // namespace
 
 Image::Image(int width, int height, Format format, Rows rows) {
   if (width <= 0 || height <= 0) return;
@@ -15,10 +65,14 @@ Image::Image(int width, int height, Format format, Rows rows) {
   const size_t bytes = static_cast<size_t>(stride) * height;
   const size_t align = bytes >= (64u << 10) ? 4096 : 64;
   const size_t rounded = (bytes + align - 1) / align * align;
-  void* p = std::aligned_alloc(align, rounded);
+  void* p = rounded >= kKeptFrom ? freed().take(rounded) : nullptr;
+  if (!p) p = std::aligned_alloc(align, rounded);
   if (!p) throw std::bad_alloc();
   std::memset(p, 0, rounded);
-  owner_ = std::shared_ptr<const void>(p, [](const void* q) { std::free(const_cast<void*>(q)); });
+  if (rounded >= kKeptFrom)
+    owner_ = std::shared_ptr<const void>(p, [rounded](const void* q) { freed().give(const_cast<void*>(q), rounded); });
+  else
+    owner_ = std::shared_ptr<const void>(p, [](const void* q) { std::free(const_cast<void*>(q)); });
   bits_ = static_cast<uint8_t*>(p);
   width_ = width;
   height_ = height;

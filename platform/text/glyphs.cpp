@@ -196,6 +196,15 @@ bool rasteriseGlyphsAhead(double budgetMs) {
   return !c.pending.empty();
 }
 
+void forgetGlyphPictures() {
+  Cache& c = cache();
+  c.faces.clear();
+  c.queued.clear();
+  c.pending.clear();
+  c.scales.clear();
+  c.bytes = 0;
+}
+
 size_t glyphPicturesMade() { return cache().made; }
 
 }  // namespace saltlab

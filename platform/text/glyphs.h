@@ -30,5 +30,7 @@ void noteFontInUse(const Font& font);
 // Rasterises queued glyphs for up to `budgetMs` milliseconds (an idle
 // moment's work); returns whether some remain.
 bool rasteriseGlyphsAhead(double budgetMs);
+// Lets every glyph picture go (and what was queued ahead).
+void forgetGlyphPictures();
 
 }  // namespace saltlab
