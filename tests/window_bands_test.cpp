@@ -1,6 +1,6 @@
-// The window draws a large paint (a first frame, a resize, a page opening)
-// in bands of rows on several cores: what it presents must be a whole
-// redraw of the stage, at sizes where the bands meet mid-item and at an odd
+// A large paint of the window (a first frame, a resize, a page opening) is
+// drawn in bands on several cores: what it presents must be a whole redraw
+// of the stage, at sizes where the bands meet mid-item and at an odd
 // size where the stage sits letterboxed.
 #include <gtest/gtest.h>
 

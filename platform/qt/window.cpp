@@ -8,9 +8,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
-#include <thread>
 
 #include "platform/diagnostics.h"
 #include "platform/qt/qt_image.h"
@@ -126,45 +124,6 @@ IntRect toFrame(const QRect& r, double dpr, const IntRect& frame) {
           static_cast<int>(std::ceil((r.y() + r.height()) * dpr)) - t};
 }
 
-// A paint this large (a first frame, a resize, a page opening) is drawn in
-// bands of rows on several cores at once. Each pixel is composed on its own
-// from the frame's steps, so the bands give the pixels of one pass.
-constexpr int64_t kBandedPixels = int64_t(1) << 20;
-constexpr int kLeastBandRows = 64, kMostBands = 8;
-
-void drawInBands(const StageFrame& frame, Image& pixels, const IntRect& holds, const std::vector<IntRect>& areas) {
-  int64_t total = 0;
-  int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
-  for (const IntRect& a : areas) {
-    if (a.empty()) continue;
-    total += int64_t(a.width) * a.height;
-    top = std::min(top, a.y);
-    bottom = std::max(bottom, a.bottom());
-  }
-  if (total < kBandedPixels) {
-    frame.draw(pixels, holds, areas);
-    return;
-  }
-  // Asked once: the library reads it from a file each time.
-  static const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  const int bands = std::clamp((bottom - top) / kLeastBandRows, 1, std::min(cores, kMostBands));
-  if (bands < 2) {
-    frame.draw(pixels, holds, areas);
-    return;
-  }
-  auto band = [&](int i) {
-    const int y0 = top + (bottom - top) * i / bands, y1 = top + (bottom - top) * (i + 1) / bands;
-    std::vector<IntRect> rows;
-    for (const IntRect& a : areas)
-      if (IntRect c = a.intersected({a.x, y0, a.width, y1 - y0}); !c.empty()) rows.push_back(c);
-    if (!rows.empty()) frame.draw(pixels, holds, rows);
-  };
-  std::vector<std::thread> threads;
-  for (int i = 1; i < bands; ++i) threads.emplace_back(band, i);
-  band(0);
-  for (auto& t : threads) t.join();
-}
-
 }  // namespace
 
 void StageWindow::paintBeyondFrame(const QRegion& asked) {
@@ -263,7 +222,7 @@ void StageWindow::paintEvent(QPaintEvent* e) {
     // Frame pixel (x, y) is image pixel (x + ox, y + oy).
     Image pixels = Image::over(image->bits(), image->width(), image->height(), image->bytesPerLine(),
                                Image::Format::Opaque);
-    drawInBands(frame_, pixels, {-ox - frameAt.x, -oy - frameAt.y, image->width(), image->height()}, areas);
+    frame_.draw(pixels, {-ox - frameAt.x, -oy - frameAt.y, image->width(), image->height()}, areas);
     paintBeyondFrame(asked);
     if (marks_) marks_->endWork();
     markPresented();
