@@ -22,9 +22,9 @@ namespace saltlab {
 
 namespace {
 
-constexpr int kMostThreads = 8;
-
 #ifndef SALTLAB_NO_THREADS
+
+constexpr int kMostThreads = 8;
 
 int coresAllowed() {
 #if defined(__linux__)

@@ -51,10 +51,11 @@ EMSCRIPTEN_KEEPALIVE void saltlab_invalidate() {
 // Work ahead for at most `budgetMs`; whether some remains.
 EMSCRIPTEN_KEEPALIVE int saltlab_work_ahead(double budgetMs) { return renderAhead(budgetMs) ? 1 : 0; }
 
-// action: 0 down, 1 up, 2 move. Returns whether the hand cursor shows there.
-EMSCRIPTEN_KEEPALIVE int saltlab_pointer(int action, double cssX, double cssY) {
+// action: 0 down, 1 up, 2 move; finger: 1 for touch or pen. Returns whether
+// the hand cursor shows there.
+EMSCRIPTEN_KEEPALIVE int saltlab_pointer(int action, double cssX, double cssY, int finger) {
   if (!app || action < 0 || action > 2) return 0;
-  app->view->pointer(static_cast<WebStage::PointerAction>(action), cssX, cssY);
+  app->view->pointer(static_cast<WebStage::PointerAction>(action), cssX, cssY, finger != 0);
   return app->view->handCursorAt(cssX, cssY) ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/diagnostics.h"
 #include "platform/display/controls.h"
 #include "platform/display/focus.h"
+#include "platform/display/touch_target.h"
 #include "platform/web/page.h"
 
 namespace saltlab {
@@ -138,11 +139,19 @@ Rect WebStage::stageToCss(const Rect& r) const {
           r.height * layout_.scale};
 }
 
-void WebStage::pointer(PointerAction action, double cssX, double cssY) {
-  const Point p = cssToStage(cssX, cssY);
+void WebStage::pointer(PointerAction action, double cssX, double cssY, bool finger) {
+  Point p = cssToStage(cssX, cssY);
+  if (action == PointerAction::Down) {
+    const Point at = finger ? touchPoint(stage_, p, kLeastTouchTarget / layout_.scale) : p;
+    fingerShift_ = {at.x - p.x, at.y - p.y};
+  }
+  p = {p.x + fingerShift_.x, p.y + fingerShift_.y};
   switch (action) {
     case PointerAction::Down: stage_.pointerDown(p); break;
-    case PointerAction::Up: stage_.pointerUp(p); break;
+    case PointerAction::Up:
+      stage_.pointerUp(p);
+      fingerShift_ = {0, 0};
+      break;
     case PointerAction::Move: stage_.pointerMove(p); break;
   }
 }

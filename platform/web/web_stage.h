@@ -37,9 +37,13 @@ class WebStage {
   // frame draws and presents everything.
   void invalidate();
 
-  // Pointer input at CSS pixels of the page.
+  // Pointer input at CSS pixels of the page. A finger's press (touch, pen)
+  // near a small control goes to it (touch_target.h: at least
+  // kLeastTouchTarget CSS pixels each way), and the rest of its gesture
+  // keeps the same shift.
+  static constexpr double kLeastTouchTarget = 24;
   enum class PointerAction { Down, Up, Move };
-  void pointer(PointerAction action, double cssX, double cssY);
+  void pointer(PointerAction action, double cssX, double cssY, bool finger = false);
   bool handCursorAt(double cssX, double cssY);
   // A key as the desktop window takes it; whether the stage used it.
   bool key(Key k, bool shift, bool autoRepeat);
@@ -57,6 +61,7 @@ class WebStage {
   void sayNewTexts(double nowMs);
 
   Stage& stage_;
+  Point fingerShift_{0, 0};  // of the gesture under way
   StageFrame frame_;
   StageLayout layout_;
   double cssWidth_ = 0, cssHeight_ = 0, ratio_ = 1;

@@ -79,8 +79,12 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     const idle = (await page.evaluate(() => saltlabPage.frames)) - before;
     h.check(idle === 0, `an idle page ran ${idle} frames in a second`);
 
-    // A topic opened and closed brings the next button.
-    await h.tapControl(page, 'Types of ions');
+    // A topic opened and closed brings the next button. The opening tap
+    // lands just below the 20-unit button: a finger's near miss counts.
+    const topic = (await h.state(page)).controls.find((c) => c.name === 'Types of ions');
+    h.check(topic && topic.h < 24, 'the topic button is no longer a small one: ' + JSON.stringify(topic));
+    await h.tapAt(page, { x: topic.x + topic.w / 2, y: topic.y + topic.h + 1 });  // within its 24 px
+    await h.waitForState(page, 'the topic opened by a near miss', (s) => s.texts.some((t) => t.includes('Cation:')), 3000);
     await pause(300);
     await h.tapControl(page, 'Types of ions');
     await h.waitForState(page, 'the next button of the introduction', (s) => s.controls.some((c) => c.name === 'next page'));
@@ -162,7 +166,8 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     h.check(errors.length === 0, 'the page threw: ' + errors.join('\n'));
     console.log('controls under 24x24 CSS px at 844x390: ' + (small.size ? [...small].map(([n, s]) => `"${n}" ${s}`).join(', ') : 'none'));
     // Rows of buttons a stage's line apart cannot have that room at this
-    // size without a new layout of their page: said, not failed.
+    // size without a new layout of their page: said, not failed. A finger's
+    // press near one still reaches the nearest (touch_target.h).
     console.log('controls under 24x24 CSS px with no 24 px room around them: ' + (crowded.size ? [...crowded].join(', ') : 'none'));
     console.log('PASS: start screen to the last page by touch, with the heating, gas, ion and confirmation experiments');
   } finally {

@@ -118,15 +118,15 @@ window.saltlabPage = window.saltlabPage || {};
       try { canvas.setPointerCapture(e.pointerId); } catch (_) { /* already gone */ }
       canvas.focus({ preventScroll: true });
       fullscreenOnce();
-      cursor(m._saltlab_pointer(0, e.clientX, e.clientY));
+      cursor(m._saltlab_pointer(0, e.clientX, e.clientY, e.pointerType === 'mouse' ? 0 : 1));
     } else if (e.type === 'pointermove') {
       // A mouse moves without a press too; other pointers only while down.
       if (pointerId === null ? e.pointerType !== 'mouse' : e.pointerId !== pointerId) return;
-      cursor(m._saltlab_pointer(2, e.clientX, e.clientY));
+      cursor(m._saltlab_pointer(2, e.clientX, e.clientY, e.pointerType === 'mouse' ? 0 : 1));
     } else {
       if (e.pointerId !== pointerId) return;
       pointerId = null;
-      cursor(m._saltlab_pointer(1, e.clientX, e.clientY));
+      cursor(m._saltlab_pointer(1, e.clientX, e.clientY, e.pointerType === 'mouse' ? 0 : 1));
     }
     e.preventDefault();
     page.schedule();
