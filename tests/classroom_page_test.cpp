@@ -136,8 +136,9 @@ TEST(Classroom, FailuresAndOtherReportsAreIgnored) {
     Classroom c;
     c.joinClass();
     c.connection().report(status);
-    if (status == MediaStatus::ConnectFailed)
+    if (status == MediaStatus::ConnectFailed) {
       EXPECT_NE(c.app->joinline, "joining...") << "a connection that cannot be made is not shown as still joining";
+    }
     EXPECT_FALSE(c.app->groups);
     EXPECT_TRUE(c.media().streams.empty());
     c.joinClass();
