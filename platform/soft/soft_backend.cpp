@@ -22,22 +22,8 @@ namespace saltlab {
 
 namespace {
 
-soft::Outline outlineOf(const Drawing::Figure& f) {
-  soft::Outline o(16);  // fine enough for hit tests in stage units
-  switch (f.kind) {
-    case Drawing::Figure::Rectangle: o.addRect(f.x, f.y, f.w, f.h); break;
-    case Drawing::Figure::RoundRect: o.addRoundRect(f.x, f.y, f.w, f.h, f.radius, f.radius); break;
-    case Drawing::Figure::Ellipse: o.addEllipse(f.x, f.y, f.w, f.h); break;
-    case Drawing::Figure::Path:
-      for (auto& s : f.path) {
-        if (s.kind == Drawing::Segment::Move) o.moveTo({s.x, s.y});
-        else if (s.kind == Drawing::Segment::Line) o.lineTo({s.x, s.y});
-        else o.quadTo({s.cx, s.cy}, {s.x, s.y});
-      }
-      break;
-  }
-  return o;
-}
+// Fine enough for hit tests in stage units.
+soft::Outline outlineOf(const Drawing::Figure& f) { return soft::outlineOf(f, 16); }
 
 // Bounds of the figure (its curves flattened finely), as the toolkit gives them.
 Rect figureBounds(const Drawing::Figure& f) {

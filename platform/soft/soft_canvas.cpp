@@ -21,23 +21,6 @@ double scaleOf(const Matrix& m) {
   return std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d));
 }
 
-// The figure's outline in its own space, curves fine enough for `ppu`.
-Outline outlineOf(const Drawing::Figure& f, double ppu) {
-  Outline o(ppu);
-  switch (f.kind) {
-    case Drawing::Figure::Rectangle: o.addRect(f.x, f.y, f.w, f.h); break;
-    case Drawing::Figure::RoundRect: o.addRoundRect(f.x, f.y, f.w, f.h, f.radius, f.radius); break;
-    case Drawing::Figure::Ellipse: o.addEllipse(f.x, f.y, f.w, f.h); break;
-    case Drawing::Figure::Path:
-      for (auto& s : f.path) {
-        if (s.kind == Drawing::Segment::Move) o.moveTo({s.x, s.y});
-        else if (s.kind == Drawing::Segment::Line) o.lineTo({s.x, s.y});
-        else o.quadTo({s.cx, s.cy}, {s.x, s.y});
-      }
-      break;
-  }
-  return o;
-}
 
 StrokeStyle styleOf(const Pen& pen, double width) {
   StrokeStyle s;
@@ -54,6 +37,23 @@ Paint solidPaint(Colour64 c) {
 }
 
 }  // namespace
+
+Outline outlineOf(const Drawing::Figure& f, double ppu) {
+  Outline o(ppu);
+  switch (f.kind) {
+    case Drawing::Figure::Rectangle: o.addRect(f.x, f.y, f.w, f.h); break;
+    case Drawing::Figure::RoundRect: o.addRoundRect(f.x, f.y, f.w, f.h, f.radius, f.radius); break;
+    case Drawing::Figure::Ellipse: o.addEllipse(f.x, f.y, f.w, f.h); break;
+    case Drawing::Figure::Path:
+      for (auto& s : f.path) {
+        if (s.kind == Drawing::Segment::Move) o.moveTo({s.x, s.y});
+        else if (s.kind == Drawing::Segment::Line) o.lineTo({s.x, s.y});
+        else o.quadTo({s.cx, s.cy}, {s.x, s.y});
+      }
+      break;
+  }
+  return o;
+}
 
 SoftCanvas::SoftCanvas(Image& target) : target_(target) {
   state_.clip = {0, 0, target.null() ? 0 : target.width(), target.null() ? 0 : target.height(), {}};

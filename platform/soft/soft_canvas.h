@@ -11,6 +11,10 @@
 
 namespace saltlab::soft {
 
+// The figure's outline in its own space, curves fine enough for `ppu`
+// device pixels a unit.
+Outline outlineOf(const Drawing::Figure& f, double ppu);
+
 // Text with a fractional pixel size (SVG text).
 struct TextRequest {
   Font font;
