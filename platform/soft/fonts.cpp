@@ -222,27 +222,16 @@ std::vector<uint32_t> glyphsIn(uint64_t face, const std::string& text) {
   return out;
 }
 
-TextLine layout(const Font& font, const std::string& text) { return layoutAt(font, std::max(1, font.pixelSize), text); }
+namespace {
 
-TextLine layoutAt(const Font& font, double px, const std::string& text) {
-  TextLine line;
-  const auto faces = facesFor(font);
-  if (faces.empty()) return line;
-  std::vector<const FaceData*> fd;
-  for (uint64_t id : faces) fd.push_back(data(id));
-  line.valid = true;
-  line.ascent = sixtyFourths(fd[0]->ascent, px, fd[0]->unitsPerEm, false);
+// The pen's walk along a line: each character's glyph from the first face
+// that has it, kerned against the glyph before it in the same face, with
+// advances rounded as the desktop rounds them. `place(face, glyph, x)` is
+// told each glyph's position; returns the line's advance.
+template <typename Place>
+double walkLine(const std::vector<const FaceData*>& fd, double px, const std::string& text, Place&& place) {
   double x = 0;
-  int lastFace = -1;
-  int lastGlyph = -1;
-  std::vector<bool> used(faces.size(), false);
-  used[0] = true;
-  struct Placed {
-    int face;
-    uint32_t glyph;
-    double x;
-  };
-  std::vector<Placed> placed;
+  int lastFace = -1, lastGlyph = -1;
   for (uint32_t cp : codePoints(text)) {
     if (cp == '\t') cp = ' ';
     int which = 0;
@@ -254,14 +243,40 @@ TextLine layoutAt(const Font& font, double px, const std::string& text) {
     const FaceData& f = *fd[which];
     if (which == lastFace && lastGlyph >= 0)
       x += sixtyFourths(stbtt_GetGlyphKernAdvance(&f.info, lastGlyph, glyph), px, f.unitsPerEm, false);
-    placed.push_back({which, static_cast<uint32_t>(glyph), x});
-    used[which] = true;
+    place(which, static_cast<uint32_t>(glyph), x);
     int aw = 0, lsb = 0;
     stbtt_GetGlyphHMetrics(&f.info, glyph, &aw, &lsb);
     x += sixtyFourths(aw, px, f.unitsPerEm, true);
     lastFace = which;
     lastGlyph = glyph;
   }
+  return x;
+}
+
+}  // namespace
+
+TextLine layout(const Font& font, const std::string& text) { return layoutAt(font, std::max(1, font.pixelSize), text); }
+
+TextLine layoutAt(const Font& font, double px, const std::string& text) {
+  TextLine line;
+  const auto faces = facesFor(font);
+  if (faces.empty()) return line;
+  std::vector<const FaceData*> fd;
+  for (uint64_t id : faces) fd.push_back(data(id));
+  line.valid = true;
+  line.ascent = sixtyFourths(fd[0]->ascent, px, fd[0]->unitsPerEm, false);
+  std::vector<bool> used(faces.size(), false);
+  used[0] = true;
+  struct Placed {
+    int face;
+    uint32_t glyph;
+    double x;
+  };
+  std::vector<Placed> placed;
+  walkLine(fd, px, text, [&](int which, uint32_t glyph, double x) {
+    placed.push_back({which, glyph, x});
+    used[which] = true;
+  });
   for (size_t k = 0; k < faces.size(); ++k)
     if (used[k]) line.ascent = std::max(line.ascent, sixtyFourths(fd[k]->ascent, px, fd[k]->unitsPerEm, false));
   // Runs of one face, in order.
@@ -285,26 +300,7 @@ double advanceAt(const Font& font, double px, const std::string& text) {
   if (faces.empty()) return 0;
   std::vector<const FaceData*> fd;
   for (uint64_t id : faces) fd.push_back(data(id));
-  double x = 0;
-  int lastFace = -1, lastGlyph = -1;
-  for (uint32_t cp : codePoints(text)) {
-    if (cp == '\t') cp = ' ';
-    int which = 0;
-    int glyph = stbtt_FindGlyphIndex(&fd[0]->info, static_cast<int>(cp));
-    for (size_t k = 1; glyph == 0 && k < fd.size(); ++k) {
-      const int g = stbtt_FindGlyphIndex(&fd[k]->info, static_cast<int>(cp));
-      if (g) glyph = g, which = static_cast<int>(k);
-    }
-    const FaceData& f = *fd[which];
-    if (which == lastFace && lastGlyph >= 0)
-      x += sixtyFourths(stbtt_GetGlyphKernAdvance(&f.info, lastGlyph, glyph), px, f.unitsPerEm, false);
-    int aw = 0, lsb = 0;
-    stbtt_GetGlyphHMetrics(&f.info, glyph, &aw, &lsb);
-    x += sixtyFourths(aw, px, f.unitsPerEm, true);
-    lastFace = which;
-    lastGlyph = glyph;
-  }
-  return x;
+  return walkLine(fd, px, text, [](int, uint32_t, double) {});
 }
 
 void glyphOutline(uint64_t face, double pixelSize, uint32_t glyph, Point origin, Outline& out) {
