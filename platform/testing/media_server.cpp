@@ -81,6 +81,11 @@ bool prepareIceNetwork(std::string* why) {
   const std::vector<std::vector<std::string>> steps = {
       {ip, "link", "set", "lo", "up"},
       {ip, "link", "add", "ci0", "type", "veth", "peer", "name", "ci1"},
+      // No IPv6 link-local addresses arriving a moment after the links come
+      // up: a browser started meanwhile takes that for a changed network
+      // and drops what it was loading.
+      {ip, "link", "set", "ci0", "addrgenmode", "none"},
+      {ip, "link", "set", "ci1", "addrgenmode", "none"},
       {ip, "addr", "add", std::string(TestMediaServer::kAddress) + "/32", "dev", "ci0"},
       {ip, "link", "set", "ci0", "up"},
       {ip, "link", "set", "ci1", "up"},

@@ -7,11 +7,7 @@
 const h = require('./harness');
 
 (async () => {
-  const site = h.siteFolder(process.argv[2]);
-  const puppeteer = h.loadPuppeteer();
-  const server = await h.serve(site);
-  const browser = await h.launch(puppeteer);
-  try {
+  await h.withBrowser(async ({ site, server, browser }) => {
     for (const [w, hgt, dpr] of [[960, 600, 2], [1920, 1200, 2]]) {
       const page = await browser.newPage();
       await page.setViewport({ width: w, height: hgt, deviceScaleFactor: dpr });
@@ -40,8 +36,5 @@ const h = require('./harness');
       console.log(`  start to first frame, files cached: median ${times[2].toFixed(0)} ms (5 loads: ${times.map((t) => t.toFixed(0)).join(', ')})`);
       await page.close();
     }
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  });
 })().catch((e) => h.fail(e.stack || String(e)));

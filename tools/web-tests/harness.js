@@ -159,7 +159,22 @@ async function waitForState(page, what, test, timeoutMs = 10000) {
        ` and controls ${s.controls.map((k) => k.name).join(' | ')}`);
 }
 
+// The web folder named on the command line served, chromium started, and
+// `body({ site, server, browser })` run; both closed after, whatever happens.
+async function withBrowser(body) {
+  const site = siteFolder(process.argv[2]);
+  const puppeteer = loadPuppeteer();
+  const server = await serve(site);
+  const browser = await launch(puppeteer);
+  try {
+    await body({ site, server, browser });
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
 module.exports = {
-  SKIP, skip, fail, check, loadPuppeteer, serve, launch, siteFolder, phone, openLessons, state, toPage, tapAt,
+  withBrowser, SKIP, skip, fail, check, loadPuppeteer, serve, launch, siteFolder, phone, openLessons, state, toPage, tapAt,
   tapControl, touchDrag, waitForState,
 };

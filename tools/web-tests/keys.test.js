@@ -9,11 +9,7 @@ const h = require('./harness');
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 (async () => {
-  const site = h.siteFolder(process.argv[2]);
-  const puppeteer = h.loadPuppeteer();
-  const server = await h.serve(site);
-  const browser = await h.launch(puppeteer);
-  try {
+  await h.withBrowser(async ({ site, server, browser }) => {
     const { page } = await h.openLessons(browser, server.url, { width: 960, height: 600 });
     const lastSaid = () => page.evaluate(() => saltlabPage.said[saltlabPage.said.length - 1] || '');
     const focus = () => page.evaluate(() => {
@@ -47,8 +43,5 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     const after = await lastSaid();
     h.check(after !== 'Enter the lessons' && after !== '', 'the stage focused nothing after the panel');
     console.log(`PASS: Tab and Enter on the stage, through the panel's ${links} links and back (then "${after}")`);
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  });
 })().catch((e) => h.fail(e.stack || String(e)));

@@ -13,10 +13,6 @@ const h = require('./harness');
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 (async () => {
-  const site = h.siteFolder(process.argv[2]);
-  const puppeteer = h.loadPuppeteer();
-  const server = await h.serve(site);
-  const browser = await h.launch(puppeteer);
   const small = new Map();  // control name -> its size, for those under 24x24
   const crowded = new Set();  // undersized controls without room around them
   // WCAG 2.5.8: a target under 24x24 passes when a 24 px circle on its
@@ -36,7 +32,7 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
       }
     }
   };
-  try {
+  await h.withBrowser(async ({ site, server, browser }) => {
     const { page, log } = await h.openLessons(browser, server.url);
     const touchAction = await page.evaluate(() => getComputedStyle(document.getElementById('stage')).touchAction);
     h.check(touchAction === 'none', 'the canvas lets the browser pan or zoom: touch-action ' + touchAction);
@@ -170,8 +166,5 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     // press near one still reaches the nearest (touch_target.h).
     console.log('controls under 24x24 CSS px with no 24 px room around them: ' + (crowded.size ? [...crowded].join(', ') : 'none'));
     console.log('PASS: start screen to the last page by touch, with the heating, gas, ion and confirmation experiments');
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  });
 })().catch((e) => h.fail(e.stack || String(e)));

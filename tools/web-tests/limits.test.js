@@ -15,11 +15,7 @@ async function message(page) {
 }
 
 (async () => {
-  const site = h.siteFolder(process.argv[2]);
-  const puppeteer = h.loadPuppeteer();
-  const server = await h.serve(site);
-  const browser = await h.launch(puppeteer);
-  try {
+  await h.withBrowser(async ({ site, server, browser }) => {
     const asFile = await browser.newPage();
     await asFile.goto('file://' + path.resolve(site, 'index.html'), { waitUntil: 'load' });
     const said = await message(asFile);
@@ -52,8 +48,5 @@ async function message(page) {
     h.check(errors.length === 0, 'the page broke: ' + errors.join('\n'));
     console.log(sizes.join('\n'));
     console.log('PASS: file and no-WebAssembly messages; 1x1 and 16000x16000 windows');
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  });
 })().catch((e) => h.fail(e.stack || String(e)));

@@ -6,11 +6,7 @@
 const h = require('./harness');
 
 (async () => {
-  const site = h.siteFolder(process.argv[2]);
-  const puppeteer = h.loadPuppeteer();
-  const server = await h.serve(site);
-  const browser = await h.launch(puppeteer);
-  try {
+  await h.withBrowser(async ({ site, server, browser }) => {
     const { page, log } = await h.openLessons(browser, server.url);
     // In charge of the page and done caching (install finished before activation).
     await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller &&
@@ -40,8 +36,5 @@ const h = require('./harness');
     await h.tapControl(page, 'Enter the lessons');
     await h.waitForState(page, 'the lessons open offline', (st) => st.controls.some((c) => c.name === 'continue'));
     console.log('PASS: reloaded and entered the lessons with the server stopped');
-  } finally {
-    await browser.close();
-    await server.close().catch(() => {});
-  }
+  });
 })().catch((e) => h.fail(e.stack || String(e)));
