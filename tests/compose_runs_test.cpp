@@ -1,6 +1,6 @@
-// A picture's rows are walked span by span (its alike runs joined): laid in
-// pieces cut anywhere, even inside a span, it gives the pixels of every
-// pixel laid plainly.
+// A picture's rows are walked span by span (its alike runs joined), and its
+// opaque core hides what lies beneath it: laid in pieces cut anywhere, even
+// inside a span, the pictures give the pixels of every pixel laid plainly.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -32,6 +32,19 @@ Image stripes() {
   return img;
 }
 
+// A panel with clear corners (its edges not opaque), plain and varied inside:
+// where it is opaque it hides the stripes beneath it.
+Image panel() {
+  constexpr int kRun = Coverage::kRun;
+  Image img(kRun * 6 + 9, 9);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const bool corner = (y == 0 || y == img.height() - 1) && (x < kRun || x >= kRun * 6);
+      img.row(y)[x] = corner ? 0 : y == 4 ? 0xFF000000u | (x * 29) % 256 << 8 : 0xFF30A050u;
+    }
+  return img;
+}
+
 Image backdrop(int w, int h) {
   Image img(w, h, Image::Format::Opaque);
   for (int y = 0; y < h; ++y)
@@ -48,10 +61,10 @@ std::vector<uint32_t> pixelsOf(const Image& img) {
 }  // namespace
 
 TEST(ComposeRuns, PiecesCutInsideSpansMatchEveryPixelLaidPlainly) {
-  const int w = 340, h = 6;
-  const Image picture = stripes();
+  const int w = 340, h = 12;
+  const Image picture = stripes(), top = panel();
   for (double opacity : {1.0, 0.5}) {
-    std::vector<FrameItem> items(2);
+    std::vector<FrameItem> items(3);
     items[0].rect = {0, 0, w, h};
     items[0].image = backdrop(w, h);
     items[0].coverage = Coverage::of(items[0].image);
@@ -59,6 +72,10 @@ TEST(ComposeRuns, PiecesCutInsideSpansMatchEveryPixelLaidPlainly) {
     items[1].image = picture;
     items[1].coverage = Coverage::of(picture);
     items[1].opacity = opacity;
+    items[2].rect = {60, 2, top.width(), top.height()};
+    items[2].image = top;
+    items[2].coverage = Coverage::of(top);
+    items[2].opacity = opacity;
 
     setPlainComposition(true);
     Image plain(w, h, Image::Format::Opaque);

@@ -518,7 +518,15 @@ void drawItem(const Pixels& px, const FrameItem& it, const IntRect& piece) {
 }
 
 // Where a step hides everything beneath it.
-const IntRect& coverOf(const FrameItem& it) { return it.solid.empty() ? it.opaque : it.solid; }
+IntRect coverOf(const FrameItem& it) {
+  if (!it.solid.empty()) return it.solid;
+  if (!it.opaque.empty() || !it.coverage || it.kind != FrameItem::Blit || !(it.opacity >= 1) ||
+      (it.mode != BlendMode::Normal && it.mode != BlendMode::Layer))
+    return it.opaque;
+  // Its opaque runs are copied and its plain ones filled: nothing beneath shows.
+  const IntRect& c = it.coverage->core;
+  return IntRect{it.rect.x + c.x, it.rect.y + c.y, c.width, c.height}.intersected(it.rect);
+}
 
 // The steps that touch a strip, bottom to top: the others draw nothing in
 // any piece of it, so no piece looks at them.
@@ -686,6 +694,30 @@ std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
     }
   }
   c->rowSpans.push_back(static_cast<uint32_t>(c->spans.size()));
+  // The core: for each row, how many rows up to it each run has been opaque,
+  // and the widest rectangle standing on that row (by a stack of runs whose
+  // heights rise).
+  std::vector<int> up(static_cast<size_t>(c->runs) + 1, 0);
+  std::vector<int> rising;
+  int64_t best = 0;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* kind = c->kind.data() + static_cast<size_t>(y) * c->runs;
+    for (int k = 0; k < c->runs; ++k) up[k] = kind[k] == Opaque || kind[k] == Plain ? up[k] + 1 : 0;
+    rising.clear();
+    for (int k = 0; k <= c->runs; ++k) {
+      while (!rising.empty() && up[rising.back()] >= up[k]) {
+        const int height = up[rising.back()];
+        rising.pop_back();
+        const int from = rising.empty() ? 0 : rising.back() + 1;
+        const int x0 = from * kRun, x1 = std::min(w, k * kRun);
+        if (static_cast<int64_t>(x1 - x0) * height > best) {
+          best = static_cast<int64_t>(x1 - x0) * height;
+          c->core = {x0, y + 1 - height, x1 - x0, height};
+        }
+      }
+      rising.push_back(k);
+    }
+  }
   return c;
 }
 

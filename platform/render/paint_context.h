@@ -34,6 +34,10 @@ struct Coverage {
   };
   std::vector<Span> spans;
   std::vector<uint32_t> rowSpans;  // rows + 1
+  // The largest rectangle of whole runs that are all opaque (picture
+  // pixels): laid at full opacity, the picture hides what lies beneath it
+  // there, even where its edges are not opaque (a rounded panel's).
+  IntRect core;
   static std::shared_ptr<const Coverage> of(const Image& picture);
 };
 
