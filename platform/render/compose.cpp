@@ -165,19 +165,20 @@ void paintedRuns(const FrameItem& it, const IntRect& r, int y, Lay&& lay) {
     lay(r.x, r.width, Coverage::Mixed, 0u);
     return;
   }
-  const size_t at = static_cast<size_t>(y - it.rect.y) * c->runs;
+  const int row = y - it.rect.y;
+  const size_t at = static_cast<size_t>(row) * c->runs;
   const uint8_t* kind = c->kind.data() + at;
   const uint32_t* colour = c->colour.data() + at;
   const int first = (r.x - it.rect.x) / Coverage::kRun, last = (r.right() - 1 - it.rect.x) / Coverage::kRun;
-  int from = first;
-  for (int k = first + 1; k <= last + 1; ++k) {
-    if (k <= last && kind[k] == kind[from] && (kind[k] != Coverage::Plain || colour[k] == colour[from])) continue;
-    if (kind[from] != Coverage::Clear) {
-      int x0 = std::max(r.x, it.rect.x + from * Coverage::kRun);
-      int x1 = std::min(r.right(), it.rect.x + k * Coverage::kRun);
-      lay(x0, x1 - x0, kind[from], colour[from]);
-    }
-    from = k;
+  const Coverage::Span* s = c->spans.data() + c->rowSpans[row];
+  const Coverage::Span* const end = c->spans.data() + c->rowSpans[row + 1];
+  s = std::upper_bound(s, end, first, [](int k, const Coverage::Span& span) { return k < span.to; });
+  for (; s < end && s->from <= last; ++s) {
+    const int from = std::max(s->from, first);
+    if (kind[from] == Coverage::Clear) continue;
+    const int x0 = std::max(r.x, it.rect.x + from * Coverage::kRun);
+    const int x1 = std::min(r.right(), it.rect.x + s->to * Coverage::kRun);
+    lay(x0, x1 - x0, kind[from], colour[from]);
   }
 }
 
@@ -517,16 +518,28 @@ void drawItem(const Pixels& px, const FrameItem& it, const IntRect& piece) {
 }
 
 // Where a step hides everything beneath it.
-const IntRect& coverOf(const FrameItem& it) { return it.solid.empty() ? it.opaque : it.solid; }
+IntRect coverOf(const FrameItem& it) {
+  if (!it.solid.empty()) return it.solid;
+  if (!it.opaque.empty() || !it.coverage || it.kind != FrameItem::Blit || !(it.opacity >= 1) ||
+      (it.mode != BlendMode::Normal && it.mode != BlendMode::Layer))
+    return it.opaque;
+  // Its opaque runs are copied and its plain ones filled: nothing beneath shows.
+  const IntRect& c = it.coverage->core;
+  return IntRect{it.rect.x + c.x, it.rect.y + c.y, c.width, c.height}.intersected(it.rect);
+}
 
-void drawFrom(const Pixels& px, const std::vector<FrameItem>& items, size_t first, const IntRect& r) {
-  for (size_t i = first; i < items.size(); ++i) drawItem(px, items[i], r);
+// The steps that touch a strip, bottom to top: the others draw nothing in
+// any piece of it, so no piece looks at them.
+using Steps = std::vector<const FrameItem*>;
+
+void drawFrom(const Pixels& px, const Steps& items, size_t first, const IntRect& r) {
+  for (size_t i = first; i < items.size(); ++i) drawItem(px, *items[i], r);
 }
 
 // Draws `piece` from the topmost step below `limit` that hides part of it:
 // that part from the step up, the rest (up to four rectangles) likewise
 // from the steps beneath.
-void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRect& piece, size_t limit, int depth,
+void compose(const Pixels& px, const Steps& items, const IntRect& piece, size_t limit, int depth,
              uint32_t background) {
   const auto fromBackground = [&] {
     fill(px, piece, background);
@@ -536,7 +549,7 @@ void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRec
   size_t top = limit;
   IntRect hidden;
   for (size_t i = limit; i-- > 0;) {
-    hidden = coverOf(items[i]).intersected(piece);
+    hidden = coverOf(*items[i]).intersected(piece);
     if (!hidden.empty()) {
       top = i;
       break;
@@ -550,7 +563,7 @@ void compose(const Pixels& px, const std::vector<FrameItem>& items, const IntRec
   if (depth >= 8 || static_cast<int64_t>(piece.width) * piece.height < 256) {
     // Small or deep: from the topmost step that hides the whole piece.
     for (size_t i = top + 1; i-- > 0;)
-      if (coverOf(items[i]).contains(piece)) {
+      if (coverOf(*items[i]).contains(piece)) {
         drawFrom(px, items, i, piece);
         return;
       }
@@ -652,6 +665,7 @@ std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
   const uint32_t force = img.opaque() ? 0xFF000000u : 0;
   c->runs = (w + kRun - 1) / kRun;
   c->kind.assign(static_cast<size_t>(c->runs) * h, Clear);
+  c->rowSpans.reserve(static_cast<size_t>(h) + 1);
   c->colour.assign(c->kind.size(), 0);
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = img.row(y);
@@ -669,6 +683,39 @@ std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
       Kind kind = (all >> 24) != 0xFF ? (any ? Mixed : Clear) : differ ? Opaque : Plain;
       c->kind[at + k] = kind;
       c->colour[at + k] = first;
+    }
+    c->rowSpans.push_back(static_cast<uint32_t>(c->spans.size()));
+    for (int k = 0, from = 0; k <= c->runs; ++k) {
+      if (k < c->runs && c->kind[at + k] == c->kind[at + from] &&
+          (c->kind[at + k] != Plain || c->colour[at + k] == c->colour[at + from]))
+        continue;
+      if (k > from) c->spans.push_back({from, k});
+      from = k;
+    }
+  }
+  c->rowSpans.push_back(static_cast<uint32_t>(c->spans.size()));
+  // The core: for each row, how many rows up to it each run has been opaque,
+  // and the widest rectangle standing on that row (by a stack of runs whose
+  // heights rise).
+  std::vector<int> up(static_cast<size_t>(c->runs) + 1, 0);
+  std::vector<int> rising;
+  int64_t best = 0;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* kind = c->kind.data() + static_cast<size_t>(y) * c->runs;
+    for (int k = 0; k < c->runs; ++k) up[k] = kind[k] == Opaque || kind[k] == Plain ? up[k] + 1 : 0;
+    rising.clear();
+    for (int k = 0; k <= c->runs; ++k) {
+      while (!rising.empty() && up[rising.back()] >= up[k]) {
+        const int height = up[rising.back()];
+        rising.pop_back();
+        const int from = rising.empty() ? 0 : rising.back() + 1;
+        const int x0 = from * kRun, x1 = std::min(w, k * kRun);
+        if (static_cast<int64_t>(x1 - x0) * height > best) {
+          best = static_cast<int64_t>(x1 - x0) * height;
+          c->core = {x0, y + 1 - height, x1 - x0, height};
+        }
+      }
+      rising.push_back(k);
     }
   }
   return c;
@@ -698,14 +745,18 @@ void drawRegion(const FrameTarget& target, const std::vector<FrameItem>& items, 
   const uint32_t bg = 0xFF000000u | background;
   inBands(static_cast<int>(all.size()), [&](int i) {
     const auto& [r, streamed] = all[static_cast<size_t>(i)];
-    if (!streamed) return compose(px, items, r, items.size(), 0, bg);
+    thread_local Steps touching;
+    touching.clear();
+    for (const FrameItem& it : items)
+      if (!it.rect.intersected(r).empty() || !coverOf(it).intersected(r).empty()) touching.push_back(&it);
+    if (!streamed) return compose(px, touching, r, touching.size(), 0, bg);
     // A large area's strip is laid in a buffer of the thread's own that
     // stays in its cache, then written out once, past the cache: the
     // frame's pixels are never read from memory before they are written.
     thread_local std::vector<uint32_t> kept;
     if (kept.size() < static_cast<size_t>(r.width) * r.height) kept.resize(static_cast<size_t>(r.width) * r.height);
     const FrameTarget inCache{reinterpret_cast<uint8_t*>(kept.data()), static_cast<std::ptrdiff_t>(r.width) * 4, r};
-    compose(Pixels{inCache}, items, r, items.size(), 0, bg);
+    compose(Pixels{inCache}, touching, r, touching.size(), 0, bg);
     for (int y = 0; y < r.height; ++y) streamRow(kept.data() + static_cast<size_t>(y) * r.width, px.at(r.x, r.y + y), r.width);
 #if defined(__SSE2__)
     _mm_sfence();  // the streamed pixels are out before whoever waits on the strip reads them

@@ -26,6 +26,18 @@ struct Coverage {
   int runs = 0;                  // a row's runs
   std::vector<uint8_t> kind;     // rows x runs
   std::vector<uint32_t> colour;  // rows x runs: a plain run's pixel
+  // Each row's runs joined where alike (one kind, and one colour where
+  // plain), so a frame walks a row's few spans rather than its every run:
+  // row y's spans are spans[rowSpans[y]] up to spans[rowSpans[y + 1]].
+  struct Span {
+    int from, to;  // runs [from, to) of the row
+  };
+  std::vector<Span> spans;
+  std::vector<uint32_t> rowSpans;  // rows + 1
+  // The largest rectangle of whole runs that are all opaque (picture
+  // pixels): laid at full opacity, the picture hides what lies beneath it
+  // there, even where its edges are not opaque (a rounded panel's).
+  IntRect core;
   static std::shared_ptr<const Coverage> of(const Image& picture);
 };
 
