@@ -25,7 +25,13 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     await page.keyboard.press('Enter');
     await h.waitForState(page, 'the lessons open from the keyboard', (s) => s.controls.some((c) => c.name === 'continue'));
 
+    // The panel's own page loaded (until then the frame holds an empty document).
+    await page.waitForFunction(() => {
+      const d = document.querySelector('iframe.panel')?.contentDocument;
+      return d && d.readyState === 'complete' && d.location.href.endsWith('/practical.html');
+    }, { timeout: 10000 });
     const links = await page.evaluate(() => document.querySelector('iframe.panel').contentDocument.querySelectorAll('a[href]').length);
+    h.check(links > 0, 'the panel\'s page has no links');
     // Round the stage's order to the panel, through its links, and out.
     const seen = [];
     for (let i = 0; i < 20 && !(await focus()).startsWith('panel: '); i++) {

@@ -41,10 +41,17 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     await h.tapControl(page, 'Enter the lessons');
     await h.waitForState(page, 'the lessons open', (s) => s.controls.some((c) => c.name === 'continue'));
     // The panel's page shows in a frame over the canvas, from our own folder.
-    const panel = await page.evaluate(() => {
+    // (until its page has loaded the frame holds an empty document)
+    const shown = () => {
       const f = document.querySelector('iframe.panel');
-      return f && !f.hidden && f.contentDocument ? f.contentDocument.title : null;
-    });
+      return f && !f.hidden && f.contentDocument && f.contentDocument.readyState === 'complete' ? f.contentDocument.title : null;
+    };
+    await page.waitForFunction(() => {
+      const f = document.querySelector('iframe.panel');
+      return f && !f.hidden && f.contentDocument && f.contentDocument.readyState === 'complete' &&
+             f.contentDocument.title !== '';
+    }, { timeout: 10000 }).catch(() => {});
+    const panel = await page.evaluate(shown);
     h.check(panel === 'Safe practical work', 'the web panel shows no lesson page: ' + panel);
     await measure(page);
     // Its links open in a new tab, from the pupil's own tap.
