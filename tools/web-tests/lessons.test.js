@@ -90,6 +90,17 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     await h.waitForState(page, 'the topic opened by a near miss', (s) => s.texts.some((t) => t.includes('Cation:')), 3000);
     await pause(300);
     await h.tapControl(page, 'Types of ions');
+    // One of the introduction's games: the coloured solutions, the green one opened by touch.
+    await h.tapControl(page, 'identification of ions');
+    await h.waitForState(page, 'the coloured solutions', (s) => s.texts.includes('white solution'), 5000);
+    await h.tapControl(page, 'Green solution');
+    // Its panel open: the other solutions' buttons stand aside.
+    await h.waitForState(page, 'the green solution opened',
+                         (s) => s.texts.includes('Green solution') && !s.texts.includes('white solution'), 5000);
+    await measure(page);
+    await h.tapControl(page, 'Green solution');
+    await h.waitForState(page, 'the green solution closed', (s) => s.texts.includes('white solution'), 5000);
+    await h.tapControl(page, 'identification of ions');
     await h.waitForState(page, 'the next button of the introduction', (s) => s.controls.some((c) => c.name === 'next page'));
     await measure(page);
     await h.tapControl(page, 'next page');
@@ -123,6 +134,14 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
       await pause(250);
     };
     const experiments = {
+      'practical test': async () => {
+        // The unknown salt shaken with water, its observation read.
+        await h.tapControl(page, 'shake with water');
+        await h.waitForState(page, 'the water test', (s) => s.controls.some((c) => c.name === 'add water and shake'));
+        const before = (await h.state(page)).texts;
+        await h.tapControl(page, 'add water and shake');
+        await h.waitForState(page, 'the water test\'s observation', (s) => s.texts.some((t) => !before.includes(t)), 10000);
+      },
       gases: async () => {
         await h.tapControl(page, 'chlorine gas');
         await h.waitForState(page, 'the chlorine panel', (s) => s.texts.some((t) => t.startsWith('Drag each strip into the gas')));
@@ -172,6 +191,6 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     // size without a new layout of their page: said, not failed. A finger's
     // press near one still reaches the nearest (touch_target.h).
     console.log('controls under 24x24 CSS px with no 24 px room around them: ' + (crowded.size ? [...crowded].join(', ') : 'none'));
-    console.log('PASS: start screen to the last page by touch, with the heating, gas, ion and confirmation experiments');
+    console.log('PASS: start screen to the last page by touch, with an introduction game and the heating, gas, ion, confirmation and practical test experiments');
   });
 })().catch((e) => h.fail(e.stack || String(e)));
