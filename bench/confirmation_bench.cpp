@@ -27,12 +27,7 @@ double timed(F&& step) {
 
 struct ConfirmationPage : benchmarks::Lessons {
   ConfirmationPage() {
-    tap(*app->types);
-    tap(*app->types);
-    tapCentre(*app->gobutton);
-    tapCentre(*app->gobuttontwo);
-    tapCentre(*app->nextbuttonthree);
-    tapCentre(*app->nextbuttonfour);
+    throughPages(4);
   }
 };
 

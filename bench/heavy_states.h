@@ -259,12 +259,7 @@ struct IonCopperPanel : OnLessons {
 // The confirmation page, through the next buttons of the pages before it.
 struct OnConfirmation : OnLessons {
   OnConfirmation() {
-    tap(*app->types);
-    tap(*app->types);
-    tapCentre(*app->gobutton);
-    tapCentre(*app->gobuttontwo);
-    tapCentre(*app->nextbuttonthree);
-    tapCentre(*app->nextbuttonfour);
+    throughPages(4);
   }
 };
 
@@ -312,11 +307,7 @@ struct ClassroomPictures : OnLessons {
   SurfacePtr local[2], remote[2];
   int n = 0;
   ClassroomPictures() {
-    tap(*app->types);
-    tap(*app->types);
-    // The next buttons of the introduction, heating, gas, ion and confirmation pages.
-    for (Point next : {Point{30, 360}, Point{290, 342}, Point{303, 346}, Point{401, 342}, Point{258, 339}})
-      driver.click(next.x, next.y);
+    throughPages(5);
     tap(*app->join);
     services.media.connections.at(0)->report(MediaStatus::ConnectSucceeded);
     for (auto* s : services.media.streams) s->report(MediaStatus::StreamConnected);
@@ -343,14 +334,7 @@ struct PracticalHeating : OnLessons {
   int step = 0;
   PracticalHeating() {
     using namespace practical;
-    tap(*app->types);
-    tap(*app->types);
-    tapCentre(*app->gobutton);
-    tapCentre(*app->gobuttontwo);
-    tapCentre(*app->nextbuttonthree);
-    tapCentre(*app->nextbuttonfour);
-    tapCentre(*app->nextvideobutton);
-    tapCentre(*app->nextpracticalbutton);
+    throughPages(6);
     auto& a = *app;
     a.unknown = {Cation::Copper, Anion::Nitrate};
     tap(*a.heattest);

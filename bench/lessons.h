@@ -2,6 +2,7 @@
 // fixed random seed, driven by taps and drags as a student makes them.
 #pragma once
 
+#include <iterator>
 #include <memory>
 
 #include "app/mobileapp.h"
@@ -31,6 +32,17 @@ struct Lessons {
   void tapCentre(const DisplayObject& o) {
     Rect r = o.bounds(app.get());
     driver.click(r.x + r.width / 2, r.y + r.height / 2);
+  }
+  // The introduction's topic opened and closed (which brings its next
+  // button), then the next buttons of the first `pages` pages pressed in
+  // order: 2 reaches the gas page, 4 the confirmation page, 6 the practical test.
+  void throughPages(int pages) {
+    static constexpr ContainerPtr mobileapp::* kNext[] = {
+        &mobileapp::gobutton,        &mobileapp::gobuttontwo,     &mobileapp::nextbuttonthree,
+        &mobileapp::nextbuttonfour,  &mobileapp::nextvideobutton, &mobileapp::nextpracticalbutton};
+    tap(*app->types);
+    tap(*app->types);
+    for (int i = 0; i < pages && i < static_cast<int>(std::size(kNext)); ++i) tapCentre(*(app.get()->*kNext[i]));
   }
   // Drags an object by its centre to `to`.
   void carry(const DisplayObject& o, Point to) {

@@ -31,14 +31,7 @@ double timed(F&& step) {
 
 struct PracticalPage : benchmarks::Lessons {
   explicit PracticalPage(Salt unknown) {
-    tap(*app->types);
-    tap(*app->types);
-    tapCentre(*app->gobutton);
-    tapCentre(*app->gobuttontwo);
-    tapCentre(*app->nextbuttonthree);
-    tapCentre(*app->nextbuttonfour);
-    tapCentre(*app->nextvideobutton);
-    tapCentre(*app->nextpracticalbutton);
+    throughPages(6);
     app->unknown = unknown;
   }
   void land() {
