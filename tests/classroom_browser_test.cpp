@@ -257,6 +257,25 @@ class BrowserPupil {
 
 }  // namespace
 
+// Milliseconds from now until the browser shows the desktop's picture and
+// the desktop the browser's (-1: not within the media deadline).
+struct FirstPictures {
+  double browserSaw = -1, desktopSaw = -1;
+};
+FirstPictures firstPictures(BrowserPupil& browser, MediaParticipant& desktop) {
+  const auto joined = std::chrono::steady_clock::now();
+  FirstPictures saw;
+  runEventsUntil(
+      [&] {
+        if (saw.browserSaw < 0 && browser.sees(0.3)) saw.browserSaw = msSince(joined);
+        if (saw.desktopSaw < 0 && desktop.seesPictures() && desktop.received().framesShown > 3)
+          saw.desktopSaw = msSince(joined);
+        return saw.browserSaw >= 0 && saw.desktopSaw >= 0;
+      },
+      mediaDeadlineMs(10000));
+  return saw;
+}
+
 // One room, two clients: a desktop pupil and a browser pupil of the class
 // see each other within 3 s of both joining; a stranger without the code
 // sees nothing; and both come back after the server is killed and started again.
@@ -286,15 +305,7 @@ TEST(ClassroomBrowser, OneRoomTwoClients) {
   ASSERT_TRUE(browser.error().empty()) << browser.error();
   ASSERT_TRUE(bothIn) << "both never joined; the page says: " << browser.line() << "\n"
                       << server.logTail();
-  auto joined = std::chrono::steady_clock::now();
-  double browserSaw = -1, desktopSaw = -1;
-  runEventsUntil(
-      [&] {
-        if (browserSaw < 0 && browser.sees(0.3)) browserSaw = msSince(joined);
-        if (desktopSaw < 0 && desktop.seesPictures() && desktop.received().framesShown > 3) desktopSaw = msSince(joined);
-        return browserSaw >= 0 && desktopSaw >= 0;
-      },
-      mediaDeadlineMs(10000));
+  const auto [browserSaw, desktopSaw] = firstPictures(browser, desktop);
   std::cout << "browser sees the desktop pupil " << browserSaw << " ms after both joined; the desktop sees the browser "
             << desktopSaw << " ms after\n";
   ASSERT_GE(browserSaw, 0) << "the browser never showed the desktop's picture; its page says: "
@@ -382,15 +393,7 @@ TEST(ClassroomBrowser, LessonsClassroomMeetsADesktopPupil) {
   bool bothIn = runEventsUntil([&] { return browser.joined() || !browser.error().empty(); }, 90000);
   ASSERT_TRUE(browser.error().empty()) << browser.error();
   ASSERT_TRUE(bothIn) << "the lessons' classroom never joined; it says: " << browser.line() << "\n" << server.logTail();
-  auto joined = std::chrono::steady_clock::now();
-  double browserSaw = -1, desktopSaw = -1;
-  runEventsUntil(
-      [&] {
-        if (browserSaw < 0 && browser.sees(0.3)) browserSaw = msSince(joined);
-        if (desktopSaw < 0 && desktop.seesPictures() && desktop.received().framesShown > 3) desktopSaw = msSince(joined);
-        return browserSaw >= 0 && desktopSaw >= 0;
-      },
-      mediaDeadlineMs(10000));
+  const auto [browserSaw, desktopSaw] = firstPictures(browser, desktop);
   std::cout << "lessons in the browser: the desktop pupil shows " << browserSaw << " ms after joining; the desktop sees "
             << "the browser " << desktopSaw << " ms after\n";
   ASSERT_GE(browserSaw, 0) << "the lessons never showed the desktop's picture; the page: " << browser.last();
