@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "bench/heavy_states.h"
 #include "platform/render/bands.h"
@@ -48,6 +51,20 @@ TEST(RenderBands, EveryBandRunsOnceWhateverTheThreads) {
       for (int i = 0; i < count; ++i) EXPECT_EQ(1, ran[static_cast<size_t>(i)].load()) << threads << " " << count;
     }
   }
+}
+
+TEST(RenderBands, AFewBandsStayOnTheCallersThread) {
+  // Waking a thread for a small frame costs more than it saves.
+  Threads keep;
+  setRenderThreads(4);
+  std::mutex m;
+  std::set<std::thread::id> seen;
+  inBands(2 * kBandsPerThread - 1, [&](int) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard<std::mutex> l(m);
+    seen.insert(std::this_thread::get_id());
+  });
+  EXPECT_EQ(std::set<std::thread::id>{std::this_thread::get_id()}, seen);
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ class Workers {
   bool run(int count, const std::function<void(int)>& job, int threads) {
     std::unique_lock<std::mutex> busy(use_, std::try_to_lock);
     if (!busy.owns_lock()) return false;
-    const int helpers = std::min(threads, count) - 1;
+    const int helpers = std::min(threads, count / kBandsPerThread) - 1;
+    if (helpers < 1) return false;
     {
       std::unique_lock<std::mutex> l(m_);
       while (static_cast<int>(threads_.size()) < helpers) threads_.emplace_back([this] { work(); });
@@ -63,7 +64,9 @@ class Workers {
       running_ = helpers;
       ++generation_;
     }
-    wake_.notify_all();
+    // Only as many threads woken as there are helpers: each wake costs the
+    // woken and the waker a switch, which a small frame does not pay back.
+    for (int i = 0; i < helpers; ++i) wake_.notify_one();
     take(job, count);
     std::unique_lock<std::mutex> l(m_);
     done_.wait(l, [this] { return running_ == 0; });
@@ -138,7 +141,7 @@ void setRenderThreads(int threads) { gThreads.store(std::clamp(threads, 1, kMost
 void inBands(int count, const std::function<void(int)>& job) {
   const int threads = renderThreads();
   if (count <= 0) return;
-  if (threads > 1 && count > 1 && workers().run(count, job, threads)) return;
+  if (threads > 1 && count >= 2 * kBandsPerThread && workers().run(count, job, threads)) return;
   for (int i = 0; i < count; ++i) job(i);
 }
 

@@ -9,6 +9,10 @@
 
 namespace saltlab {
 
+// Bands a thread is worth waking for: fewer than twice this many run on the
+// caller alone, more on one thread for every this many at most.
+constexpr int kBandsPerThread = 4;
+
 // Runs job(0) .. job(count - 1), each once, on up to renderThreads() threads
 // (the caller's among them), and returns when all have run. A call made while
 // another is under way (from another thread) runs on its caller alone.
