@@ -9,7 +9,8 @@
 // "paced" waits a frame's interval between timed frames (not timed), as the
 // window does at 24 frames a second: a frame after an idle moment starts
 // with cold caches and costs about twice one of a tight loop, so that is
-// the figure to hold the window's CPU per frame against.
+// the figure to hold the window's CPU per frame against. CPU is the whole
+// process's (every thread's), as the window figures take it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -91,6 +92,7 @@ void BM_StateFrame(benchmark::State& state, StateRow row) {
         ->ArgNames({"scale", "paced"})
         ->ArgsProduct({{3, 6}, {0, 1}})
         ->Iterations(row.frames)
+        ->MeasureProcessCPUTime()  // all threads, as the window's figure
         ->Unit(benchmark::kMillisecond);
   return true;
 }();
