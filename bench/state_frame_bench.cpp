@@ -24,32 +24,23 @@
 #include "app/mobileapp.h"
 #include "bench/frame_window.h"
 #include "bench/lessons.h"
+#include "platform/testing/state_script.h"
 
 using namespace saltlab;
 
 namespace {
 
-// The pointer and time steps of a state script (the window plays the same).
+// The steps of a state script the window plays too (it writes no pictures
+// and sets no seed).
 void play(benchmarks::Lessons& l, const std::string& state) {
   const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "tools" / "states" / (state + ".txt");
   std::ifstream in(path);
   if (!in) throw std::runtime_error("no state script " + path.string());
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line.substr(0, line.find('#')));
-    std::string verb;
-    if (!(words >> verb)) continue;
-    double a = 0, b = 0, c = 0, d = 0;
-    if (verb == "click" && words >> a >> b) l.driver.click(a, b);
-    else if (verb == "move" && words >> a >> b) l.driver.move(a, b);
-    else if (verb == "drag" && words >> a >> b >> c >> d) l.driver.drag(a, b, c, d);
-    else if (verb == "frames" && words >> a) l.driver.frames(static_cast<int>(a));
-    else if (verb == "advance" && words >> a) l.driver.advance(a);
-    else if (verb == "online" || verb == "offline") {
-      for (auto* m : l.services.monitors) m->report(verb == "online");
-    } else if (verb != "png" && verb != "seed") {
-      throw std::runtime_error(state + ": the window figures cannot play '" + line + "'");
-    }
+  std::string why;
+  for (std::string line; std::getline(in, line);) {
+    const std::string verb = stateStepVerb(line);
+    if (verb == "png" || verb == "seed") continue;
+    if (!playStateStep(line, l.driver, l.services, why)) throw std::runtime_error(state + ": '" + line + "': " + why);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/render/render.h"
 #include "platform/testing/headless.h"
 #include "platform/testing/inert_services.h"
+#include "platform/testing/state_script.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;
@@ -34,30 +35,13 @@ double msSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void play(const std::string& line, Driver& d, InertServices& services) {
-  std::istringstream in(line);
-  std::string verb;
-  in >> verb;
-  double p[4] = {};
-  if (verb == "click" && (in >> p[0] >> p[1])) d.click(p[0], p[1]);
-  else if (verb == "press" && (in >> p[0] >> p[1])) d.press(p[0], p[1]);
-  else if (verb == "release" && (in >> p[0] >> p[1])) d.release(p[0], p[1]);
-  else if (verb == "move" && (in >> p[0] >> p[1])) d.move(p[0], p[1]);
-  else if (verb == "drag" && (in >> p[0] >> p[1] >> p[2] >> p[3])) d.drag(p[0], p[1], p[2], p[3]);
-  else if (verb == "advance" && (in >> p[0])) d.advance(std::clamp(p[0], 0.0, 600000.0));
-  else if (verb == "frames" && (in >> p[0])) d.frames(static_cast<int>(std::clamp(p[0], 0.0, 100000.0)));
-  else if (verb == "seed" && (in >> p[0])) setRandomSeed(static_cast<uint64_t>(std::max(0.0, p[0])));
-  else if (verb == "online" || verb == "offline")
-    for (auto* m : services.monitors) m->report(verb == "online");
-  else if (verb == "key") {
-    std::string name, modifier;
-    in >> name >> modifier;
-    const std::pair<const char*, Key> keys[] = {{"Tab", Key::Tab},   {"Enter", Key::Enter}, {"Space", Key::Space},
-                                                {"Left", Key::Left}, {"Right", Key::Right}, {"Up", Key::Up},
-                                                {"Down", Key::Down}, {"Escape", Key::Escape}};
-    for (auto& k : keys)
-      if (name == k.first) d.key(k.second, modifier == "shift");
-  }
+// A state's steps, its pictures not written.
+bool play(const std::string& line, Driver& d, InertServices& services) {
+  if (stateStepVerb(line) == "png") return true;
+  std::string why;
+  if (playStateStep(line, d, services, why)) return true;
+  std::fprintf(stderr, "refused step '%s': %s\n", line.c_str(), why.c_str());
+  return false;
 }
 
 // The median time of `draw` on a fresh canvas over `img`, over 9 runs.
@@ -148,7 +132,8 @@ int main(int argc, char** argv) {
     auto app = std::make_shared<mobileapp>(clock, services.services(), addresses);
     Driver d(*app);
     std::ifstream f(argv[i]);
-    for (std::string line; std::getline(f, line);) play(line, d, services);
+    for (std::string line; std::getline(f, line);)
+      if (!play(line, d, services)) return 2;
     std::string name = argv[i];
     name = name.substr(name.find_last_of('/') + 1);
     for (double scale : {1.0, 3.0, 6.0}) {
