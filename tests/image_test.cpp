@@ -2,6 +2,7 @@
 // whose pixels outlive them while a picture of them lasts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/surface/image.h"
@@ -46,3 +47,16 @@ TEST(Image, APictureOfASurfaceKeepsItsPixelsAfterTheSurfaceGoes) {
 
 }  // namespace
 }  // namespace saltlab
+
+TEST(Image, ANewImageIsClearWhereverItsMemoryCameFrom) {
+  // Small buffers, large fresh ones, and large ones handed on from a picture
+  // let go (each size once, then again after it was drawn on and dropped).
+  for (int side : {8, 200, 1100}) {
+    for (int round = 0; round < 2; ++round) {
+      saltlab::Image img(side, side);
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) ASSERT_EQ(0u, img.row(y)[x]) << side << " round " << round;
+      for (int y = 0; y < side; ++y) std::fill(img.row(y), img.row(y) + side, 0xFF123456u);
+    }
+  }
+}

@@ -9,9 +9,42 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__)
+#include <sys/mman.h>
+#define SALTLAB_SYSTEM_PAGES 1
+#endif
+
 namespace saltlab {
 
 namespace {
+
+constexpr size_t kKeptFrom = 64u << 10;
+
+// Buffers of kKeptFrom and more come straight from the system: page-aligned
+// and already zero (no second pass to clear them), those of 2 MB and more in
+// huge pages where the system allows it (a fault for 512 pages, not one each).
+// `fresh` says whether the memory is known to be zero.
+void* largeBuffer(size_t bytes, bool& fresh) {
+#ifdef SALTLAB_SYSTEM_PAGES
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  if (bytes >= (2u << 20)) madvise(p, bytes, MADV_HUGEPAGE);
+  fresh = true;
+  return p;
+#else
+  fresh = false;
+  return std::aligned_alloc(4096, bytes);
+#endif
+}
+
+void releaseLarge(void* p, size_t bytes) {
+#ifdef SALTLAB_SYSTEM_PAGES
+  munmap(p, bytes);
+#else
+  (void)bytes;
+  std::free(p);
+#endif
+}
 
 // Large pixel buffers let go are kept a while for the next picture of the
 // same size (an effect's picture is made anew every frame): fresh memory
@@ -31,9 +64,9 @@ class Freed {
   }
   void give(void* p, size_t bytes) {
     std::lock_guard<std::mutex> l(m_);
-    if (bytes > kMost) return std::free(p);
+    if (bytes > kMost) return releaseLarge(p, bytes);
     while (total_ + bytes > kMost && !kept_.empty()) {
-      std::free(kept_.front().first);
+      releaseLarge(kept_.front().first, kept_.front().second);
       total_ -= kept_.front().second;
       kept_.erase(kept_.begin());
     }
@@ -54,8 +87,6 @@ Freed& freed() {
   return *f;
 }
 
-constexpr size_t kKeptFrom = 64u << 10;
-
 }  // namespace
 
 Image::Image(int width, int height, Format format, Rows rows) {
@@ -65,11 +96,13 @@ Image::Image(int width, int height, Format format, Rows rows) {
   const size_t bytes = static_cast<size_t>(stride) * height;
   const size_t align = bytes >= (64u << 10) ? 4096 : 64;
   const size_t rounded = (bytes + align - 1) / align * align;
-  void* p = rounded >= kKeptFrom ? freed().take(rounded) : nullptr;
-  if (!p) p = std::aligned_alloc(align, rounded);
+  const bool large = rounded >= kKeptFrom;
+  bool fresh = false;
+  void* p = large ? freed().take(rounded) : nullptr;
+  if (!p) p = large ? largeBuffer(rounded, fresh) : std::aligned_alloc(align, rounded);
   if (!p) throw std::bad_alloc();
-  std::memset(p, 0, rounded);
-  if (rounded >= kKeptFrom)
+  if (!fresh) std::memset(p, 0, rounded);
+  if (large)
     owner_ = std::shared_ptr<const void>(p, [rounded](const void* q) { freed().give(const_cast<void*>(q), rounded); });
   else
     owner_ = std::shared_ptr<const void>(p, [](const void* q) { std::free(const_cast<void*>(q)); });
