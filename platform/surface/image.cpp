@@ -3,6 +3,7 @@
 #include "platform/surface/surface.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,14 +22,28 @@ namespace {
 constexpr size_t kKeptFrom = 64u << 10;
 
 // Buffers of kKeptFrom and more come straight from the system: page-aligned
-// and already zero (no second pass to clear them), those of 2 MB and more in
-// huge pages where the system allows it (a fault for 512 pages, not one each).
-// `fresh` says whether the memory is known to be zero.
+// and already zero (no second pass to clear them). Those of 2 MB and more
+// start on 2 MB and ask for large pages over their whole 2 MB parts: a
+// fault for 512 pages, not one each, and a frame reading row after row of
+// such pictures finds the translation of each row's page at hand. `fresh`
+// says whether the memory is known to be zero.
+constexpr size_t kLargePage = 2u << 20;
+
 void* largeBuffer(size_t bytes, bool& fresh) {
 #ifdef SALTLAB_SYSTEM_PAGES
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
-  if (bytes >= (2u << 20)) madvise(p, bytes, MADV_HUGEPAGE);
+  const size_t slack = bytes >= kLargePage ? kLargePage : 0;
+  void* m = mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  auto* p = static_cast<uint8_t*>(m);
+  if (slack) {
+    // Only the 2 MB-aligned part is kept; the rest goes back at once.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(m);
+    const size_t head = (kLargePage - at % kLargePage) % kLargePage;
+    if (head) munmap(p, head);
+    if (slack - head) munmap(p + head + bytes, slack - head);
+    p += head;
+    madvise(p, bytes / kLargePage * kLargePage, MADV_HUGEPAGE);
+  }
   fresh = true;
   return p;
 #else
