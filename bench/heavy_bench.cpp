@@ -13,6 +13,9 @@
 //                              plain image the size of the window.
 // Every timed frame is in the state's heaviest phase: where the phase ends
 // (a heating's ten seconds) the state is set up again outside the timing.
+// CPU is the whole process's: the band threads and the thread pictures are
+// drawn on count (the X server's copy does not; the wall time has it when
+// the server shares our cores).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -71,6 +74,7 @@ const bool registered = [] {
           ->Arg(1)
           ->Arg(3)
           ->Arg(6)
+          ->MeasureProcessCPUTime()
           ->Unit(benchmark::kMillisecond);
   for (const HeavyStateRow& row : heavyStates())
     benchmark::RegisterBenchmark((std::string("BM_Compose") + row.name).c_str(),
