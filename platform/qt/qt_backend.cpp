@@ -15,12 +15,16 @@
 #include <QPolygonF>
 #include <QRadialGradient>
 #include <QRawFont>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QSvgRenderer>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -332,6 +336,31 @@ class QtBackend : public Backend {
     for (int y = 0; y < img.height(); ++y)
       std::memcpy(out.row(y), img.constScanLine(y), static_cast<size_t>(img.width()) * 4);
     return out;
+  }
+
+  // The raster engine hands each large fill to the global thread pool in
+  // pieces and waits for them, unless it is drawing on one of the pool's own
+  // threads. With one core that is all cost: the same pixels, drawn after a
+  // switch of threads for every fill. Drawing on a pool thread instead
+  // costs one switch for the whole of `work`.
+  void runDrawing(const std::function<void()>& work) override {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool || pool->maxThreadCount() > 1 || pool->contains(QThread::currentThread())) {
+      work();
+      return;
+    }
+    std::exception_ptr thrown;
+    QSemaphore done;
+    pool->start([&] {
+      try {
+        work();
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      done.release();
+    });
+    done.acquire();
+    if (thrown) std::rethrow_exception(thrown);
   }
 
   void log(const std::string& line) override { qCInfo(saltlabLog).noquote() << QString::fromStdString(line); }

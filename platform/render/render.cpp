@@ -578,10 +578,14 @@ void recordStage(const Stage& stage, int width, int height, double scale, Point 
   ctx.frameHeight = height;
   Matrix root = stage.localMatrix().then(Matrix::scaling(scale, scale)).then(Matrix::translation(offset.x, offset.y));
   if (!stage.visible() || stage.alpha() <= 0) return;
-  if (needsLayer(stage))
-    renderLayered(stage, ctx, root, stage.alpha());
-  else
-    paintSelfAndChildren(stage, ctx, root, stage.alpha());
+  // The steps make the pictures they lack as they go: drawn where the
+  // backend draws cheapest.
+  backend().runDrawing([&] {
+    if (needsLayer(stage))
+      renderLayered(stage, ctx, root, stage.alpha());
+    else
+      paintSelfAndChildren(stage, ctx, root, stage.alpha());
+  });
   // The keyboard focus ring lies over everything, in steps of its own.
   recordFocusRing(stage, scale, offset, out);
 }
