@@ -221,6 +221,24 @@ struct Faces {
     std::lock_guard lock(mutex);
     return id && id <= fonts.size() ? fonts[id - 1] : QRawFont();
   }
+  // The face at `pixelSize`, kept: a face sized anew is a font engine made
+  // anew (the font's set-up program run again) for every glyph.
+  QRawFont sized(uint64_t id, double pixelSize) {
+    std::lock_guard lock(mutex);
+    if (!id || id > fonts.size()) return QRawFont();
+    auto [it, added] = bySize.try_emplace({id, pixelSize});
+    if (added) {
+      if (bySize.size() > kMostSized) {
+        bySize.clear();
+        it = bySize.try_emplace({id, pixelSize}).first;
+      }
+      it->second = fonts[id - 1];
+      it->second.setPixelSize(pixelSize);
+    }
+    return it->second;
+  }
+  static constexpr size_t kMostSized = 64;
+  std::map<std::pair<uint64_t, double>, QRawFont> bySize;
 };
 
 Faces& faces() {
@@ -296,9 +314,8 @@ class QtBackend : public Backend {
   }
   GlyphPicture rasteriseGlyph(uint64_t face, double pixelSize, uint32_t glyph) override {
     GlyphPicture g;
-    QRawFont raw = faces().font(face);
+    QRawFont raw = faces().sized(face, pixelSize);
     if (!raw.isValid()) return g;
-    raw.setPixelSize(pixelSize);
     QPainterPath path = raw.pathForGlyph(glyph);
     QRectF b = path.boundingRect();
     if (path.isEmpty() || !(b.width() > 0) || !(b.height() > 0)) return g;
