@@ -357,12 +357,13 @@ class QtBackend : public Backend {
 
   // The raster engine hands each large fill to the global thread pool in
   // pieces and waits for them, unless it is drawing on one of the pool's own
-  // threads. With one core that is all cost: the same pixels, drawn after a
-  // switch of threads for every fill. Drawing on a pool thread instead
-  // costs one switch for the whole of `work`.
+  // threads. That costs more than it gains (measured: a resize redraw on two
+  // cores took longer than on one): the same pixels, drawn after switches of
+  // threads for every fill. Drawing on a pool thread instead costs one
+  // switch for the whole of `work`.
   void runDrawing(const std::function<void()>& work) override {
     QThreadPool* pool = QThreadPool::globalInstance();
-    if (!pool || pool->maxThreadCount() > 1 || pool->contains(QThread::currentThread())) {
+    if (!pool || pool->contains(QThread::currentThread())) {
       work();
       return;
     }
