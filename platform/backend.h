@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +177,11 @@ class Backend {
   virtual void log(const std::string& line) = 0;
   // Hands freed memory back to the system at once, where it can.
   virtual void reclaimMemory() = 0;
+
+  // Runs `work`, which draws through canvases of this backend, where the
+  // toolkit draws it at least cost, and returns when it has run (rethrowing
+  // what it threw). Here: on the caller's thread.
+  virtual void runDrawing(const std::function<void()>& work) { work(); }
 };
 
 // The backend the program is linked with.

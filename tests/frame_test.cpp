@@ -321,6 +321,56 @@ TEST(DamageRegions, AMovedSquareRedrawsOnlyWhereItWasAndIs) {
   EXPECT_EQ(f.snapshot().getPixel(100 * 3 + 15, 100 * 3 + 15), 0x336699u);
 }
 
+// A picture that lies wholly outside the frame is not made while it does: when
+// it comes in (moved, turned, or the frame moved over it), it is drawn as a
+// whole redraw draws it.
+TEST(DamageRegions, PicturesFromOutsideTheFrameAreDrawnWhenTheyComeIn) {
+  struct Case {
+    const char* what;
+    double x, y, rotation;  // where it starts, outside
+    Point offset;           // the frame's origin once it has come in
+  };
+  const Case cases[] = {
+      {.what = "from the left", .x = -60, .y = 20, .rotation = 0, .offset = {}},
+      {.what = "from below", .x = 50, .y = 130, .rotation = 0, .offset = {}},
+      {.what = "turned, from the right", .x = 200, .y = 30, .rotation = 30, .offset = {}},
+      {.what = "the frame moved over it", .x = -60, .y = 20, .rotation = 0, .offset = {150, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clock clock;
+    Stage stage(clock, kW, kH);
+    auto square = make<Shape>();
+    square->graphics().lineStyle(1, 0x000000);
+    square->graphics().beginFill(0xCC3311);
+    square->graphics().drawRect(0, 0, 30, 20);
+    auto label = makeTextField(TextFormat{});
+    label->setText("Cu");
+    auto piece = make<Container>();
+    piece->addChild(square);
+    piece->addChild(label);
+    piece->setPosition(c.x, c.y);
+    piece->setRotation(c.rotation);
+    stage.addChild(piece);
+    StageFrame f;
+    f.update(stage, 320, 200, 2);
+    if (c.offset.x == 0 && c.offset.y == 0) piece->setPosition(40, 30);
+    f.update(stage, 320, 200, 2, c.offset);
+    StageFrame whole;
+    forgetPictures();
+    whole.update(stage, 320, 200, 2, c.offset);
+    const BitmapSurface got = f.snapshot(), want = whole.snapshot();
+    int differ = 0, shown = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        differ += got.getPixel(x, y) != want.getPixel(x, y);
+        shown += want.getPixel(x, y) == 0xCC3311u;
+      }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(shown, 1000) << "it shows";
+  }
+}
+
 // A plume's surface is clear but for a narrow band, and a displaced liquid
 // whose map covers only itself moves nothing beyond its box: each frame
 // redraws around what they show, and still matches a whole redraw.

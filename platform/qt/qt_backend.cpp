@@ -15,12 +15,16 @@
 #include <QPolygonF>
 #include <QRadialGradient>
 #include <QRawFont>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QSvgRenderer>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -217,6 +221,24 @@ struct Faces {
     std::lock_guard lock(mutex);
     return id && id <= fonts.size() ? fonts[id - 1] : QRawFont();
   }
+  // The face at `pixelSize`, kept: a face sized anew is a font engine made
+  // anew (the font's set-up program run again) for every glyph.
+  QRawFont sized(uint64_t id, double pixelSize) {
+    std::lock_guard lock(mutex);
+    if (!id || id > fonts.size()) return QRawFont();
+    auto [it, added] = bySize.try_emplace({id, pixelSize});
+    if (added) {
+      if (bySize.size() > kMostSized) {
+        bySize.clear();
+        it = bySize.try_emplace({id, pixelSize}).first;
+      }
+      it->second = fonts[id - 1];
+      it->second.setPixelSize(pixelSize);
+    }
+    return it->second;
+  }
+  static constexpr size_t kMostSized = 64;
+  std::map<std::pair<uint64_t, double>, QRawFont> bySize;
 };
 
 Faces& faces() {
@@ -292,9 +314,8 @@ class QtBackend : public Backend {
   }
   GlyphPicture rasteriseGlyph(uint64_t face, double pixelSize, uint32_t glyph) override {
     GlyphPicture g;
-    QRawFont raw = faces().font(face);
+    QRawFont raw = faces().sized(face, pixelSize);
     if (!raw.isValid()) return g;
-    raw.setPixelSize(pixelSize);
     QPainterPath path = raw.pathForGlyph(glyph);
     QRectF b = path.boundingRect();
     if (path.isEmpty() || !(b.width() > 0) || !(b.height() > 0)) return g;
@@ -332,6 +353,32 @@ class QtBackend : public Backend {
     for (int y = 0; y < img.height(); ++y)
       std::memcpy(out.row(y), img.constScanLine(y), static_cast<size_t>(img.width()) * 4);
     return out;
+  }
+
+  // The raster engine hands each large fill to the global thread pool in
+  // pieces and waits for them, unless it is drawing on one of the pool's own
+  // threads. That costs more than it gains (measured: a resize redraw on two
+  // cores took longer than on one): the same pixels, drawn after switches of
+  // threads for every fill. Drawing on a pool thread instead costs one
+  // switch for the whole of `work`.
+  void runDrawing(const std::function<void()>& work) override {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool || pool->contains(QThread::currentThread())) {
+      work();
+      return;
+    }
+    std::exception_ptr thrown;
+    QSemaphore done;
+    pool->start([&] {
+      try {
+        work();
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      done.release();
+    });
+    done.acquire();
+    if (thrown) std::rethrow_exception(thrown);
   }
 
   void log(const std::string& line) override { qCInfo(saltlabLog).noquote() << QString::fromStdString(line); }

@@ -659,6 +659,40 @@ void layPicture(Image& target, const Image& picture, int atX, int atY, BlendMode
 void setPlainComposition(bool on) { gPlain = on; }
 bool plainComposition() { return gPlain; }
 
+namespace {
+
+// The kinds of one row's runs (and each run's first pixel), a whole run at a
+// time so that the compiler can take it in vectors.
+SALTLAB_CLONED void classifyRuns(const uint32_t* row, int w, uint32_t force, uint8_t* kind, uint32_t* colour) {
+  constexpr int kRun = Coverage::kRun;
+  const int runs = (w + kRun - 1) / kRun;
+  for (int k = 0; k < runs; ++k) {
+    const int x0 = k * kRun, n = std::min(w - x0, kRun);
+    const uint32_t* p = row + x0;
+    const uint32_t first = p[0] | force;
+    uint32_t any = 0, all = 0xFF000000u, differ = 0;
+    if (n == kRun) {
+      for (int x = 0; x < kRun; ++x) {
+        const uint32_t v = p[x] | force;
+        any |= v;
+        all &= v;
+        differ |= v ^ first;
+      }
+    } else {
+      for (int x = 0; x < n; ++x) {
+        const uint32_t v = p[x] | force;
+        any |= v;
+        all &= v;
+        differ |= v ^ first;
+      }
+    }
+    kind[k] = (all >> 24) != 0xFF ? (any ? Coverage::Mixed : Coverage::Clear) : differ ? Coverage::Opaque : Coverage::Plain;
+    colour[k] = first;
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
   auto c = std::make_shared<Coverage>();
   const int w = img.width(), h = img.height();
@@ -670,20 +704,7 @@ std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = img.row(y);
     const size_t at = static_cast<size_t>(y) * c->runs;
-    for (int k = 0; k < c->runs; ++k) {
-      const int x0 = k * kRun, end = std::min(w, x0 + kRun);
-      const uint32_t first = row[x0] | force;
-      uint32_t any = 0, all = 0xFF000000u, differ = 0;
-      for (int x = x0; x < end; ++x) {
-        uint32_t p = row[x] | force;
-        any |= p;
-        all &= p;
-        differ |= p ^ first;
-      }
-      Kind kind = (all >> 24) != 0xFF ? (any ? Mixed : Clear) : differ ? Opaque : Plain;
-      c->kind[at + k] = kind;
-      c->colour[at + k] = first;
-    }
+    classifyRuns(row, w, force, c->kind.data() + at, c->colour.data() + at);
     c->rowSpans.push_back(static_cast<uint32_t>(c->spans.size()));
     for (int k = 0, from = 0; k <= c->runs; ++k) {
       if (k < c->runs && c->kind[at + k] == c->kind[at + from] &&

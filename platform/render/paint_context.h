@@ -103,6 +103,8 @@ class PaintContext {
   // the current transform and opacity (a recorded step knows the surface's
   // version).
   void drawSurface(const BitmapSurface& s, const Rect& localRect, bool smooth);
+  // Whether `r` (frame pixels) lies wholly outside the frame being recorded.
+  bool outsideFrame(const Rect& r) const;
   // Paints a leaf's own drawing (`paintLocal` draws in the object's space,
   // within `local`). Unrotated, it is rasterised once per scale and content
   // version and blitted after that. `drawing`, where given, lets a plain

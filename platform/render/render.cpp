@@ -469,6 +469,13 @@ void PaintContext::drawImageAs(const Image& img, const Rect& localRect, bool smo
   painter.restore();
 }
 
+bool PaintContext::outsideFrame(const Rect& r) const {
+  // A picture no part of which can be seen is not made until it can: its
+  // step would draw nothing, so the frame is the same without it.
+  return record && frameWidth > 0 && frameHeight > 0 &&
+         (r.right() <= 0 || r.bottom() <= 0 || r.x >= frameWidth || r.y >= frameHeight);
+}
+
 void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
                              const std::function<void(Canvas&)>& paintLocal, const Drawing* drawing,
                              std::shared_ptr<void>* shared) {
@@ -481,6 +488,7 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
       auto cache = std::static_pointer_cast<LeafCache>(o.rasterCache);
       uint64_t key = matrixSignature(o.contentVersion(), m);
       if (!cache || cache->content != key || cache->generation != gPictures) {
+        if (outsideFrame(m.mapRect(local.adjusted(1)).adjusted(1))) return;
         cache = std::make_shared<LeafCache>();
         cache->image = transformedPicture(local, m, antialias, paintLocal, cache->dx, cache->dy);
         cache->content = key;
@@ -511,13 +519,15 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
   auto cache = std::static_pointer_cast<LeafCache>(slot);
   if (!cache || cache->content != content || cache->sx != m.a || cache->sy != m.d ||
       cache->generation != gPictures) {
-    cache = std::make_shared<LeafCache>();
-    slot = cache;
     // One pixel of margin takes the antialiased edges.
     int x0 = static_cast<int>(std::floor(local.x * m.a)) - 1, y0 = static_cast<int>(std::floor(local.y * m.d)) - 1;
     int x1 = static_cast<int>(std::ceil(local.right() * m.a)) + 1;
     int y1 = static_cast<int>(std::ceil(local.bottom() * m.d)) + 1;
     int w = std::clamp(x1 - x0, 1, 8192), h = std::clamp(y1 - y0, 1, 8192);
+    const double atX = std::lround(m.tx) + x0, atY = std::lround(m.ty) + y0;
+    if (outsideFrame({atX, atY, double(w), double(h)})) return;
+    cache = std::make_shared<LeafCache>();
+    slot = cache;
     cache->image = Image(w, h);
     {
       auto cp = backend().canvas(cache->image);
@@ -578,10 +588,14 @@ void recordStage(const Stage& stage, int width, int height, double scale, Point 
   ctx.frameHeight = height;
   Matrix root = stage.localMatrix().then(Matrix::scaling(scale, scale)).then(Matrix::translation(offset.x, offset.y));
   if (!stage.visible() || stage.alpha() <= 0) return;
-  if (needsLayer(stage))
-    renderLayered(stage, ctx, root, stage.alpha());
-  else
-    paintSelfAndChildren(stage, ctx, root, stage.alpha());
+  // The steps make the pictures they lack as they go: drawn where the
+  // backend draws cheapest.
+  backend().runDrawing([&] {
+    if (needsLayer(stage))
+      renderLayered(stage, ctx, root, stage.alpha());
+    else
+      paintSelfAndChildren(stage, ctx, root, stage.alpha());
+  });
   // The keyboard focus ring lies over everything, in steps of its own.
   recordFocusRing(stage, scale, offset, out);
 }
