@@ -181,26 +181,19 @@ void paintedRuns(const FrameItem& it, const IntRect& r, int y, Lay&& lay) {
     return;
   }
   const int row = y - it.rect.y;
-  const size_t at = static_cast<size_t>(row) * c->runs;
-  const uint8_t* kind = c->kind.data() + at;
-  const uint32_t* colour = c->colour.data() + at;
   const int first = (r.x - it.rect.x) / Coverage::kRun, last = (r.right() - 1 - it.rect.x) / Coverage::kRun;
-  if (ahead && static_cast<size_t>(row + kRowsAhead) + 1 < c->rowSpans.size()) {
-    const size_t below = static_cast<size_t>(row + kRowsAhead) * c->runs + first;
-    __builtin_prefetch(c->kind.data() + below);
-    __builtin_prefetch(c->colour.data() + below);
+  if (ahead && static_cast<size_t>(row + kRowsAhead) + 1 < c->rowSpans.size())
     __builtin_prefetch(c->spans.data() + c->rowSpans[row + kRowsAhead]);
-  }
   const Coverage::Span* s = c->spans.data() + c->rowSpans[row];
   const Coverage::Span* const end = c->spans.data() + c->rowSpans[row + 1];
-  s = std::upper_bound(s, end, first, [](int k, const Coverage::Span& span) { return k < span.to; });
+  if (s < end && s->to <= first)
+    s = std::upper_bound(s, end, first, [](int k, const Coverage::Span& span) { return k < span.to; });
   for (; s < end && s->from <= last; ++s) {
-    const int from = std::max(s->from, first);
-    if (kind[from] == Coverage::Clear) continue;
-    const int x0 = std::max(r.x, it.rect.x + from * Coverage::kRun);
+    if (s->kind == Coverage::Clear) continue;
+    const int x0 = std::max(r.x, it.rect.x + std::max(s->from, first) * Coverage::kRun);
     const int x1 = std::min(r.right(), it.rect.x + s->to * Coverage::kRun);
-    if (ahead && kind[from] != Coverage::Plain) prefetchRow(sourceRow(it, x0, y + kRowsAhead), (x1 - x0) * 4u);
-    lay(x0, x1 - x0, kind[from], colour[from]);
+    if (ahead && s->kind != Coverage::Plain) prefetchRow(sourceRow(it, x0, y + kRowsAhead), (x1 - x0) * 4u);
+    lay(x0, x1 - x0, s->kind, s->colour);
   }
 }
 
@@ -711,7 +704,7 @@ std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
       if (k < c->runs && c->kind[at + k] == c->kind[at + from] &&
           (c->kind[at + k] != Plain || c->colour[at + k] == c->colour[at + from]))
         continue;
-      if (k > from) c->spans.push_back({from, k});
+      if (k > from) c->spans.push_back({from, k, static_cast<Kind>(c->kind[at + from]), c->colour[at + from]});
       from = k;
     }
   }
