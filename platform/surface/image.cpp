@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
+
 namespace saltlab {
 
 namespace {
@@ -56,6 +60,25 @@ Freed& freed() {
 
 constexpr size_t kKeptFrom = 64u << 10;
 
+// Pictures of a few megabytes and more (a stage-wide backdrop, a panel at a
+// high scale) start on 2 MB and ask for large pages over their whole 2 MB
+// parts: a frame reads row after row of many such pictures, and with small
+// pages nearly every row starts in a page the processor has no translation
+// for at hand. The part past the last whole 2 MB keeps small pages, so no
+// more memory is taken than the picture's own.
+constexpr size_t kLargePage = 2u << 20;
+
+void* allocate(size_t bytes, size_t align) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(MADV_HUGEPAGE)
+  if (bytes >= kLargePage) {
+    void* p = std::aligned_alloc(kLargePage, (bytes + kLargePage - 1) / kLargePage * kLargePage);
+    if (p) madvise(p, bytes / kLargePage * kLargePage, MADV_HUGEPAGE);
+    if (p) return p;
+  }
+#endif
+  return std::aligned_alloc(align, bytes);
+}
+
 }  // namespace
 
 Image::Image(int width, int height, Format format, Rows rows) {
@@ -66,7 +89,7 @@ Image::Image(int width, int height, Format format, Rows rows) {
   const size_t align = bytes >= (64u << 10) ? 4096 : 64;
   const size_t rounded = (bytes + align - 1) / align * align;
   void* p = rounded >= kKeptFrom ? freed().take(rounded) : nullptr;
-  if (!p) p = std::aligned_alloc(align, rounded);
+  if (!p) p = allocate(rounded, align);
   if (!p) throw std::bad_alloc();
   std::memset(p, 0, rounded);
   if (rounded >= kKeptFrom)
