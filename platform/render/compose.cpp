@@ -23,6 +23,7 @@
 #include "platform/vectorised.h"
 
 namespace saltlab {
+
 namespace {
 
 // Areas are drawn in strips of whole rows of about 256 KB, so each strip
@@ -156,8 +157,8 @@ SALTLAB_CLONED void overRowFaded(const uint32_t* s, uint32_t* d, int n,
 
 // A picture's rows lie far apart in memory, so each row of a step starts
 // where the processor has no data coming yet: the rows a few below the one
-// being laid are asked for ahead (as are their runs' kinds), so that they
-// have arrived by the time they are laid.
+// being laid are asked for ahead (as are their spans), so that they have
+// arrived by the time they are laid.
 constexpr int kRowsAhead = 4;
 
 inline void prefetchRow(const void* from, size_t bytes) {
