@@ -155,30 +155,46 @@ SALTLAB_CLONED void overRowFaded(const uint32_t* s, uint32_t* d, int n,
   for (int i = 0; i < n; ++i) d[i] = overOpaque(px::scale(s[i] | force, o), d[i]);
 }
 
+// A picture's rows lie far apart in memory, so each row of a step starts
+// where the processor has no data coming yet: the rows a few below the one
+// being laid are asked for ahead (as are their spans), so that they have
+// arrived by the time they are laid.
+constexpr int kRowsAhead = 4;
+
+inline void prefetchRow(const void* from, size_t bytes) {
+  const char* p = static_cast<const char*>(from);
+  const char* const end = p + bytes;
+  for (p = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63)); p < end; p += 64)
+    __builtin_prefetch(p, 0, 3);
+}
+
 // Calls `lay(x, n, kind, colour)` for the runs of `r`'s row `y` that are not
 // all clear, joined where alike (the whole row, Mixed, where the picture's
-// coverage is not known).
+// coverage is not known). The source pixels of the runs that read them, a
+// few rows down, are asked for ahead.
 template <class Lay>
 void paintedRuns(const FrameItem& it, const IntRect& r, int y, Lay&& lay) {
   const Coverage* c = gPlain ? nullptr : it.coverage.get();
+  const bool ahead = y + kRowsAhead < it.rect.bottom();
   if (!c) {
+    if (ahead) prefetchRow(sourceRow(it, r.x, y + kRowsAhead), r.width * 4u);
     lay(r.x, r.width, Coverage::Mixed, 0u);
     return;
   }
   const int row = y - it.rect.y;
-  const size_t at = static_cast<size_t>(row) * c->runs;
-  const uint8_t* kind = c->kind.data() + at;
-  const uint32_t* colour = c->colour.data() + at;
   const int first = (r.x - it.rect.x) / Coverage::kRun, last = (r.right() - 1 - it.rect.x) / Coverage::kRun;
+  if (ahead && static_cast<size_t>(row + kRowsAhead) + 1 < c->rowSpans.size())
+    __builtin_prefetch(c->spans.data() + c->rowSpans[row + kRowsAhead]);
   const Coverage::Span* s = c->spans.data() + c->rowSpans[row];
   const Coverage::Span* const end = c->spans.data() + c->rowSpans[row + 1];
-  s = std::upper_bound(s, end, first, [](int k, const Coverage::Span& span) { return k < span.to; });
+  if (s < end && s->to <= first)
+    s = std::upper_bound(s, end, first, [](int k, const Coverage::Span& span) { return k < span.to; });
   for (; s < end && s->from <= last; ++s) {
-    const int from = std::max(s->from, first);
-    if (kind[from] == Coverage::Clear) continue;
-    const int x0 = std::max(r.x, it.rect.x + from * Coverage::kRun);
+    if (s->kind == Coverage::Clear) continue;
+    const int x0 = std::max(r.x, it.rect.x + std::max(s->from, first) * Coverage::kRun);
     const int x1 = std::min(r.right(), it.rect.x + s->to * Coverage::kRun);
-    lay(x0, x1 - x0, kind[from], colour[from]);
+    if (ahead && s->kind != Coverage::Plain) prefetchRow(sourceRow(it, x0, y + kRowsAhead), (x1 - x0) * 4u);
+    lay(x0, x1 - x0, s->kind, s->colour);
   }
 }
 
@@ -710,7 +726,7 @@ std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
       if (k < c->runs && c->kind[at + k] == c->kind[at + from] &&
           (c->kind[at + k] != Plain || c->colour[at + k] == c->colour[at + from]))
         continue;
-      if (k > from) c->spans.push_back({from, k});
+      if (k > from) c->spans.push_back({from, k, static_cast<Kind>(c->kind[at + from]), c->colour[at + from]});
       from = k;
     }
   }

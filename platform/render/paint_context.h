@@ -27,10 +27,13 @@ struct Coverage {
   std::vector<uint8_t> kind;     // rows x runs
   std::vector<uint32_t> colour;  // rows x runs: a plain run's pixel
   // Each row's runs joined where alike (one kind, and one colour where
-  // plain), so a frame walks a row's few spans rather than its every run:
-  // row y's spans are spans[rowSpans[y]] up to spans[rowSpans[y + 1]].
+  // plain), so a frame walks a row's few spans rather than its every run
+  // (and reads nothing else of the coverage): row y's spans are
+  // spans[rowSpans[y]] up to spans[rowSpans[y + 1]].
   struct Span {
     int from, to;  // runs [from, to) of the row
+    Kind kind;     // of each of them
+    uint32_t colour;  // each pixel's, where plain
   };
   std::vector<Span> spans;
   std::vector<uint32_t> rowSpans;  // rows + 1
