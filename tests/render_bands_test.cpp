@@ -2,6 +2,7 @@
 // same frame drawn on one, whole and in part.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -51,6 +52,21 @@ TEST(RenderBands, EveryBandRunsOnceWhateverTheThreads) {
       for (int i = 0; i < count; ++i) EXPECT_EQ(1, ran[static_cast<size_t>(i)].load()) << threads << " " << count;
     }
   }
+}
+
+TEST(RenderBands, ManySetsOfQuickBandsInARowAllEnd) {
+  // A helper that is done before the others are woken must not leave a set
+  // of bands waiting for a helper that never comes.
+  Threads keep;
+  setRenderThreads(8);
+  std::atomic<int> ran{0};
+  int expected = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const int count = 2 * kBandsPerThread + round % 25;
+    inBands(count, [&](int) { ran++; });
+    expected += count;
+  }
+  EXPECT_EQ(expected, ran.load());
 }
 
 TEST(RenderBands, AFewBandsStayOnTheCallersThread) {

@@ -69,6 +69,11 @@ class Workers {
     for (int i = 0; i < helpers; ++i) wake_.notify_one();
     take(job, count);
     std::unique_lock<std::mutex> l(m_);
+    // Every band is taken: the helpers not yet woken are not waited for. (A
+    // wake can also go to a helper already done with this set, which then
+    // sleeps again: waiting for one more would wait for ever.)
+    running_ -= helpers_;
+    helpers_ = 0;
     done_.wait(l, [this] { return running_ == 0; });
     job_ = nullptr;
     return true;
