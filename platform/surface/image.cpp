@@ -109,7 +109,7 @@ Image::Image(int width, int height, Format format, Rows rows) {
   const std::ptrdiff_t packed = static_cast<std::ptrdiff_t>(width) * 4;
   const std::ptrdiff_t stride = rows == Rows::Packed ? packed : (packed + 15) / 16 * 16;
   const size_t bytes = static_cast<size_t>(stride) * height;
-  const size_t align = bytes >= (64u << 10) ? 4096 : 64;
+  const size_t align = bytes >= kKeptFrom ? 4096 : 64;
   const size_t rounded = (bytes + align - 1) / align * align;
   const bool large = rounded >= kKeptFrom;
   bool fresh = false;
