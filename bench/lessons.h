@@ -1,5 +1,7 @@
 // The application on a headless stage for the benchmarks: started with a
-// fixed random seed, driven by taps and drags as a student makes them.
+// fixed random seed, the lessons entered from the start screen as a student
+// enters them (so the start screen's pictures are gone, as in a pupil's
+// window), then driven by taps and drags as a student makes them.
 #pragma once
 
 #include <iterator>
@@ -22,7 +24,14 @@ struct Lessons {
       : app((ensureToolkit(), std::make_shared<mobileapp>(clock, services.services(), Addresses::fromBuild()))),
         driver(*app) {
     setRandomSeed(5);
-    app->init();
+    enter();
+  }
+  // The enter button, the availability check answering, and the web
+  // panel's continue button.
+  void enter() {
+    tapCentre(*app->lesson);
+    for (auto* m : services.monitors) m->report(true);
+    if (app->continued) tapCentre(*app->continued);
   }
   // Near a label button's top left, where its caption begins.
   void tap(const DisplayObject& b) {

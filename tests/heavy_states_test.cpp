@@ -26,6 +26,12 @@ TEST(HeavyStates, EveryPlayedFrameShowsTheStateNamed) {
     std::unique_ptr<HeavyState> s;
     ASSERT_TRUE(restartIfDone(s, row));
     ASSERT_TRUE(s->inPhase());
+    // The lessons entered as a pupil enters them: the start screen and the
+    // web panel are gone.
+    if (const auto* lessons = dynamic_cast<const mobileapp*>(&s->stage())) {
+      EXPECT_EQ(lessons->startState(), mobileapp::StartState::Introduction);
+      EXPECT_FALSE(lessons->showstart);
+    }
     StageFrame frame;
     frame.prepare(s->stage(), 640, 400, 1);
     int failures = 0;
