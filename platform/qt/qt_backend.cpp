@@ -33,7 +33,9 @@
 #endif
 
 #include "platform/backend.h"
+#include "platform/qt/outline_text.h"
 #include "platform/qt/qt_image.h"
+#include "platform/render/paint_context.h"
 #include "platform/services/real_services.h"
 
 Q_LOGGING_CATEGORY(saltlabLog, "saltlab", QtInfoMsg)
@@ -182,9 +184,14 @@ class QtCanvas : public Canvas {
     p_.restore();
   }
   void drawText(const Font& font, Point origin, const std::string& text, Colour64 c) override {
-    p_.setFont(qtFont(font));
-    p_.setPen(qtColour(c));
-    p_.drawText(QPointF(origin.x, origin.y), QString::fromStdString(text));
+    const QPointF at(origin.x, origin.y);
+    if (plainComposition()) {
+      p_.setFont(qtFont(font));
+      p_.setPen(qtColour(c));
+      p_.drawText(at, QString::fromStdString(text));
+      return;
+    }
+    drawOutlineText(p_, qtFont(font), at, QString::fromStdString(text), qtColour(c));
   }
   void drawTextCentred(const Font& font, const Rect& box, const std::string& text, Colour64 c) override {
     QFont f(QString::fromStdString(font.family));

@@ -5,6 +5,7 @@
 // the fonts in use are known, and laid on the picture by copying.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/backend.h"
@@ -32,5 +33,9 @@ void noteFontInUse(const Font& font);
 bool rasteriseGlyphsAhead(double budgetMs);
 // Lets every glyph picture go (and what was queued ahead).
 void forgetGlyphPictures();
+
+// Pieces of large text's outlines the toolkit's backend has filled so far
+// (platform/qt/outline_text.h): tests see that text took that way.
+size_t outlineTextPiecesFilled();
 
 }  // namespace saltlab
