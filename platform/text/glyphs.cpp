@@ -85,20 +85,29 @@ void trim() {
   c.bytes = 0;
 }
 
-// Lays the coverage of `g` in `rgb` over the premultiplied `target` with its
-// top left at (x, y), within `clip`.
-void lay(Image& target, const GlyphPicture& g, int x, int y, uint32_t rgb, uint32_t alpha, const IntRect& clip) {
+// The premultiplied pixel of `rgb` at every coverage, `alpha` applied.
+struct Shades {
+  uint32_t at[256];
+  Shades(uint32_t rgb, uint32_t alpha) {
+    const uint32_t solid = 0xFF000000u | rgb;
+    for (uint32_t cover = 0; cover < 256; ++cover)
+      at[cover] = px::scale(solid, alpha != 255 ? (cover * alpha + 127) / 255 : cover);
+  }
+};
+
+// Lays the coverage of `g` over the premultiplied `target` with its top left
+// at (x, y), within `clip`.
+void lay(Image& target, const GlyphPicture& g, int x, int y, const Shades& shades, const IntRect& clip) {
   IntRect r = IntRect{x, y, g.w, g.h}.intersected(clip).intersected(target.rect());
   if (r.empty()) return;
-  const uint32_t solid = 0xFF000000u | rgb;
   for (int yy = r.y; yy < r.bottom(); ++yy) {
     uint32_t* d = target.row(yy);
     const uint8_t* a = g.alpha.data() + static_cast<size_t>(yy - y) * g.w - x;
     for (int xx = r.x; xx < r.right(); ++xx) {
-      uint32_t cover = a[xx];
+      const uint32_t cover = a[xx];
       if (!cover) continue;
-      if (alpha != 255) cover = (cover * alpha + 127) / 255;
-      d[xx] = px::over(px::scale(solid, cover), d[xx]);
+      // Over a clear pixel the shade itself.
+      d[xx] = d[xx] ? px::over(shades.at[cover], d[xx]) : shades.at[cover];
     }
   }
 }
@@ -149,7 +158,7 @@ void drawTextRun(Canvas& p, const Font& font, Point origin, const std::string& t
   const int x0 = static_cast<int>(std::floor(cx)), y0 = static_cast<int>(std::floor(cy));
   const IntRect box{x0, y0, static_cast<int>(std::ceil(cx + cw)) - x0, static_cast<int>(std::ceil(cy + ch)) - y0};
   const uint32_t rgb = (eightBits(colour.r) << 16) | (eightBits(colour.g) << 8) | eightBits(colour.b);
-  const uint32_t alpha = eightBits(colour.a);
+  const Shades shades(rgb, eightBits(colour.a));
   for (const GlyphRun& run : line.runs) {
     const double size = run.pixelSize * scale;
     Face& face = faceFor(run.face, size);
@@ -158,8 +167,8 @@ void drawTextRun(Canvas& p, const Font& font, Point origin, const std::string& t
       if (g->alpha.empty()) continue;
       const double ax = t.a * (origin.x + run.positions[i].x) + t.tx;
       const double ay = t.d * (origin.y + (run.positions[i].y - line.ascent)) + t.ty;
-      lay(target, *g, static_cast<int>(std::lround(ax)) + g->dx, static_cast<int>(std::lround(ay)) + g->dy, rgb,
-          alpha, box);
+      lay(target, *g, static_cast<int>(std::lround(ax)) + g->dx, static_cast<int>(std::lround(ay)) + g->dy, shades,
+          box);
     }
   }
   trim();
