@@ -61,6 +61,49 @@ TEST(OutlineText, PiecesFillTheSamePixelsAsTheToolkitsOwnText) {
   }
 }
 
+// A caption centred in its box (a button's): one line that fits is set where
+// the toolkit sets it; what does not fit is left to the toolkit, which clips.
+TEST(OutlineText, CentredCaptionsFillTheSamePixelsAsTheToolkitsOwn) {
+  ensureToolkit();
+  const struct {
+    const char* text;
+    Font font;
+    Rect box;
+    double scale;
+    bool inPieces;
+  } cases[] = {
+      {"Video meeting", {"Liberation Sans", 13, true, false}, {0.5, 0.5, 169, 29}, 6, true},
+      {"Video meeting", {"Liberation Sans", 13, true, false}, {1, 1, 169, 29}, 6, true},  // pressed
+      {"Enter the lessons", {"Liberation Sans", 18, true, false}, {0.5, 0.5, 305, 43}, 3.7, true},
+      {"A caption far too long for its little box", {"Liberation Sans", 18, true, false}, {0.5, 0.5, 120, 43}, 6, false},
+      {"two\nlines", {"DejaVu Sans", 14, false, false}, {0, 0, 200, 60}, 6, false},
+  };
+  for (const auto& c : cases) {
+    auto draw = [&](bool plain) {
+      setPlainRendering(plain);
+      Image img(static_cast<int>(c.box.right() * c.scale) + 4, static_cast<int>(c.box.bottom() * c.scale) + 4);
+      auto canvas = backend().canvas(img);
+      canvas->setTransform(Matrix::scaling(c.scale, c.scale));
+      canvas->drawTextCentred(c.font, c.box, c.text, colour64(0xFFFFFF));
+      canvas.reset();
+      setPlainRendering(false);
+      return img;
+    };
+    const size_t before = outlineTextPiecesFilled();
+    const Image got = draw(false);
+    EXPECT_EQ(outlineTextPiecesFilled() > before, c.inPieces) << c.text;
+    const Image want = draw(true);
+    int inked = 0, differing = 0;
+    for (int y = 0; y < want.height(); ++y)
+      for (int x = 0; x < want.width(); ++x) {
+        inked += want.row(y)[x] != 0;
+        differing += want.row(y)[x] != got.row(y)[x];
+      }
+    EXPECT_GT(inked, 1000) << c.text;
+    EXPECT_EQ(differing, 0) << c.text;
+  }
+}
+
 // Below that size the toolkit lays cached glyphs: that is left to it.
 TEST(OutlineText, SmallTextIsLeftToTheToolkit) {
   ensureToolkit();

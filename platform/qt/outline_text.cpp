@@ -1,6 +1,7 @@
 #include "platform/qt/outline_text.h"
 
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QTransform>
 #include <algorithm>
 #include <atomic>
@@ -43,17 +44,20 @@ bool drawnAsOutlines(const QPainter& p, const QFont& font) {
   return px * px * std::abs(m.determinant()) > limit * limit;
 }
 
-void drawOutlineText(QPainter& p, const QFont& font, QPointF origin, const QString& text, const QColor& colour) {
-  const QTransform m = p.worldTransform();
+namespace {
+
+// Whether `p` fills `font`'s text as outlines in a way the pieces reproduce.
+bool inPieces(const QPainter& p, const QFont& font) {
   const bool antialiased = p.testRenderHint(QPainter::Antialiasing) ||
                            (p.testRenderHint(QPainter::TextAntialiasing) && !(font.styleStrategy() & QFont::NoAntialias));
-  if (m.type() > QTransform::TxScale || !antialiased || font.underline() || font.strikeOut() || font.overline() ||
-      !drawnAsOutlines(p, font)) {
-    p.setFont(font);
-    p.setPen(colour);
-    p.drawText(origin, text);
-    return;
-  }
+  return p.worldTransform().type() <= QTransform::TxScale && antialiased && !font.underline() && !font.strikeOut() &&
+         !font.overline() && drawnAsOutlines(p, font);
+}
+
+// Fills the outline of `text` set from `origin` (its baseline's left end),
+// piece by piece.
+void fillInPieces(QPainter& p, const QFont& font, QPointF origin, const QString& text, const QColor& colour) {
+  const QTransform m = p.worldTransform();
   // The outline the painter would fill, element for element.
   QPainterPath all;
   all.addText(origin, font, text);
@@ -113,6 +117,42 @@ void drawOutlineText(QPainter& p, const QFont& font, QPointF origin, const QStri
   }
   if (!piece.empty()) fillPiece();
   p.setRenderHint(QPainter::Antialiasing, hadAntialiasing);
+}
+
+}  // namespace
+
+void drawOutlineText(QPainter& p, const QFont& font, QPointF origin, const QString& text, const QColor& colour) {
+  if (!inPieces(p, font)) {
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(origin, text);
+    return;
+  }
+  fillInPieces(p, font, origin, text, colour);
+}
+
+void drawOutlineTextCentred(QPainter& p, const QFont& font, const QRectF& box, const QString& text,
+                            const QColor& colour) {
+  auto plain = [&] {
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(box, Qt::AlignCenter, text);
+  };
+  // One line that fits, as the painter sets it: centred on its advance
+  // across and on its ascent and descent down (no leading for one line).
+  const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+                       !text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('&'));
+  if (!oneLine || !inPieces(p, font)) return plain();
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) line.setLineWidth(0x01000000);
+  layout.endLayout();
+  if (layout.lineCount() != 1) return plain();
+  const double height = line.ascent() + line.descent();
+  if (line.naturalTextWidth() > box.width() || height > box.height()) return plain();  // the painter clips
+  const double xoff = (box.width() - line.horizontalAdvance()) / 2, yoff = (box.height() - height) / 2;
+  fillInPieces(p, font, QPointF(box.x() + xoff, box.y() + yoff + line.ascent()), text, colour);
 }
 
 }  // namespace saltlab

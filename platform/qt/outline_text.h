@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 namespace saltlab {
@@ -26,5 +27,9 @@ bool drawnAsOutlines(const QPainter& p, const QFont& font);
 // antialiased and the transform only scales and moves; otherwise through
 // p.drawText itself.
 void drawOutlineText(QPainter& p, const QFont& font, QPointF origin, const QString& text, const QColor& colour);
+// The same for p.drawText(box, Qt::AlignCenter, text): one line that fits
+// in pieces, anything else through the painter.
+void drawOutlineTextCentred(QPainter& p, const QFont& font, const QRectF& box, const QString& text,
+                            const QColor& colour);
 
 }  // namespace saltlab

@@ -198,9 +198,14 @@ class QtCanvas : public Canvas {
     f.setPixelSize(std::max(1, font.pixelSize));
     f.setBold(font.bold);
     f.setHintingPreference(QFont::PreferNoHinting);
-    p_.setFont(f);
-    p_.setPen(qtColour(c));
-    p_.drawText(QRectF(box.x, box.y, box.width, box.height), Qt::AlignCenter, QString::fromStdString(text));
+    const QRectF in(box.x, box.y, box.width, box.height);
+    if (plainComposition()) {
+      p_.setFont(f);
+      p_.setPen(qtColour(c));
+      p_.drawText(in, Qt::AlignCenter, QString::fromStdString(text));
+      return;
+    }
+    drawOutlineTextCentred(p_, f, in, QString::fromStdString(text), qtColour(c));
   }
   void drawSvg(const SvgDocument& doc, const Rect& box) override {
     static_cast<const SvgDoc&>(doc).renderer.render(&p_, QRectF(box.x, box.y, box.width, box.height));
