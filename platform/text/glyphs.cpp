@@ -134,6 +134,25 @@ void queueAhead(const Font& font, double scale) {
     if (index) c.pending.push_back({face, size, index});
 }
 
+// A run's glyphs and their places, kept between frames: they are the same at
+// every scale (in the font's own pixels), so a change of scale lays the
+// text again from them.
+const TextLine& laidOut(const Font& font, const std::string& text) {
+  struct Key {
+    Font font;
+    std::string text;
+    auto tie() const { return std::tie(font.family, font.pixelSize, font.bold, font.italic, text); }
+    bool operator<(const Key& o) const { return tie() < o.tie(); }
+  };
+  static std::map<Key, TextLine> lines;
+  constexpr size_t kMostLines = 1024;
+  Key key{font, text};
+  auto it = lines.find(key);
+  if (it != lines.end()) return it->second;
+  if (lines.size() >= kMostLines) lines.clear();
+  return lines.emplace(std::move(key), backend().layoutLine(font, text)).first->second;
+}
+
 // A 16-bit channel as 8 bits, rounded as the toolkit rounds it.
 uint32_t eightBits(uint16_t v) { return (v - (v >> 8) + 0x80) >> 8; }
 
@@ -151,7 +170,7 @@ void drawTextRun(Canvas& p, const Font& font, Point origin, const std::string& t
     p.drawText(font, origin, text, colour);
     return;
   }
-  const TextLine line = backend().layoutLine(font, text);
+  const TextLine& line = laidOut(font, text);
   if (!line.valid) return;
   // The clip in the target's pixels, whole pixels outwards.
   const double cx = t.a * clip.x + t.tx, cy = t.d * clip.y + t.ty, cw = t.a * clip.width, ch = t.d * clip.height;
