@@ -709,7 +709,9 @@ SALTLAB_CLONED void classifyRuns(const uint32_t* row, int w, uint32_t force, uin
 
 }  // namespace
 
-std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
+std::shared_ptr<const Coverage> Coverage::of(const Image& img) { return of(img, {}); }
+
+std::shared_ptr<const Coverage> Coverage::of(const Image& img, const std::vector<KnownPixels>& known) {
   auto c = std::make_shared<Coverage>();
   const int w = img.width(), h = img.height();
   const uint32_t force = img.opaque() ? 0xFF000000u : 0;
@@ -717,10 +719,35 @@ std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
   c->kind.assign(static_cast<size_t>(c->runs) * h, Clear);
   c->rowSpans.reserve(static_cast<size_t>(h) + 1);
   c->colour.assign(c->kind.size(), 0);
+  // The runs wholly inside a known part, by row: [from, to) and the value
+  // of each of their pixels.
+  struct KnownRuns {
+    int y0, y1, from, to;
+    uint32_t value;
+  };
+  std::vector<KnownRuns> byRow;
+  for (const KnownPixels& k : known) {
+    const IntRect r = k.r.intersected(img.rect());
+    const int from = (r.x + kRun - 1) / kRun, to = r.right() == w ? c->runs : r.right() / kRun;
+    if (!r.empty() && from < to) byRow.push_back({r.y, r.bottom(), from, to, (k.kept ? 0u : k.colour) | force});
+  }
+  std::sort(byRow.begin(), byRow.end(), [](const KnownRuns& a, const KnownRuns& b) { return a.from < b.from; });
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = img.row(y);
     const size_t at = static_cast<size_t>(y) * c->runs;
-    classifyRuns(row, w, force, c->kind.data() + at, c->colour.data() + at);
+    int k = 0;  // runs before k are classified
+    for (const KnownRuns& kr : byRow) {
+      if (y < kr.y0 || y >= kr.y1 || kr.from < k) continue;
+      if (kr.from > k)
+        classifyRuns(row + k * kRun, std::min(w, kr.from * kRun) - k * kRun, force, c->kind.data() + at + k,
+                     c->colour.data() + at + k);
+      const uint8_t kind = (kr.value >> 24) != 0xFF ? (kr.value ? Mixed : Clear) : Plain;
+      std::fill(c->kind.data() + at + kr.from, c->kind.data() + at + kr.to, kind);
+      std::fill(c->colour.data() + at + kr.from, c->colour.data() + at + kr.to, kr.value);
+      k = kr.to;
+    }
+    if (k < c->runs)
+      classifyRuns(row + k * kRun, w - k * kRun, force, c->kind.data() + at + k, c->colour.data() + at + k);
     c->rowSpans.push_back(static_cast<uint32_t>(c->spans.size()));
     for (int k = 0, from = 0; k <= c->runs; ++k) {
       if (k < c->runs && c->kind[at + k] == c->kind[at + from] &&

@@ -1,5 +1,6 @@
 // Vector drawings through the backend's outlines.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/backend.h"
 #include "platform/display/display.h"
@@ -43,10 +44,185 @@ Pen penOf(const LineStyle& l) {
   return pen;
 }
 
-void paintDrawing(Canvas& c, const Drawing& d) {
-  for (auto& f : d.figures()) {
-    if (f.filled()) c.fill(f, paintOf(f));
-    if (f.line.thickness >= 0) c.stroke(f, penOf(f.line));
+Rect figureBox(const Drawing::Figure& f) {
+  if (f.kind != Drawing::Figure::Path) return {std::min(f.x, f.x + f.w), std::min(f.y, f.y + f.h), std::abs(f.w), std::abs(f.h)};
+  if (f.path.empty()) return {};
+  double l = f.path[0].x, t = f.path[0].y, r = l, b = t;
+  for (auto& s : f.path) {
+    l = std::min({l, s.x, s.kind == Drawing::Segment::Curve ? s.cx : s.x});
+    r = std::max({r, s.x, s.kind == Drawing::Segment::Curve ? s.cx : s.x});
+    t = std::min({t, s.y, s.kind == Drawing::Segment::Curve ? s.cy : s.y});
+    b = std::max({b, s.y, s.kind == Drawing::Segment::Curve ? s.cy : s.y});
+  }
+  return {l, t, r - l, b - t};
+}
+
+// Device pixels, of a drawing through `m` (scaling and moving only).
+struct Pixels {
+  int x0, y0, x1, y1;
+  IntRect rect() const { return {x0, y0, x1 - x0, y1 - y0}; }
+};
+
+// Every pixel the figure can touch, its stroke and antialiasing included.
+Pixels reachOf(const Drawing::Figure& f, const Matrix& m) {
+  Rect b = figureBox(f);
+  if (f.line.thickness >= 0) b = b.adjusted(std::max(f.line.thickness, 1.0) / 2);
+  const Rect d = m.mapRect(b);
+  return {static_cast<int>(std::floor(d.x)) - 2, static_cast<int>(std::floor(d.y)) - 2,
+          static_cast<int>(std::ceil(d.right())) + 2, static_cast<int>(std::ceil(d.bottom())) + 2};
+}
+
+// The pixels wholly inside a rectangle figure's box less `inset` units on
+// each side, less one more pixel for the antialiasing's sake.
+Pixels insideOf(const Drawing::Figure& f, const Matrix& m, double inset) {
+  const Rect b = figureBox(f);
+  const Rect d = m.mapRect({b.x + inset, b.y + inset, b.width - 2 * inset, b.height - 2 * inset});
+  return {static_cast<int>(std::ceil(d.x)) + 1, static_cast<int>(std::ceil(d.y)) + 1,
+          static_cast<int>(std::floor(d.right())) - 1, static_cast<int>(std::floor(d.bottom())) - 1};
+}
+
+bool unturned(const Matrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
+
+// Where a linear gradient with pad spread fills a rectangle figure with
+// one colour: pixels whose centres lie beyond either end of the gradient
+// by a margin (the toolkit steps along a row in fixed point, so pixels near
+// an end may take the colour of the table's last entry but one). The part
+// is whole rows of the figure, or the right-hand end of all its rows, so
+// that what is left of each row starts where the row started, or holds the
+// one colour only (the gradient is worked out afresh at each run's start).
+struct PadPart {
+  IntRect r;
+  bool far = false;  // the gradient's far end (else its near end)
+};
+
+PadPart padPartOf(const Drawing::Figure& f, const Paint& paint, const Matrix& m) {
+  if (f.kind != Drawing::Figure::Rectangle || paint.kind != Paint::Linear || paint.spread != SpreadMethod::Pad ||
+      !unturned(m))
+    return {};
+  const Matrix toDevice = paint.matrix.then(m);
+  if (!toDevice.invertible()) return {};
+  const Matrix toGradient = toDevice.inverted();
+  const double ux = paint.x1 - paint.x0, uy = paint.y1 - paint.y0, len2 = ux * ux + uy * uy;
+  if (!(len2 > 0)) return {};
+  // t at the centre of device pixel (x, y).
+  auto at = [&](int x, int y) {
+    const Point g = toGradient.map({x + 0.5, y + 0.5});
+    return ((g.x - paint.x0) * ux + (g.y - paint.y0) * uy) / len2;
+  };
+  constexpr double kMargin = 1.0 / 32;
+  const Pixels in = insideOf(f, m, 0), reach = reachOf(f, m);
+  if (in.x1 <= in.x0 || in.y1 <= in.y0) return {};
+  PadPart best;
+  for (const bool far : {true, false}) {
+    auto beyond = [&](int x, int y) { return far ? at(x, y) >= 1 + kMargin : at(x, y) <= -kMargin; };
+    // Whole rows (t is linear, so a row's ends say it all).
+    int y0 = in.y1, y1 = in.y1;
+    for (int y = in.y0; y < in.y1; ++y) {
+      const bool all = beyond(reach.x0, y) && beyond(reach.x1 - 1, y);
+      if (all && y0 == in.y1) y0 = y;
+      if (!all && y0 != in.y1) {
+        y1 = y;
+        break;
+      }
+    }
+    const IntRect rows{in.x0, y0, in.x1 - in.x0, y1 - y0};
+    // The right-hand end of every row.
+    IntRect end;
+    if (beyond(reach.x1 - 1, in.y0) && beyond(reach.x1 - 1, in.y1 - 1))
+      for (int x = in.x0; x < in.x1; ++x)
+        if (beyond(x, in.y0) && beyond(x, in.y1 - 1)) {
+          end = {x, in.y0, in.x1 - x, in.y1 - in.y0};
+          break;
+        }
+    for (const IntRect& r : {rows, end})
+      if (!r.empty() && int64_t(r.width) * r.height > int64_t(best.r.width) * best.r.height) best = {r, far};
+  }
+  return best;
+}
+
+// A large part of one colour is filled as such (the toolkit's gradient
+// costs much more a pixel), and the rest of the figure clipped to whole
+// pixels around it: each pixel is drawn once, with the coverage and colour
+// it had before. Returns the colour filled, or 0 where it filled nothing.
+uint32_t fillSplit(Canvas& c, const Drawing::Figure& f, const Paint& paint, const Matrix& m, const IntRect& plain) {
+  if (c.clipped() || c.opacity() < 1) return 0;
+  // The colour the gradient gives there, as the backend draws it.
+  Image probe(1, 1);
+  {
+    auto p = backend().canvas(probe);
+    p->setTransform(m.then(Matrix::translation(-plain.x, -plain.y)));
+    p->fill(f, paint);
+  }
+  const uint32_t colour = probe.row(0)[0];
+  if ((colour >> 24) != 0xFF) return 0;
+  const IntRect reach = reachOf(f, m).rect();
+  const IntRect rest[] = {
+      {reach.x, reach.y, reach.width, plain.y - reach.y},
+      {reach.x, plain.bottom(), reach.width, reach.bottom() - plain.bottom()},
+      {reach.x, plain.y, plain.x - reach.x, plain.height},
+      {plain.right(), plain.y, reach.right() - plain.right(), plain.height},
+  };
+  c.save();
+  for (const IntRect& r : rest) {
+    if (r.empty()) continue;
+    c.setTransform({});
+    c.clipToPixels(r);
+    c.setTransform(m);
+    c.fill(f, paint);
+  }
+  c.setTransform({});
+  c.clipToPixels(plain);
+  c.fillPixels(plain, colour64(colour & 0xFFFFFF));
+  c.restore();
+  return colour;
+}
+
+// A part of one colour is worth filling on its own from this many pixels.
+constexpr int64_t kSplitFrom = 64 * 64;
+
+void paintDrawing(Canvas& c, const Drawing& d, std::vector<KnownPixels>* known) {
+  if (known) known->clear();
+  const Matrix m = c.transform();
+  const bool plainSpace = unturned(m);
+  const auto& figures = d.figures();
+  for (size_t i = 0; i < figures.size(); ++i) {
+    const Drawing::Figure& f = figures[i];
+    KnownPixels part;
+    bool hasPart = false;
+    if (f.filled()) {
+      const Paint paint = paintOf(f);
+      const PadPart pad = plainSpace ? padPartOf(f, paint, m) : PadPart{};
+      const uint32_t colour =
+          int64_t(pad.r.width) * pad.r.height >= kSplitFrom ? fillSplit(c, f, paint, m, pad.r) : 0;
+      if (colour) {
+        part = {pad.r, colour};
+        hasPart = true;
+      } else {
+        c.fill(f, paint);
+        if (plainSpace && f.kind == Drawing::Figure::Rectangle && f.solid && f.solidAlpha >= 1) {
+          part = {insideOf(f, m, 0).rect(), 0xFF000000u | *f.solid};
+          hasPart = !part.r.empty();
+        }
+      }
+    } else if (plainSpace && f.kind == Drawing::Figure::Rectangle && f.line.thickness >= 0) {
+      // An outline alone leaves its inside as it was.
+      part = {insideOf(f, m, std::max(f.line.thickness, 1.0) / 2).rect(), 0, true};
+      hasPart = !part.r.empty();
+    }
+    if (f.line.thickness >= 0) {
+      c.stroke(f, penOf(f.line));
+      // The stroke lies over the edge of what the fill made.
+      if (hasPart && !part.kept) {
+        const Pixels in = insideOf(f, m, std::max(f.line.thickness, 1.0) / 2);
+        part.r = part.r.intersected({in.x0, in.y0, in.x1 - in.x0, in.y1 - in.y0});
+        hasPart = !part.r.empty();
+      }
+    }
+    if (!known || !hasPart) continue;
+    // Only while no other figure draws over it (nor, for a kept inside, under it).
+    for (size_t j = part.kept ? 0 : i + 1; j < figures.size() && hasPart; ++j)
+      if (j != i && !reachOf(figures[j], m).rect().intersected(part.r).empty()) hasPart = false;
+    if (hasPart) known->push_back(part);
   }
 }
 
@@ -70,12 +246,16 @@ bool Drawing::hit(Point pt) const {
 
 void Shape::paintContent(PaintContext& ctx) const {
   if (drawing_.empty()) return;
-  ctx.paintLeaf(*this, drawing_.bounds(), [&](Canvas& c) { paintDrawing(c, drawing_); }, &drawing_);
+  std::vector<KnownPixels> known;
+  ctx.paintLeaf(*this, drawing_.bounds(), [&](Canvas& c) { paintDrawing(c, drawing_, &known); }, &drawing_, nullptr,
+                &known);
 }
 
 void Container::paintContent(PaintContext& ctx) const {
   if (drawing_.empty()) return;
-  ctx.paintLeaf(*this, drawing_.bounds(), [&](Canvas& c) { paintDrawing(c, drawing_); }, &drawing_);
+  std::vector<KnownPixels> known;
+  ctx.paintLeaf(*this, drawing_.bounds(), [&](Canvas& c) { paintDrawing(c, drawing_, &known); }, &drawing_, nullptr,
+                &known);
 }
 
 }  // namespace saltlab

@@ -16,6 +16,15 @@ namespace saltlab {
 
 class Canvas;
 
+// Pixels whose values a painter knows without reading them: every pixel of
+// `r` is `colour` (premultiplied) once it has drawn, or, where `kept`, it
+// left them as they were (the clear inside of an outline).
+struct KnownPixels {
+  IntRect r;
+  uint32_t colour = 0;
+  bool kept = false;
+};
+
 // Which parts of a picture are clear, all opaque or one opaque colour, in
 // runs of kRun pixels along each row: a frame skips the clear runs (a text's
 // picture is mostly clear), copies the opaque ones and fills the plain ones
@@ -42,6 +51,9 @@ struct Coverage {
   // there, even where its edges are not opaque (a rounded panel's).
   IntRect core;
   static std::shared_ptr<const Coverage> of(const Image& picture);
+  // The same, its runs wholly inside `known` (whose kept pixels are clear)
+  // taken from it, not read.
+  static std::shared_ptr<const Coverage> of(const Image& picture, const std::vector<KnownPixels>& known);
 };
 
 // One drawing step of a frame: a picture laid on the frame at whole pixels
@@ -113,9 +125,11 @@ class PaintContext {
   // version and blitted after that. `drawing`, where given, lets a plain
   // opaque rectangle be filled directly.
   // `shared`, where given, is a picture slot that every object showing the
-  // same content shares (it never changes).
+  // same content shares (it never changes). `known`, where given, is what
+  // `paintLocal` leaves there of the pixels it knows.
   void paintLeaf(const DisplayObject& o, const Rect& local, const std::function<void(Canvas&)>& paintLocal,
-                 const Drawing* drawing = nullptr, std::shared_ptr<void>* shared = nullptr);
+                 const Drawing* drawing = nullptr, std::shared_ptr<void>* shared = nullptr,
+                 const std::vector<KnownPixels>* known = nullptr);
 
  private:
   // `drawn`, where given, holds every pixel of `img` that is not clear: a

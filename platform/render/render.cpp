@@ -478,7 +478,7 @@ bool PaintContext::outsideFrame(const Rect& r) const {
 
 void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
                              const std::function<void(Canvas&)>& paintLocal, const Drawing* drawing,
-                             std::shared_ptr<void>* shared) {
+                             std::shared_ptr<void>* shared, const std::vector<KnownPixels>* known) {
   if (local.empty()) return;
   const Matrix& m = device;
   if (!blittable(m)) {
@@ -543,7 +543,8 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     cache->dx = x0;
     cache->dy = y0;
     cache->solid = drawing ? solidInside(*drawing, m.a, m.d, x0, y0, cache->solidColour) : IntRect{};
-    cache->coverage = Coverage::of(cache->image);
+    // The picture was clear: what the painter left as it was is clear still.
+    cache->coverage = known ? Coverage::of(cache->image, *known) : Coverage::of(cache->image);
     if (cache->solid.empty()) cache->opaque = opaqueInside(cache->image, *cache->coverage);
   }
   const int atX = static_cast<int>(std::lround(m.tx)) + cache->dx, atY = static_cast<int>(std::lround(m.ty)) + cache->dy;
