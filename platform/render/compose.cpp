@@ -707,6 +707,12 @@ SALTLAB_CLONED void classifyRuns(const uint32_t* row, int w, uint32_t force, uin
   }
 }
 
+// Whether the runs of the rows starting at `a` and `b` are of one kind and colour.
+bool sameRuns(const Coverage& c, size_t a, size_t b) {
+  return std::memcmp(c.kind.data() + a, c.kind.data() + b, c.runs) == 0 &&
+         std::memcmp(c.colour.data() + a, c.colour.data() + b, c.runs * sizeof(uint32_t)) == 0;
+}
+
 }  // namespace
 
 std::shared_ptr<const Coverage> Coverage::of(const Image& img) { return of(img, {}); }
@@ -749,6 +755,12 @@ std::shared_ptr<const Coverage> Coverage::of(const Image& img, const std::vector
     if (k < c->runs)
       classifyRuns(row + k * kRun, w - k * kRun, force, c->kind.data() + at + k, c->colour.data() + at + k);
     c->rowSpans.push_back(static_cast<uint32_t>(c->spans.size()));
+    // A row like the one above it (most rows of a large picture) has its spans.
+    if (y > 0 && sameRuns(*c, at - c->runs, at)) {
+      const uint32_t from = c->rowSpans[y - 1], to = c->rowSpans[y];
+      for (uint32_t i = from; i < to; ++i) c->spans.push_back(c->spans[i]);
+      continue;
+    }
     for (int k = 0, from = 0; k <= c->runs; ++k) {
       if (k < c->runs && c->kind[at + k] == c->kind[at + from] &&
           (c->kind[at + k] != Plain || c->colour[at + k] == c->colour[at + from]))
@@ -761,12 +773,20 @@ std::shared_ptr<const Coverage> Coverage::of(const Image& img, const std::vector
   // The core: for each row, how many rows up to it each run has been opaque,
   // and the widest rectangle standing on that row (by a stack of runs whose
   // heights rise).
+  // Rows alike one after another are taken together: a rectangle standing
+  // on one of them but the last stands taller on the last, so the widest is
+  // found on the last alone.
   std::vector<int> up(static_cast<size_t>(c->runs) + 1, 0);
   std::vector<int> rising;
   int64_t best = 0;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* kind = c->kind.data() + static_cast<size_t>(y) * c->runs;
-    for (int k = 0; k < c->runs; ++k) up[k] = kind[k] == Opaque || kind[k] == Plain ? up[k] + 1 : 0;
+  for (int y = 0, alike = 1; y < h; y += alike) {
+    const size_t at = static_cast<size_t>(y) * c->runs;
+    alike = 1;
+    while (y + alike < h && std::memcmp(c->kind.data() + at, c->kind.data() + at + alike * size_t(c->runs), c->runs) == 0)
+      ++alike;
+    const uint8_t* kind = c->kind.data() + at;
+    for (int k = 0; k < c->runs; ++k) up[k] = kind[k] == Opaque || kind[k] == Plain ? up[k] + alike : 0;
+    const int last = y + alike - 1;
     rising.clear();
     for (int k = 0; k <= c->runs; ++k) {
       while (!rising.empty() && up[rising.back()] >= up[k]) {
@@ -776,7 +796,7 @@ std::shared_ptr<const Coverage> Coverage::of(const Image& img, const std::vector
         const int x0 = from * kRun, x1 = std::min(w, k * kRun);
         if (static_cast<int64_t>(x1 - x0) * height > best) {
           best = static_cast<int64_t>(x1 - x0) * height;
-          c->core = {x0, y + 1 - height, x1 - x0, height};
+          c->core = {x0, last + 1 - height, x1 - x0, height};
         }
       }
       rising.push_back(k);
