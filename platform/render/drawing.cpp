@@ -109,7 +109,7 @@ PadPart padPartOf(const Drawing::Figure& f, const Paint& paint, const Matrix& m)
     const Point g = toGradient.map({x + 0.5, y + 0.5});
     return ((g.x - paint.x0) * ux + (g.y - paint.y0) * uy) / len2;
   };
-  constexpr double kMargin = 1.0 / 32;
+  constexpr double kMargin = 1.0 / 16;
   const Pixels in = insideOf(f, m, 0), reach = reachOf(f, m);
   if (in.x1 <= in.x0 || in.y1 <= in.y0) return {};
   PadPart best;
@@ -180,10 +180,14 @@ uint32_t fillSplit(Canvas& c, const Drawing::Figure& f, const Paint& paint, cons
 // A part of one colour is worth filling on its own from this many pixels.
 constexpr int64_t kSplitFrom = 64 * 64;
 
+}  // namespace
+
 void paintDrawing(Canvas& c, const Drawing& d, std::vector<KnownPixels>* known) {
   if (known) known->clear();
   const Matrix m = c.transform();
-  const bool plainSpace = unturned(m);
+  // The reference draws every figure whole and knows nothing.
+  if (plainComposition()) known = nullptr;
+  const bool plainSpace = unturned(m) && !plainComposition();
   const auto& figures = d.figures();
   for (size_t i = 0; i < figures.size(); ++i) {
     const Drawing::Figure& f = figures[i];
@@ -226,7 +230,6 @@ void paintDrawing(Canvas& c, const Drawing& d, std::vector<KnownPixels>* known) 
   }
 }
 
-}  // namespace
 
 bool Drawing::hit(Point pt) const {
   Backend& b = backend();

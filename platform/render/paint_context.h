@@ -150,6 +150,11 @@ bool layOnto(PaintContext& ctx, const Image& picture, int atX, int atY, BlendMod
 void layPicture(Image& target, const Image& picture, int atX, int atY, BlendMode mode, double opacity,
                 const IntRect& within, bool layerMultiply = false);
 
+// Draws a drawing's figures in order through the canvas's transform. Where
+// `known` is given it gets the pixels whose values the drawing decides
+// without reading them (KnownPixels), in the canvas's pixels.
+void paintDrawing(Canvas& c, const Drawing& d, std::vector<KnownPixels>* known = nullptr);
+
 // Renders `o` (not its placement) with `toTarget` mapping its space to the
 // painter's pixels.
 void renderTree(const DisplayObject& o, PaintContext& ctx, const Matrix& toTarget, double opacity);
