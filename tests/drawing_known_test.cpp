@@ -27,8 +27,10 @@ Image pictureOf(const Drawing& d, double scale, Point origin, std::vector<KnownP
   Image img(w, h);
   auto c = backend().canvas(img);
   c->setAntialiasing(true);
-  c->setTransform({scale, 0, 0, scale, origin.x - x0, origin.y - y0});
-  paintDrawing(*c, d, known);
+  const Matrix m{scale, 0, 0, scale, origin.x - x0, origin.y - y0};
+  c->setTransform(m);
+  paintDrawing(*c, d);
+  if (known) *known = knownPixels(d, m);
   return img;
 }
 

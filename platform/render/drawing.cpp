@@ -140,21 +140,74 @@ PadPart padPartOf(const Drawing::Figure& f, const Paint& paint, const Matrix& m)
   return best;
 }
 
-// A large part of one colour is filled as such (the toolkit's gradient
-// costs much more a pixel), and the rest of the figure clipped to whole
-// pixels around it: each pixel is drawn once, with the coverage and colour
-// it had before. Returns the colour filled, or 0 where it filled nothing.
-uint32_t fillSplit(Canvas& c, const Drawing::Figure& f, const Paint& paint, const Matrix& m, const IntRect& plain) {
-  if (c.clipped() || c.opacity() < 1) return 0;
-  // The colour the gradient gives there, as the backend draws it.
+// The colour a gradient gives at device pixel (x, y), as the backend draws
+// it, where opaque; else 0.
+uint32_t colourAt(const Drawing::Figure& f, const Paint& paint, const Matrix& m, int x, int y) {
   Image probe(1, 1);
   {
     auto p = backend().canvas(probe);
-    p->setTransform(m.then(Matrix::translation(-plain.x, -plain.y)));
+    p->setTransform(m.then(Matrix::translation(-x, -y)));
     p->fill(f, paint);
   }
   const uint32_t colour = probe.row(0)[0];
-  if ((colour >> 24) != 0xFF) return 0;
+  return (colour >> 24) == 0xFF ? colour : 0;
+}
+
+// A part of one colour is worth filling on its own from this many pixels.
+constexpr int64_t kSplitFrom = 64 * 64;
+
+// What each figure of a drawing through `m` fills as one colour on its own
+// (`plain`, none where `colour` is 0), and the drawing's known pixels.
+struct Plan {
+  struct Figure {
+    IntRect plain;
+    uint32_t colour = 0;
+  };
+  std::vector<Figure> figures;
+  std::vector<KnownPixels> known;
+};
+
+Plan planOf(const Drawing& d, const Matrix& m) {
+  Plan plan;
+  const auto& figures = d.figures();
+  plan.figures.resize(figures.size());
+  if (!unturned(m)) return plan;
+  for (size_t i = 0; i < figures.size(); ++i) {
+    const Drawing::Figure& f = figures[i];
+    KnownPixels part;
+    if (f.filled()) {
+      const Paint paint = paintOf(f);
+      const PadPart pad = padPartOf(f, paint, m);
+      if (int64_t(pad.r.width) * pad.r.height >= kSplitFrom) {
+        if (const uint32_t colour = colourAt(f, paint, m, pad.r.x, pad.r.y)) {
+          plan.figures[i] = {pad.r, colour};
+          part = {pad.r, colour};
+        }
+      } else if (f.kind == Drawing::Figure::Rectangle && f.solid && f.solidAlpha >= 1) {
+        part = {insideOf(f, m, 0).rect(), 0xFF000000u | *f.solid};
+      }
+      // The stroke lies over the edge of what the fill made.
+      if (f.line.thickness >= 0)
+        part.r = part.r.intersected(insideOf(f, m, std::max(f.line.thickness, 1.0) / 2).rect());
+    } else if (f.kind == Drawing::Figure::Rectangle && f.line.thickness >= 0) {
+      // An outline alone leaves its inside as it was.
+      part = {insideOf(f, m, std::max(f.line.thickness, 1.0) / 2).rect(), 0, true};
+    }
+    // Only while no other figure draws over it (nor, for a kept inside, under it).
+    bool holds = !part.r.empty();
+    for (size_t j = part.kept ? 0 : i + 1; j < figures.size() && holds; ++j)
+      if (j != i && !reachOf(figures[j], m).rect().intersected(part.r).empty()) holds = false;
+    if (holds) plan.known.push_back(part);
+  }
+  return plan;
+}
+
+// A large part of one colour is filled as such (the toolkit's gradient
+// costs much more a pixel), and the rest of the figure clipped to whole
+// pixels around it: each pixel is drawn once, with the coverage and colour
+// it had before.
+void fillSplit(Canvas& c, const Drawing::Figure& f, const Paint& paint, const Matrix& m, const Plan::Figure& split) {
+  const IntRect& plain = split.plain;
   const IntRect reach = reachOf(f, m).rect();
   const IntRect rest[] = {
       {reach.x, reach.y, reach.width, plain.y - reach.y},
@@ -172,64 +225,32 @@ uint32_t fillSplit(Canvas& c, const Drawing::Figure& f, const Paint& paint, cons
   }
   c.setTransform({});
   c.clipToPixels(plain);
-  c.fillPixels(plain, colour64(colour & 0xFFFFFF));
+  c.fillPixels(plain, colour64(split.colour & 0xFFFFFF));
   c.restore();
-  return colour;
 }
-
-// A part of one colour is worth filling on its own from this many pixels.
-constexpr int64_t kSplitFrom = 64 * 64;
 
 }  // namespace
 
-void paintDrawing(Canvas& c, const Drawing& d, std::vector<KnownPixels>* known) {
-  if (known) known->clear();
-  const Matrix m = c.transform();
+std::vector<KnownPixels> knownPixels(const Drawing& d, const Matrix& m) {
   // The reference draws every figure whole and knows nothing.
-  if (plainComposition()) known = nullptr;
-  const bool plainSpace = unturned(m) && !plainComposition();
+  if (plainComposition()) return {};
+  return planOf(d, m).known;
+}
+
+void paintDrawing(Canvas& c, const Drawing& d) {
+  const Matrix m = c.transform();
+  const bool split = !plainComposition() && !c.clipped() && c.opacity() >= 1;
+  const Plan plan = split ? planOf(d, m) : Plan{};
   const auto& figures = d.figures();
   for (size_t i = 0; i < figures.size(); ++i) {
     const Drawing::Figure& f = figures[i];
-    KnownPixels part;
-    bool hasPart = false;
     if (f.filled()) {
-      const Paint paint = paintOf(f);
-      const PadPart pad = plainSpace ? padPartOf(f, paint, m) : PadPart{};
-      const uint32_t colour =
-          int64_t(pad.r.width) * pad.r.height >= kSplitFrom ? fillSplit(c, f, paint, m, pad.r) : 0;
-      if (colour) {
-        part = {pad.r, colour};
-        hasPart = true;
-      } else {
-        c.fill(f, paint);
-        if (plainSpace && f.kind == Drawing::Figure::Rectangle && f.solid && f.solidAlpha >= 1) {
-          part = {insideOf(f, m, 0).rect(), 0xFF000000u | *f.solid};
-          hasPart = !part.r.empty();
-        }
-      }
-    } else if (plainSpace && f.kind == Drawing::Figure::Rectangle && f.line.thickness >= 0) {
-      // An outline alone leaves its inside as it was.
-      part = {insideOf(f, m, std::max(f.line.thickness, 1.0) / 2).rect(), 0, true};
-      hasPart = !part.r.empty();
+      if (split && plan.figures[i].colour) fillSplit(c, f, paintOf(f), m, plan.figures[i]);
+      else c.fill(f, paintOf(f));
     }
-    if (f.line.thickness >= 0) {
-      c.stroke(f, penOf(f.line));
-      // The stroke lies over the edge of what the fill made.
-      if (hasPart && !part.kept) {
-        const Pixels in = insideOf(f, m, std::max(f.line.thickness, 1.0) / 2);
-        part.r = part.r.intersected({in.x0, in.y0, in.x1 - in.x0, in.y1 - in.y0});
-        hasPart = !part.r.empty();
-      }
-    }
-    if (!known || !hasPart) continue;
-    // Only while no other figure draws over it (nor, for a kept inside, under it).
-    for (size_t j = part.kept ? 0 : i + 1; j < figures.size() && hasPart; ++j)
-      if (j != i && !reachOf(figures[j], m).rect().intersected(part.r).empty()) hasPart = false;
-    if (hasPart) known->push_back(part);
+    if (f.line.thickness >= 0) c.stroke(f, penOf(f.line));
   }
 }
-
 
 bool Drawing::hit(Point pt) const {
   Backend& b = backend();
@@ -249,16 +270,12 @@ bool Drawing::hit(Point pt) const {
 
 void Shape::paintContent(PaintContext& ctx) const {
   if (drawing_.empty()) return;
-  std::vector<KnownPixels> known;
-  ctx.paintLeaf(*this, drawing_.bounds(), [&](Canvas& c) { paintDrawing(c, drawing_, &known); }, &drawing_, nullptr,
-                &known);
+  ctx.paintLeaf(*this, drawing_.bounds(), [&](Canvas& c) { paintDrawing(c, drawing_); }, &drawing_);
 }
 
 void Container::paintContent(PaintContext& ctx) const {
   if (drawing_.empty()) return;
-  std::vector<KnownPixels> known;
-  ctx.paintLeaf(*this, drawing_.bounds(), [&](Canvas& c) { paintDrawing(c, drawing_, &known); }, &drawing_, nullptr,
-                &known);
+  ctx.paintLeaf(*this, drawing_.bounds(), [&](Canvas& c) { paintDrawing(c, drawing_); }, &drawing_);
 }
 
 }  // namespace saltlab

@@ -125,11 +125,9 @@ class PaintContext {
   // version and blitted after that. `drawing`, where given, lets a plain
   // opaque rectangle be filled directly.
   // `shared`, where given, is a picture slot that every object showing the
-  // same content shares (it never changes). `known`, where given, is what
-  // `paintLocal` leaves there of the pixels it knows.
+  // same content shares (it never changes).
   void paintLeaf(const DisplayObject& o, const Rect& local, const std::function<void(Canvas&)>& paintLocal,
-                 const Drawing* drawing = nullptr, std::shared_ptr<void>* shared = nullptr,
-                 const std::vector<KnownPixels>* known = nullptr);
+                 const Drawing* drawing = nullptr, std::shared_ptr<void>* shared = nullptr);
 
  private:
   // `drawn`, where given, holds every pixel of `img` that is not clear: a
@@ -150,10 +148,12 @@ bool layOnto(PaintContext& ctx, const Image& picture, int atX, int atY, BlendMod
 void layPicture(Image& target, const Image& picture, int atX, int atY, BlendMode mode, double opacity,
                 const IntRect& within, bool layerMultiply = false);
 
-// Draws a drawing's figures in order through the canvas's transform. Where
-// `known` is given it gets the pixels whose values the drawing decides
-// without reading them (KnownPixels), in the canvas's pixels.
-void paintDrawing(Canvas& c, const Drawing& d, std::vector<KnownPixels>* known = nullptr);
+// Draws a drawing's figures in order through the canvas's transform.
+void paintDrawing(Canvas& c, const Drawing& d);
+// The pixels whose values the drawing decides without reading them, drawn
+// through `m` on a canvas neither clipped nor faded (none for the plain
+// reference).
+std::vector<KnownPixels> knownPixels(const Drawing& d, const Matrix& m);
 
 // Renders `o` (not its placement) with `toTarget` mapping its space to the
 // painter's pixels.
