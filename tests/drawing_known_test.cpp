@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/render/paint_context.h"
 #include "platform/render/frame.h"
+#include "platform/surface/blur_filter.h"
 #include "platform/toolkit.h"
 
 using namespace saltlab;
@@ -204,5 +205,98 @@ TEST(DrawingKnown, CoreOfAlikeRowsIsTheWidestOpaqueRectangle) {
     EXPECT_EQ(int64_t(core.width) * core.height, best) << "trial " << trial;
     for (int y = core.y; y < core.bottom(); ++y)
       for (int x = core.x; x < core.right(); ++x) ASSERT_TRUE(opaque[y][x / kRun]) << "trial " << trial;
+  }
+}
+
+namespace {
+
+std::string frameDifferences(const BitmapSurface& a, const BitmapSurface& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return "sizes differ";
+  int count = 0;
+  std::string first;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if ((a.row(y)[x] | 0xFF000000u) != (b.row(y)[x] | 0xFF000000u) && !count++)
+        first = "at " + std::to_string(x) + "," + std::to_string(y);
+  return count ? std::to_string(count) + " pixels differ, first " + first : "";
+}
+
+}  // namespace
+
+// A backdrop of a pad gradient, a thick outline and a plain board, over and
+// under other pictures: made in pieces around their plain or clear insides,
+// the frames are those of every picture made whole; and so they stay when
+// the pictures are faded or drawn inside a filtered layer, which take them
+// whole.
+TEST(DrawingKnown, PicturesMadeInPiecesGiveTheFramesOfWholePictures) {
+  ensureToolkit();
+  Clock clock;
+  Stage stage(clock, 640, 400);
+  auto under = make<Shape>();
+  under->graphics().beginFill(0x336699);
+  under->graphics().drawCircle(320, 200, 150);
+  under->graphics().endFill();
+  stage.addChild(under);
+  auto holder = make<Container>();
+  stage.addChild(holder);
+  auto backdrop = make<Container>();
+  backdrop->graphics().beginGradientFill({.type = GradientType::Linear,
+                                          .colors = {0x3366CC, 0x10E020, 0xFFCCFF},
+                                          .alphas = {1, 1, 1},
+                                          .ratios = {128, 120, 255},
+                                          .matrix = gradientBox(100, 200, 0, -29, 31)});
+  backdrop->graphics().drawRect(-29, 31, 600, 340);
+  backdrop->graphics().endFill();
+  holder->addChild(backdrop);
+  auto outline = make<Shape>();
+  outline->graphics().lineStyle(10, 0x804020);
+  outline->graphics().drawRect(-35.75, 30, 600, 340);
+  holder->addChild(outline);
+  auto board = make<Shape>();
+  board->graphics().beginFill(0x000000);
+  board->graphics().drawRect(40, 60, 300, 220);
+  board->graphics().endFill();
+  board->setPosition(120.3, 20.6);
+  holder->addChild(board);
+  auto over = make<Shape>();
+  over->graphics().beginFill(0xFFFFFF, 0.5);
+  over->graphics().drawEllipse(100, 100, 400, 120);
+  over->graphics().endFill();
+  stage.addChild(over);
+
+  const std::vector<std::pair<const char*, void (*)(Container&, Shape&)>> states = {
+      {"as made", [](Container&, Shape&) {}},
+      {"outline faded", [](Container&, Shape& outline) { outline.setAlpha(0.6); }},
+      {"in a blurred layer", [](Container& holder, Shape& outline) {
+         outline.setAlpha(1);
+         holder.setFilters({std::make_shared<BlurFilter>(3, 3)});
+       }},
+      {"out of the layer again", [](Container& holder, Shape&) { holder.setFilters({}); }},
+  };
+  for (double scale : {1.0, 3.0, 6.0}) {
+    forgetPictures();
+    const int w = static_cast<int>(640 * scale), h = static_cast<int>(400 * scale);
+    StageFrame fast;
+    for (const auto& [name, change] : states) {
+      change(*holder, *outline);
+      fast.update(stage, w, h, scale);
+      // The reference makes its own pictures, and the fast frame its own again.
+      forgetPictures();
+      setPlainRendering(true);
+      StageFrame plain;
+      plain.update(stage, w, h, scale);
+      setPlainRendering(false);
+      forgetPictures();
+      EXPECT_EQ(frameDifferences(fast.snapshot(), plain.snapshot()), "") << name << ", scale " << scale;
+    }
+    // Made anew at this scale, as made: the three big pictures are in pieces
+    // (whole, the stage has five steps).
+    forgetPictures();
+    std::vector<FrameItem> items;
+    recordStage(stage, w, h, scale, {}, items);
+    size_t steps = 0;
+    for (const FrameItem& it : items) steps += it.key == backdrop->serial() || it.key == outline->serial();
+    EXPECT_EQ(steps, 2u) << "scale " << scale;
+    if (scale >= 3) EXPECT_GT(items.size(), 5u + 2 + 2 + 1) << "scale " << scale;
   }
 }
