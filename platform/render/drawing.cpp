@@ -81,6 +81,9 @@ Pixels insideOf(const Drawing::Figure& f, const Matrix& m, double inset) {
           static_cast<int>(std::floor(d.right())) - 1, static_cast<int>(std::floor(d.bottom())) - 1};
 }
 
+// A part of one colour is worth filling or knowing on its own from this many pixels.
+constexpr int64_t kSplitFrom = 64 * 64;
+
 bool unturned(const Matrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
 
 // Where a linear gradient with pad spread fills a rectangle figure with
@@ -111,7 +114,7 @@ PadPart padPartOf(const Drawing::Figure& f, const Paint& paint, const Matrix& m)
   };
   constexpr double kMargin = 1.0 / 16;
   const Pixels in = insideOf(f, m, 0), reach = reachOf(f, m);
-  if (in.x1 <= in.x0 || in.y1 <= in.y0) return {};
+  if (in.x1 <= in.x0 || in.y1 <= in.y0 || int64_t(in.x1 - in.x0) * (in.y1 - in.y0) < kSplitFrom) return {};
   PadPart best;
   for (const bool far : {true, false}) {
     auto beyond = [&](int x, int y) { return far ? at(x, y) >= 1 + kMargin : at(x, y) <= -kMargin; };
@@ -153,9 +156,6 @@ uint32_t colourAt(const Drawing::Figure& f, const Paint& paint, const Matrix& m,
   return (colour >> 24) == 0xFF ? colour : 0;
 }
 
-// A part of one colour is worth filling on its own from this many pixels.
-constexpr int64_t kSplitFrom = 64 * 64;
-
 // What each figure of a drawing through `m` fills as one colour on its own
 // (`plain`, none where `colour` is 0), and the drawing's known pixels.
 struct Plan {
@@ -172,6 +172,7 @@ Plan planOf(const Drawing& d, const Matrix& m) {
   const auto& figures = d.figures();
   plan.figures.resize(figures.size());
   if (!unturned(m)) return plan;
+  std::vector<IntRect> reach;  // of each figure, once a part asks
   for (size_t i = 0; i < figures.size(); ++i) {
     const Drawing::Figure& f = figures[i];
     KnownPixels part;
@@ -193,10 +194,13 @@ Plan planOf(const Drawing& d, const Matrix& m) {
       // An outline alone leaves its inside as it was.
       part = {insideOf(f, m, std::max(f.line.thickness, 1.0) / 2).rect(), 0, true};
     }
-    // Only while no other figure draws over it (nor, for a kept inside, under it).
-    bool holds = !part.r.empty();
+    // Only a part large enough to matter, and only while no other figure
+    // draws over it (nor, for a kept inside, under it).
+    bool holds = int64_t(part.r.width) * part.r.height >= kSplitFrom;
+    if (holds && reach.empty())
+      for (const Drawing::Figure& g : figures) reach.push_back(reachOf(g, m).rect());
     for (size_t j = part.kept ? 0 : i + 1; j < figures.size() && holds; ++j)
-      if (j != i && !reachOf(figures[j], m).rect().intersected(part.r).empty()) holds = false;
+      if (j != i && !reach[j].intersected(part.r).empty()) holds = false;
     if (holds) plan.known.push_back(part);
   }
   return plan;
