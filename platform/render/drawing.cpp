@@ -44,19 +44,6 @@ Pen penOf(const LineStyle& l) {
   return pen;
 }
 
-Rect figureBox(const Drawing::Figure& f) {
-  if (f.kind != Drawing::Figure::Path) return {std::min(f.x, f.x + f.w), std::min(f.y, f.y + f.h), std::abs(f.w), std::abs(f.h)};
-  if (f.path.empty()) return {};
-  double l = f.path[0].x, t = f.path[0].y, r = l, b = t;
-  for (auto& s : f.path) {
-    l = std::min({l, s.x, s.kind == Drawing::Segment::Curve ? s.cx : s.x});
-    r = std::max({r, s.x, s.kind == Drawing::Segment::Curve ? s.cx : s.x});
-    t = std::min({t, s.y, s.kind == Drawing::Segment::Curve ? s.cy : s.y});
-    b = std::max({b, s.y, s.kind == Drawing::Segment::Curve ? s.cy : s.y});
-  }
-  return {l, t, r - l, b - t};
-}
-
 // Device pixels, of a drawing through `m` (scaling and moving only).
 struct Pixels {
   int x0, y0, x1, y1;
