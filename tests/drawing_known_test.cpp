@@ -289,14 +289,15 @@ TEST(DrawingKnown, PicturesMadeInPiecesGiveTheFramesOfWholePictures) {
       forgetPictures();
       EXPECT_EQ(frameDifferences(fast.snapshot(), plain.snapshot()), "") << name << ", scale " << scale;
     }
-    // Made anew at this scale, as made: the three big pictures are in pieces
-    // (whole, the stage has five steps).
+    // Made anew at this scale, as made: five steps, one a picture, but for
+    // the megapixel pictures, in four pieces each around the part left out
+    // (the outline's clear, not laid; the backdrop's and board's plain, one
+    // step each). The backdrop and the outline are in pieces from scale 3, the
+    // board at 6.
     forgetPictures();
     std::vector<FrameItem> items;
     recordStage(stage, w, h, scale, {}, items);
-    size_t steps = 0;
-    for (const FrameItem& it : items) steps += it.key == backdrop->serial() || it.key == outline->serial();
-    EXPECT_EQ(steps, 2u) << "scale " << scale;
-    if (scale >= 3) EXPECT_GT(items.size(), 5u + 2 + 2 + 1) << "scale " << scale;
+    const size_t steps = scale == 1 ? 5 : scale == 3 ? 5 + 4 + 3 : 5 + 4 + 3 + 4;
+    EXPECT_EQ(items.size(), steps) << "scale " << scale;
   }
 }

@@ -48,8 +48,9 @@ struct LeafCache {
 };
 
 // Pictures are made in pieces around a known part of at least this many
-// pixels that is at least a quarter of the picture.
-constexpr int64_t kPiecesFrom = 256 * 256;
+// pixels that is at least a quarter of the picture: only for pictures so
+// large that coming by their memory costs more than laying more steps.
+constexpr int64_t kPiecesFrom = 1024 * 1024;
 
 // The largest of `known` within `bounds` where it is worth leaving out.
 const KnownPixels* leftOut(const std::vector<KnownPixels>& known, const IntRect& bounds) {
