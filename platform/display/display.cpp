@@ -282,7 +282,7 @@ void Drawing::curveTo(double cx, double cy, double x, double y) {
   ++version_;
 }
 
-static Rect figureBox(const Drawing::Figure& f) {
+Rect figureBox(const Drawing::Figure& f) {
   if (f.kind != Drawing::Figure::Path) {
     double x = std::min(f.x, f.x + f.w), y = std::min(f.y, f.y + f.h);
     return {x, y, std::abs(f.w), std::abs(f.h)};

@@ -245,6 +245,9 @@ class Drawing {
   uint64_t version_ = 1;
 };
 
+// A figure's box in the drawing's space, its stroke left out.
+Rect figureBox(const Drawing::Figure& f);
+
 // A leaf that shows a drawing.
 class Shape : public DisplayObject {
  public:

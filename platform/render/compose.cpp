@@ -707,9 +707,17 @@ SALTLAB_CLONED void classifyRuns(const uint32_t* row, int w, uint32_t force, uin
   }
 }
 
+// Whether the runs of the rows starting at `a` and `b` are of one kind and colour.
+bool sameRuns(const Coverage& c, size_t a, size_t b) {
+  return std::memcmp(c.kind.data() + a, c.kind.data() + b, c.runs) == 0 &&
+         std::memcmp(c.colour.data() + a, c.colour.data() + b, c.runs * sizeof(uint32_t)) == 0;
+}
+
 }  // namespace
 
-std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
+std::shared_ptr<const Coverage> Coverage::of(const Image& img) { return of(img, {}); }
+
+std::shared_ptr<const Coverage> Coverage::of(const Image& img, const std::vector<KnownPixels>& known) {
   auto c = std::make_shared<Coverage>();
   const int w = img.width(), h = img.height();
   const uint32_t force = img.opaque() ? 0xFF000000u : 0;
@@ -717,11 +725,42 @@ std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
   c->kind.assign(static_cast<size_t>(c->runs) * h, Clear);
   c->rowSpans.reserve(static_cast<size_t>(h) + 1);
   c->colour.assign(c->kind.size(), 0);
+  // The runs wholly inside a known part, by row: [from, to) and the value
+  // of each of their pixels.
+  struct KnownRuns {
+    int y0, y1, from, to;
+    uint32_t value;
+  };
+  std::vector<KnownRuns> byRow;
+  for (const KnownPixels& k : known) {
+    const IntRect r = k.r.intersected(img.rect());
+    const int from = (r.x + kRun - 1) / kRun, to = r.right() == w ? c->runs : r.right() / kRun;
+    if (!r.empty() && from < to) byRow.push_back({r.y, r.bottom(), from, to, (k.kept ? 0u : k.colour) | force});
+  }
+  std::sort(byRow.begin(), byRow.end(), [](const KnownRuns& a, const KnownRuns& b) { return a.from < b.from; });
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = img.row(y);
     const size_t at = static_cast<size_t>(y) * c->runs;
-    classifyRuns(row, w, force, c->kind.data() + at, c->colour.data() + at);
+    int k = 0;  // runs before k are classified
+    for (const KnownRuns& kr : byRow) {
+      if (y < kr.y0 || y >= kr.y1 || kr.from < k) continue;
+      if (kr.from > k)
+        classifyRuns(row + k * kRun, std::min(w, kr.from * kRun) - k * kRun, force, c->kind.data() + at + k,
+                     c->colour.data() + at + k);
+      const uint8_t kind = (kr.value >> 24) != 0xFF ? (kr.value ? Mixed : Clear) : Plain;
+      std::fill(c->kind.data() + at + kr.from, c->kind.data() + at + kr.to, kind);
+      std::fill(c->colour.data() + at + kr.from, c->colour.data() + at + kr.to, kr.value);
+      k = kr.to;
+    }
+    if (k < c->runs)
+      classifyRuns(row + k * kRun, w - k * kRun, force, c->kind.data() + at + k, c->colour.data() + at + k);
     c->rowSpans.push_back(static_cast<uint32_t>(c->spans.size()));
+    // A row like the one above it (most rows of a large picture) has its spans.
+    if (y > 0 && sameRuns(*c, at - c->runs, at)) {
+      const uint32_t from = c->rowSpans[y - 1], to = c->rowSpans[y];
+      for (uint32_t i = from; i < to; ++i) c->spans.push_back(c->spans[i]);
+      continue;
+    }
     for (int k = 0, from = 0; k <= c->runs; ++k) {
       if (k < c->runs && c->kind[at + k] == c->kind[at + from] &&
           (c->kind[at + k] != Plain || c->colour[at + k] == c->colour[at + from]))
@@ -734,12 +773,20 @@ std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
   // The core: for each row, how many rows up to it each run has been opaque,
   // and the widest rectangle standing on that row (by a stack of runs whose
   // heights rise).
+  // Rows alike one after another are taken together: a rectangle standing
+  // on one of them but the last stands taller on the last, so the widest is
+  // found on the last alone.
   std::vector<int> up(static_cast<size_t>(c->runs) + 1, 0);
   std::vector<int> rising;
   int64_t best = 0;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* kind = c->kind.data() + static_cast<size_t>(y) * c->runs;
-    for (int k = 0; k < c->runs; ++k) up[k] = kind[k] == Opaque || kind[k] == Plain ? up[k] + 1 : 0;
+  for (int y = 0, alike = 1; y < h; y += alike) {
+    const size_t at = static_cast<size_t>(y) * c->runs;
+    alike = 1;
+    while (y + alike < h && std::memcmp(c->kind.data() + at, c->kind.data() + at + alike * size_t(c->runs), c->runs) == 0)
+      ++alike;
+    const uint8_t* kind = c->kind.data() + at;
+    for (int k = 0; k < c->runs; ++k) up[k] = kind[k] == Opaque || kind[k] == Plain ? up[k] + alike : 0;
+    const int last = y + alike - 1;
     rising.clear();
     for (int k = 0; k <= c->runs; ++k) {
       while (!rising.empty() && up[rising.back()] >= up[k]) {
@@ -749,7 +796,7 @@ std::shared_ptr<const Coverage> Coverage::of(const Image& img) {
         const int x0 = from * kRun, x1 = std::min(w, k * kRun);
         if (static_cast<int64_t>(x1 - x0) * height > best) {
           best = static_cast<int64_t>(x1 - x0) * height;
-          c->core = {x0, y + 1 - height, x1 - x0, height};
+          c->core = {x0, last + 1 - height, x1 - x0, height};
         }
       }
       rising.push_back(k);

@@ -16,6 +16,15 @@ namespace saltlab {
 
 class Canvas;
 
+// Pixels whose values a painter knows without reading them: every pixel of
+// `r` is `colour` (premultiplied) once it has drawn, or, where `kept`, it
+// left them as they were (the clear inside of an outline).
+struct KnownPixels {
+  IntRect r;
+  uint32_t colour = 0;
+  bool kept = false;
+};
+
 // Which parts of a picture are clear, all opaque or one opaque colour, in
 // runs of kRun pixels along each row: a frame skips the clear runs (a text's
 // picture is mostly clear), copies the opaque ones and fills the plain ones
@@ -42,6 +51,9 @@ struct Coverage {
   // there, even where its edges are not opaque (a rounded panel's).
   IntRect core;
   static std::shared_ptr<const Coverage> of(const Image& picture);
+  // The same, its runs wholly inside `known` (whose kept pixels are clear)
+  // taken from it, not read.
+  static std::shared_ptr<const Coverage> of(const Image& picture, const std::vector<KnownPixels>& known);
 };
 
 // One drawing step of a frame: a picture laid on the frame at whole pixels
@@ -135,6 +147,13 @@ bool layOnto(PaintContext& ctx, const Image& picture, int atX, int atY, BlendMod
 // layers' own loop, whose rounding differs).
 void layPicture(Image& target, const Image& picture, int atX, int atY, BlendMode mode, double opacity,
                 const IntRect& within, bool layerMultiply = false);
+
+// Draws a drawing's figures in order through the canvas's transform.
+void paintDrawing(Canvas& c, const Drawing& d);
+// The pixels whose values the drawing decides without reading them, drawn
+// through `m` on a canvas neither clipped nor faded (none for the plain
+// reference).
+std::vector<KnownPixels> knownPixels(const Drawing& d, const Matrix& m);
 
 // Renders `o` (not its placement) with `toTarget` mapping its space to the
 // painter's pixels.

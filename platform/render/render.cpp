@@ -33,7 +33,38 @@ struct LeafCache {
   uint32_t solidColour = 0;
   IntRect opaque;      // where the image is all opaque (its own pixels)
   std::shared_ptr<const Coverage> coverage;
+  // A picture with a large part that its drawing leaves clear or fills with
+  // one colour is made without that part (`left`): no pixels of it are
+  // drawn, touched or read, and the rest of the picture is made in pieces
+  // around it (`image` is then null).
+  struct Piece {
+    IntRect at;  // in the picture's pixels
+    Image image;
+    std::shared_ptr<const Coverage> coverage;
+  };
+  std::vector<Piece> pieces;
+  KnownPixels left;
+  bool pieced() const { return !left.r.empty(); }
 };
+
+// Pictures are made in pieces around a known part of at least this many
+// pixels that is at least a quarter of the picture: only for pictures so
+// large that coming by their memory costs more than laying more steps.
+constexpr int64_t kPiecesFrom = 1024 * 1024;
+
+// The largest of `known` within `bounds` where it is worth leaving out.
+const KnownPixels* leftOut(const std::vector<KnownPixels>& known, const IntRect& bounds) {
+  const KnownPixels* best = nullptr;
+  int64_t most = std::max(kPiecesFrom, int64_t(bounds.width) * bounds.height / 4) - 1;
+  for (const KnownPixels& k : known) {
+    const IntRect r = k.r.intersected(bounds);
+    if (int64_t(r.width) * r.height > most && (k.kept || (k.colour >> 24) == 0xFF)) {
+      most = int64_t(r.width) * r.height;
+      best = &k;
+    }
+  }
+  return best;
+}
 
 // The inside of a picture (less the edges that antialiasing may have left
 // partly clear) where it is all opaque, or none: a backdrop hides what lies
@@ -517,8 +548,11 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
   std::shared_ptr<void>& slot = shared ? *shared : o.rasterCache;
   const uint64_t content = shared ? 1 : o.contentVersion();
   auto cache = std::static_pointer_cast<LeafCache>(slot);
+  // Pieces are laid by a frame at full opacity only; elsewhere the picture
+  // is made whole.
+  const bool piecesLaid = record && opacity >= 1;
   if (!cache || cache->content != content || cache->sx != m.a || cache->sy != m.d ||
-      cache->generation != gPictures) {
+      cache->generation != gPictures || (cache->pieced() && !piecesLaid)) {
     // One pixel of margin takes the antialiased edges.
     int x0 = static_cast<int>(std::floor(local.x * m.a)) - 1, y0 = static_cast<int>(std::floor(local.y * m.d)) - 1;
     int x1 = static_cast<int>(std::ceil(local.right() * m.a)) + 1;
@@ -528,25 +562,73 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     if (outsideFrame({atX, atY, double(w), double(h)})) return;
     cache = std::make_shared<LeafCache>();
     slot = cache;
-    cache->image = Image(w, h);
-    {
-      auto cp = backend().canvas(cache->image);
+    const Matrix toPicture{m.a, 0, 0, m.d, double(-x0), double(-y0)};
+    const std::vector<KnownPixels> known = drawing ? knownPixels(*drawing, toPicture) : std::vector<KnownPixels>{};
+    auto paintInto = [&](Image& img, int ox, int oy) {
+      auto cp = backend().canvas(img);
       cp->setAntialiasing(antialias);
       cp->setTextAntialiasing(true);
       cp->setSmoothPictures(true);
-      cp->setTransform({m.a, 0, 0, m.d, double(-x0), double(-y0)});
+      cp->setTransform(toPicture.then(Matrix::translation(-ox, -oy)));
       paintLocal(*cp);
+    };
+    const KnownPixels* out = piecesLaid ? leftOut(known, {0, 0, w, h}) : nullptr;
+    if (out) {
+      const IntRect k = out->r.intersected({0, 0, w, h});
+      cache->left = {k, out->colour, out->kept};
+      for (const IntRect& at : {IntRect{0, 0, w, k.y}, IntRect{0, k.bottom(), w, h - k.bottom()},
+                                IntRect{0, k.y, k.x, k.height}, IntRect{k.right(), k.y, w - k.right(), k.height}}) {
+        if (at.empty()) continue;
+        LeafCache::Piece piece{at, Image(at.width, at.height), nullptr};
+        paintInto(piece.image, at.x, at.y);
+        piece.coverage = Coverage::of(piece.image);
+        cache->pieces.push_back(std::move(piece));
+      }
+    } else {
+      cache->image = Image(w, h);
+      paintInto(cache->image, 0, 0);
+      cache->solid = drawing ? solidInside(*drawing, m.a, m.d, x0, y0, cache->solidColour) : IntRect{};
+      // The picture was clear: what the drawing left as it was is clear still.
+      cache->coverage = Coverage::of(cache->image, known);
+      if (cache->solid.empty()) cache->opaque = opaqueInside(cache->image, *cache->coverage);
     }
     cache->content = content;
     cache->sx = m.a;
     cache->sy = m.d;
     cache->dx = x0;
     cache->dy = y0;
-    cache->solid = drawing ? solidInside(*drawing, m.a, m.d, x0, y0, cache->solidColour) : IntRect{};
-    cache->coverage = Coverage::of(cache->image);
-    if (cache->solid.empty()) cache->opaque = opaqueInside(cache->image, *cache->coverage);
   }
   const int atX = static_cast<int>(std::lround(m.tx)) + cache->dx, atY = static_cast<int>(std::lround(m.ty)) + cache->dy;
+  if (record && cache->pieced()) {
+    const uint64_t signature = mixed(
+        mixed(mixed(mixed(mixed(o.contentVersion(), bitsOf(m.a)), bitsOf(m.d)), uint64_t(atX)), uint64_t(atY)),
+        bitsOf(opacity));
+    // Each piece is a step of its own.
+    uint64_t n = 0;
+    auto step = [&] {
+      FrameItem item;
+      item.key = n ? mixed(o.serial(), n) : o.serial();
+      item.signature = mixed(signature, n++);
+      item.opacity = opacity;
+      return item;
+    };
+    for (const LeafCache::Piece& piece : cache->pieces) {
+      FrameItem item = step();
+      item.rect = {atX + piece.at.x, atY + piece.at.y, piece.at.width, piece.at.height};
+      item.image = piece.image;
+      item.coverage = piece.coverage;
+      record->push_back(std::move(item));
+    }
+    if (!cache->left.kept) {
+      // One colour: filled, never read.
+      FrameItem item = step();
+      item.rect = {atX + cache->left.r.x, atY + cache->left.r.y, cache->left.r.width, cache->left.r.height};
+      item.solid = item.rect;
+      item.solidColour = cache->left.colour;
+      record->push_back(std::move(item));
+    }
+    return;
+  }
   if (record) {
     FrameItem item;
     item.key = o.serial();
