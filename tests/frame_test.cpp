@@ -241,8 +241,8 @@ TEST(DamageRegions, RandomChangesMatchAWholeRedraw) {
 
 // The frame's fast ways (pieces drawn from the topmost step that hides them,
 // clear runs of scaled bitmaps skipped, steps cut to a surface's painted
-// part, the frame's own loops) against every step drawn plainly, pixel for
-// pixel.
+// part, the frame's own loops, pictures made in pieces) against every step
+// drawn plainly, pixel for pixel.
 TEST(DamageRegions, FastWaysMatchEveryStepDrawnPlainly) {
   for (Output out : {Output{1, {}}, Output{3, {}}, Output{6, {}}, Output{2.5, {7, 3}}})
   for (uint32_t seed : {11u, 12u, 13u}) {
@@ -254,10 +254,14 @@ TEST(DamageRegions, FastWaysMatchEveryStepDrawnPlainly) {
       w.log.clear();
       for (int i = 0; i < 3; ++i) w.change();
       kept.update(*w.stage, fw, fh, out.scale, out.offset);
+      // The reference makes every picture afresh, plainly, and shares none
+      // with the kept frame (which then makes its own again).
+      forgetPictures();
       setPlainRendering(true);
       StageFrame plain;
       plain.update(*w.stage, fw, fh, out.scale, out.offset);
       setPlainRendering(false);
+      forgetPictures();
       ASSERT_TRUE(samePixels(kept.snapshot(), plain.snapshot()))
           << "scale " << out.scale << ", seed " << seed << ", step " << step << ", changes" << w.log;
     }
