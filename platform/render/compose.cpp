@@ -611,7 +611,10 @@ __attribute__((target("avx2"))) void streamRowWide(const uint32_t* s, uint32_t* 
     _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
   for (; i < n; ++i) d[i] = s[i];
 }
-const bool gWideStream = __builtin_cpu_supports("avx2");
+const bool gWideStream = [] {
+  __builtin_cpu_init();  // may run before the runtime's own start-up has
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 #endif
 
 // A finished row written to the frame without reading the frame's pixels
