@@ -74,6 +74,18 @@ TEST(SurfaceOps, DrawsAnObjectThroughAColourTransform) {
   EXPECT_EQ(s.getPixel32(1, 1), 0u);
 }
 
+// Clear pixels stay clear only when no alpha is added: an alpha offset
+// shows the whole layer, and every pixel alike gets the same colour.
+TEST(SurfaceOps, AnAlphaOffsetShowsTheClearPartOfTheLayerToo) {
+  BitmapSurface s(10, 10, true, 0);
+  Shape sq;
+  sq.graphics().beginFill(0xFF0000);
+  sq.graphics().drawRect(0, 0, 4, 4);
+  s.draw(sq, Matrix::translation(3, 3), ColorTransform{1, 1, 1, 1, 0, 0, 255, 64});
+  for (auto [x, y] : {std::pair{0, 0}, {9, 0}, {1, 5}, {9, 9}}) EXPECT_EQ(s.getPixel32(x, y), 0x400000FFu) << x << "," << y;
+  for (auto [x, y] : {std::pair{3, 3}, {4, 3}, {6, 6}}) EXPECT_EQ(s.getPixel32(x, y), 0xFFFF00FFu) << x << "," << y;
+}
+
 TEST(SurfaceOps, CloneIsIndependentAndDisposedSurfaceIgnoresOperations) {
   BitmapSurface s(3, 3, true, 0xFF112233);
   auto c = s.clone();

@@ -177,7 +177,10 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
     const double* x0 = hx.data() + static_cast<size_t>(i0) * w;
     const double* x1 = hx.data() + static_cast<size_t>(i1) * w;
     shiftsOfRow(x0, x1, fy, kx, shiftX.data(), w);
-    if (sameChannel) {
+    const int* down = shiftY.data();
+    if (sameChannel && ky == kx) {
+      down = shiftX.data();  // one channel at one strength: the same shifts
+    } else if (sameChannel) {
       shiftsOfRow(x0, x1, fy, ky, shiftY.data(), w);
     } else {
       shiftsOfRow(hy.data() + static_cast<size_t>(i0) * w, hy.data() + static_cast<size_t>(i1) * w, fy, ky,
@@ -185,7 +188,7 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
     }
     uint32_t* out = block.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x)
-      if (mx[x] >= 0) place(x, y, x + shiftX[x], y + shiftY[x], out);
+      if (mx[x] >= 0) place(x, y, x + shiftX[x], y + down[x], out);
   }
   trimScratch(src);
 }
