@@ -15,9 +15,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <immintrin.h>
-#endif
 
 #include "platform/backend.h"
 #include "platform/render/bands.h"
@@ -600,29 +597,9 @@ void compose(const Pixels& px, const Steps& items, const IntRect& piece, size_t 
     if (!r.empty()) compose(px, items, r, top, depth + 1, background);
 }
 
-#if defined(__x86_64__) && defined(__linux__) && !defined(__EMSCRIPTEN__)
-#define SALTLAB_WIDE_STREAM 1
-// Streaming stores of 32 bytes fill the core's write-combining buffers in
-// half the instructions of 16-byte ones and write a frame out faster.
-__attribute__((target("avx2"))) void streamRowWide(const uint32_t* s, uint32_t* d, int n) {
-  int i = 0;
-  for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 31); ++i) d[i] = s[i];
-  for (; i + 8 <= n; i += 8)
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
-  for (; i < n; ++i) d[i] = s[i];
-}
-const bool gWideStream = [] {
-  __builtin_cpu_init();  // may run before the runtime's own start-up has
-  return __builtin_cpu_supports("avx2") != 0;
-}();
-#endif
-
 // A finished row written to the frame without reading the frame's pixels
 // into the cache first (aligned runs of four by streaming stores).
 void streamRow(const uint32_t* s, uint32_t* d, int n) {
-#if defined(SALTLAB_WIDE_STREAM)
-  if (gWideStream) return streamRowWide(s, d, n);
-#endif
   int i = 0;
 #if defined(__SSE2__)
   for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 15); ++i) d[i] = s[i];
