@@ -55,7 +55,6 @@ void gas::newton() {
   n.channels = NoiseRed;
   n.greyscale = false;
   n.offsets = offset;
-  perlinNoise(*perlinnoise, n);
   const int reach = static_cast<int>(blur_.padding());
   IntRect blurred = IntRect{bandLeft_ - reach, 0, bandRight_ - bandLeft_ + 2 * reach, kHeight}.intersected(flame->rect());
   if (bandRight_ > bandLeft_) {
@@ -68,6 +67,8 @@ void gas::newton() {
   bandLeft_ = bandRight_ > bandLeft_ ? std::min(bandLeft_, dotRect_.x) : dotRect_.x;
   bandRight_ = std::max(bandRight_, dotRect_.right());
   IntRect band = IntRect{bandLeft_, 0, bandRight_ - bandLeft_, kHeight}.intersected(flame->rect());
+  // The shake reads the map in the band alone: only that part is made.
+  perlinNoise(*perlinnoise, n, band);
   // The map stays aligned with the whole picture.
   shake_->setMapOrigin({-double(band.x), 0});
   flame->applyFilter(*flame, band, band.x, 0, *shake_);

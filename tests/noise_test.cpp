@@ -106,3 +106,30 @@ TEST(Noise, StitchedPatternTilesAcrossTheSurface) {
   o.offsets = {Point{50, 30}, Point{50, 30}, Point{50, 30}};
   EXPECT_FALSE(same(plain, noise(50, 30, o)));
 }
+
+// A part of the surface gets the pixels a whole fill gives there, whatever
+// cells the part starts in; the rest is left as it was.
+TEST(Noise, AnAreaGetsTheWholeFillsPixelsAndNothingElseChanges) {
+  NoiseOptions o;
+  o.baseX = 12;
+  o.baseY = 5;
+  o.octaves = 2;
+  o.stitch = true;
+  o.fractal = false;
+  o.channels = NoiseRed | NoiseAlpha;
+  o.offsets = {{3, 7}, {-2, 4}};
+  const IntRect areas[] = {{0, 0, 40, 30}, {13, 0, 9, 30}, {1, 4, 1, 1}, {30, 20, 20, 20}, {-5, -5, 3, 3}};
+  const BitmapSurface whole = noise(40, 30, o);
+  for (const IntRect& a : areas) {
+    BitmapSurface part(40, 30, true, 0x80402010);
+    perlinNoise(part, o, a);
+    const IntRect in = a.intersected(part.rect());
+    int wrong = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const bool inside = x >= in.x && x < in.right() && y >= in.y && y < in.bottom();
+        wrong += part.row(y)[x] != (inside ? whole.row(y)[x] : premultiply(0x80402010));
+      }
+    EXPECT_EQ(wrong, 0) << a.x << "," << a.y << " " << a.width << "x" << a.height;
+  }
+}

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "platform/display/display.h"
@@ -73,6 +74,18 @@ TEST(SurfaceOps, DrawsAnObjectThroughAColourTransform) {
   EXPECT_EQ(s.getPixel32(1, 1), 0u);
 }
 
+// Clear pixels stay clear only when no alpha is added: an alpha offset
+// shows the whole layer, and every pixel alike gets the same colour.
+TEST(SurfaceOps, AnAlphaOffsetShowsTheClearPartOfTheLayerToo) {
+  BitmapSurface s(10, 10, true, 0);
+  Shape sq;
+  sq.graphics().beginFill(0xFF0000);
+  sq.graphics().drawRect(0, 0, 4, 4);
+  s.draw(sq, Matrix::translation(3, 3), ColorTransform{1, 1, 1, 1, 0, 0, 255, 64});
+  for (auto [x, y] : {std::pair{0, 0}, {9, 0}, {1, 5}, {9, 9}}) EXPECT_EQ(s.getPixel32(x, y), 0x400000FFu) << x << "," << y;
+  for (auto [x, y] : {std::pair{3, 3}, {4, 3}, {6, 6}}) EXPECT_EQ(s.getPixel32(x, y), 0xFFFF00FFu) << x << "," << y;
+}
+
 TEST(SurfaceOps, CloneIsIndependentAndDisposedSurfaceIgnoresOperations) {
   BitmapSurface s(3, 3, true, 0xFF112233);
   auto c = s.clone();
@@ -97,4 +110,20 @@ TEST(SurfaceOps, DrawnRectFollowsWhatIsDrawn) {
   EXPECT_TRUE(clear.drawnRect().empty());
   BitmapSurface opaque(4, 3, false, 0xFF000000);
   EXPECT_EQ(opaque.drawnRect(), opaque.rect());
+}
+
+// Clear pixels are skipped in runs: a lone pixel on either side of a run's
+// edge, at a row's ends, or in a row's short tail is still found.
+TEST(SurfaceOps, DrawnRectFindsLonePixelsAcrossRuns) {
+  const struct {
+    int width, x;
+  } cases[] = {{40, 0}, {40, 15}, {40, 16}, {40, 17}, {40, 31}, {40, 32}, {40, 39}, {37, 36}, {37, 20}, {16, 15}, {5, 4}};
+  for (const auto& c : cases) {
+    BitmapSurface s(c.width, 3, true, 0);
+    s.setPixel32(c.x, 1, 0x01000000);
+    EXPECT_EQ(s.drawnRect(), (IntRect{c.x, 1, 1, 1})) << c.width << " " << c.x;
+    s.setPixel32(c.width - 1 - c.x, 2, 0xFF102030);
+    const int l = std::min(c.x, c.width - 1 - c.x), r = std::max(c.x, c.width - 1 - c.x);
+    EXPECT_EQ(s.drawnRect(), (IntRect{l, 1, r - l + 1, 2})) << c.width << " " << c.x;
+  }
 }

@@ -416,7 +416,8 @@ void scaledPlainly(const Pixels& px, const FrameItem& it, const IntRect& r) {
 // The picture column each frame column of `r` reads, and for each picture
 // column k the first frame column whose i0 is at least k. They depend on the
 // step's horizontal placement alone; each strip of an area draws every
-// scaled step once, so a few are kept for the strips below.
+// scaled step once, so those of a frame's scaled steps (plumes, flames,
+// pictures: more than a handful) are kept for the strips below.
 struct FrameColumns {
   struct Key {
     int sw = -1, x = 0, width = 0;
@@ -429,7 +430,7 @@ struct FrameColumns {
 };
 
 const FrameColumns& columnsOf(const FrameItem& it, const IntRect& r, int sw) {
-  thread_local std::array<FrameColumns, 8> known;
+  thread_local std::array<FrameColumns, 32> known;
   thread_local size_t next = 0;
   const FrameColumns::Key key{sw, r.x, r.width, it.a, it.tx, it.smooth};
   for (const auto& k : known)

@@ -103,10 +103,23 @@ void applyColorTransform(BitmapSurface& s, const ColorTransform& t) {
                            (static_cast<uint32_t>(clamp255(t.greenOffset)) << 8) | clamp255(t.blueOffset);
   uint32_t* p = s.data();
   size_t n = static_cast<size_t>(s.width()) * s.height();
+  // A clear pixel stays clear unless alpha is added; a pixel like the one
+  // before gets the same value (layers are mostly clear, or plain).
+  const bool clearStays = clamp255(t.alphaOffset) == 0;
+  uint32_t last = 0, lastOut = 0;
+  bool known = false;
   for (size_t i = 0; i < n; ++i) {
     uint32_t c = p[i];
+    if (c == 0 && clearStays) continue;
+    if (known && c == last) {
+      p[i] = lastOut;
+      continue;
+    }
+    known = true;
+    last = c;
     if (isTint) {
       if (c >> 24) p[i] = premultiply((c & 0xFF000000) | tintRgb);
+      lastOut = p[i];
       continue;
     }
     uint32_t u = unpremultiply(c);
@@ -115,7 +128,7 @@ void applyColorTransform(BitmapSurface& s, const ColorTransform& t) {
                    (static_cast<uint32_t>(clamp255(r * t.redMultiplier + t.redOffset)) << 16) |
                    (static_cast<uint32_t>(clamp255(g * t.greenMultiplier + t.greenOffset)) << 8) |
                    clamp255(b * t.blueMultiplier + t.blueOffset);
-    p[i] = premultiply(out);
+    p[i] = lastOut = premultiply(out);
   }
   s.touch();
 }

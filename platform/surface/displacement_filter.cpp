@@ -50,9 +50,28 @@ DisplacementFilter::DisplacementFilter(SurfacePtr map, Point mapOrigin, Channel 
       colour_(colour),
       alpha_(alpha) {}
 
-// Block pixel (x, y) covers the point origin + (x + 0.5) / scale of the
-// space the map origin is given in.
+namespace {
+
+// The pixels a block is read from while it is written (kept between calls:
+// frame steps filter the same sizes every time).
+std::vector<uint32_t>& sourceScratch() {
+  thread_local std::vector<uint32_t> src;
+  return src;
+}
+
+}  // namespace
+
 void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h, const FilterSpace& space) const {
+  std::vector<uint32_t>& src = sourceScratch();
+  src.assign(block.begin(), block.end());
+  displace(src.data(), block.data(), w, h, space);
+  trimScratch(src);
+}
+
+// Block pixel (x, y) covers the point origin + (x + 0.5) / scale of the
+// space the map origin is given in. `out` holds the same pixels as `src`;
+// those that move are written.
+void DisplacementFilter::displace(const uint32_t* src, uint32_t* out0, int w, int h, const FilterSpace& space) const {
   if (!map_ || map_->disposed() || map_->width() == 0 || map_->height() == 0 || w <= 0 || h <= 0) return;
   const BitmapSurface& map = *map_;
   const double s = space.scale;
@@ -81,8 +100,6 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
   const uint32_t substitute =
       premultiply((static_cast<uint32_t>(std::clamp(alpha_, 0.0, 1.0) * 255 + 0.5) << 24) | (colour_ & 0xFFFFFF));
 
-  thread_local std::vector<uint32_t> src;
-  src.assign(block.begin(), block.end());
   auto channel = [](uint32_t mp, int sh) {
     if ((mp >> 24) != 255) mp = unpremultiply(mp);
     return static_cast<int>((mp >> sh) & 0xFF);
@@ -115,14 +132,13 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
     for (int y = 0; y < h; ++y) {
       if (my[y] < 0) continue;
       const uint32_t* mrow = map.row(my[y]);
-      uint32_t* out = block.data() + static_cast<size_t>(y) * w;
+      uint32_t* out = out0 + static_cast<size_t>(y) * w;
       for (int x = 0; x < w; ++x) {
         if (mx[x] < 0) continue;
         uint32_t mp = mrow[mx[x]];
         place(x, y, x + dxTable[channel(mp, xs)], y + dyTable[channel(mp, ys)], out);
       }
     }
-    trimScratch(src);
     return;
   }
   // Finer than the map: the map is interpolated between its pixels, so that
@@ -177,17 +193,19 @@ void DisplacementFilter::filterBlock(std::vector<uint32_t>& block, int w, int h,
     const double* x0 = hx.data() + static_cast<size_t>(i0) * w;
     const double* x1 = hx.data() + static_cast<size_t>(i1) * w;
     shiftsOfRow(x0, x1, fy, kx, shiftX.data(), w);
-    if (sameChannel) {
+    const int* down = shiftY.data();
+    if (sameChannel && ky == kx) {
+      down = shiftX.data();  // one channel at one strength: the same shifts
+    } else if (sameChannel) {
       shiftsOfRow(x0, x1, fy, ky, shiftY.data(), w);
     } else {
       shiftsOfRow(hy.data() + static_cast<size_t>(i0) * w, hy.data() + static_cast<size_t>(i1) * w, fy, ky,
                   shiftY.data(), w);
     }
-    uint32_t* out = block.data() + static_cast<size_t>(y) * w;
+    uint32_t* out = out0 + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x)
-      if (mx[x] >= 0) place(x, y, x + shiftX[x], y + shiftY[x], out);
+      if (mx[x] >= 0) place(x, y, x + shiftX[x], y + down[x], out);
   }
-  trimScratch(src);
 }
 
 void DisplacementFilter::applySurface(const BitmapSurface& source, const IntRect& rect, BitmapSurface& target,
@@ -203,7 +221,14 @@ void DisplacementFilter::applySurface(const BitmapSurface& source, const IntRect
 }
 
 void DisplacementFilter::applyToLayer(BitmapSurface& layer, const FilterSpace& space) const {
-  SurfaceFilter::applyToLayer(layer, space);
+  // Read from a copy and written in place: one copy of the layer, not a copy
+  // out, a copy to read from and a copy back.
+  if (layer.width() == 0 || layer.height() == 0) return;
+  std::vector<uint32_t>& src = sourceScratch();
+  copyBlockInto(layer, layer.rect(), src);
+  displace(src.data(), layer.data(), layer.width(), layer.height(), space);
+  layer.touch();
+  trimScratch(src);
 }
 
 double DisplacementFilter::padding() const { return std::max(std::abs(scaleX_), std::abs(scaleY_)) / 2; }

@@ -51,6 +51,8 @@ class DisplacementFilter : public SurfaceFilter {
 
  protected:
   void filterBlock(std::vector<uint32_t>& px, int w, int h, const FilterSpace& space) const override;
+  // `out` starts as a copy of `src` (w x h pixels, rows packed).
+  void displace(const uint32_t* src, uint32_t* out, int w, int h, const FilterSpace& space) const;
   SurfacePtr map_;
   Point origin_;
   Channel xChannel_, yChannel_;

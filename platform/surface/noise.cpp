@@ -81,12 +81,12 @@ struct Octave {
 };
 
 // Adds weight * noise (or its magnitude) of one octave to a row.
-void addRow(const Lattice& l, const Octave& o, int y, int w, bool magnitude, float* acc) {
+void addRow(const Lattice& l, const Octave& o, int y, int x0, int x1, bool magnitude, float* acc) {
   const int iy = o.ys.cell[y], iy1 = o.ys.next[y];
   const float ty = o.ys.t[y], sy = o.ys.s[y], ry = 1 - sy;
   int last = -1;
   float A0 = 0, A1 = 0, B0 = 0, B1 = 0;
-  for (int x = 0; x < w; ++x) {
+  for (int x = x0; x < x1; ++x) {
     int ix = o.xs.cell[x];
     if (ix != last) {
       last = ix;
@@ -108,9 +108,16 @@ void addRow(const Lattice& l, const Octave& o, int y, int w, bool magnitude, flo
 
 }  // namespace
 
-void perlinNoise(BitmapSurface& target, const NoiseOptions& opt) {
+void perlinNoise(BitmapSurface& target, const NoiseOptions& opt) { perlinNoise(target, opt, target.rect()); }
+
+void perlinNoise(BitmapSurface& target, const NoiseOptions& opt, const IntRect& area) {
   const int w = target.width(), h = target.height();
   if (w == 0 || h == 0 || target.disposed()) return;
+  // Every pixel's value depends on its position alone: the columns and rows
+  // of `area` are worked out as a whole fill works them out.
+  const IntRect a = area.intersected(target.rect());
+  if (a.empty()) return;
+  const int x0 = a.x, x1 = a.right();
   const int octaves = std::clamp(opt.octaves, 0, 16);
   double fx = opt.baseX > 0 ? 1 / opt.baseX : 0, fy = opt.baseY > 0 ? 1 / opt.baseY : 0;
   int periodX = 0, periodY = 0;
@@ -158,28 +165,28 @@ void perlinNoise(BitmapSurface& target, const NoiseOptions& opt) {
   }
   const uint32_t base = alphaNoise ? 0 : 0xFF000000u;
   const int shifts[4] = {16, 8, 0, 24};
-  for (int y = 0; y < h; ++y) {
+  for (int y = a.y; y < a.bottom(); ++y) {
     for (int c = 0; c < 4; ++c) {
       if (!lat[c]) continue;
       std::fill(acc[c].begin(), acc[c].end(), 0.0f);
-      for (auto& o : oct) addRow(*lat[c], o, y, w, magnitude, acc[c].data());
+      for (auto& o : oct) addRow(*lat[c], o, y, x0, x1, magnitude, acc[c].data());
       // To bytes: turbulence at twice the magnitude (see above).
-      float* a = acc[c].data();
+      float* v = acc[c].data();
       if (magnitude)
-        for (int x = 0; x < w; ++x) a[x] = std::min(a[x] * turbulenceGain, 255.0f);
+        for (int x = x0; x < x1; ++x) v[x] = std::min(v[x] * turbulenceGain, 255.0f);
       else
-        for (int x = 0; x < w; ++x) a[x] = std::clamp((a[x] + 1.0f) * 127.5f, 0.0f, 255.0f);
+        for (int x = x0; x < x1; ++x) v[x] = std::clamp((v[x] + 1.0f) * 127.5f, 0.0f, 255.0f);
     }
     uint32_t* out = target.row(y);
-    std::fill(out, out + w, base);
+    std::fill(out + x0, out + x1, base);
     for (int c = 0; c < 4; ++c) {
       if (source[c] < 0) continue;
-      const float* a = acc[source[c]].data();
+      const float* v = acc[source[c]].data();
       const int sh = shifts[c];
-      for (int x = 0; x < w; ++x) out[x] |= static_cast<uint32_t>(a[x]) << sh;
+      for (int x = x0; x < x1; ++x) out[x] |= static_cast<uint32_t>(v[x]) << sh;
     }
     if (alphaNoise)
-      for (int x = 0; x < w; ++x) out[x] = premultiply(out[x]);
+      for (int x = x0; x < x1; ++x) out[x] = premultiply(out[x]);
   }
   target.touch();
 }

@@ -34,5 +34,8 @@ struct NoiseOptions {
 // Fills the whole surface. Channels not chosen are 0; alpha is opaque
 // unless chosen.
 void perlinNoise(BitmapSurface& target, const NoiseOptions& options);
+// Only `area` of the surface, each pixel as a whole fill gives it; the rest
+// is left as it is (for a map of which only a part is read).
+void perlinNoise(BitmapSurface& target, const NoiseOptions& options, const IntRect& area);
 
 }  // namespace saltlab

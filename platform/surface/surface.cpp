@@ -69,17 +69,45 @@ void BitmapSurface::dispose() {
   touch();
 }
 
+namespace {
+
+// Clear pixels are skipped 16 at a time (a test the compiler takes in
+// vectors): effects' surfaces are mostly clear.
+constexpr int kClearRun = 16;
+
+inline bool clearRun(const uint32_t* p) {
+  uint32_t any = 0;
+  for (int k = 0; k < kClearRun; ++k) any |= p[k];
+  return !any;
+}
+
+// The first pixel of r[0, n) that is not clear, or n.
+int firstDrawn(const uint32_t* r, int n) {
+  int i = 0;
+  while (i + kClearRun <= n && clearRun(r + i)) i += kClearRun;
+  while (i < n && !r[i]) ++i;
+  return i;
+}
+
+// One past the last pixel of r[0, n) that is not clear (r has one).
+int lastDrawn(const uint32_t* r, int n) {
+  int i = n;
+  while (i >= kClearRun && clearRun(r + i - kClearRun)) i -= kClearRun;
+  while (!r[i - 1]) --i;
+  return i;
+}
+
+}  // namespace
+
 IntRect BitmapSurface::drawnRect() const {
   if (!transparent_ || width_ == 0 || height_ == 0) return rect();
   if (drawnVersion_ == version_) return drawn_;
   int left = width_, right = 0, top = height_, bottom = 0;
   for (int y = 0; y < height_; ++y) {
     const uint32_t* r = row(y);
-    int l = 0;
-    while (l < width_ && !r[l]) ++l;
+    const int l = firstDrawn(r, width_);
     if (l == width_) continue;
-    int rr = width_;
-    while (!r[rr - 1]) --rr;
+    const int rr = lastDrawn(r, width_);
     left = std::min(left, l);
     right = std::max(right, rr);
     top = std::min(top, y);
