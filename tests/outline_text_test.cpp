@@ -12,6 +12,22 @@
 
 using namespace saltlab;
 
+namespace {
+
+// `got` is `want` pixel for pixel, and `want` shows the text.
+void expectSameInkedPixels(const Image& got, const Image& want, const char* text) {
+  int inked = 0, differing = 0;
+  for (int y = 0; y < want.height(); ++y)
+    for (int x = 0; x < want.width(); ++x) {
+      inked += want.row(y)[x] != 0;
+      differing += want.row(y)[x] != got.row(y)[x];
+    }
+  EXPECT_GT(inked, 1000) << text;
+  EXPECT_EQ(differing, 0) << text;
+}
+
+}  // namespace
+
 TEST(OutlineText, PiecesFillTheSamePixelsAsTheToolkitsOwnText) {
   ensureToolkit();
   const struct {
@@ -50,14 +66,7 @@ TEST(OutlineText, PiecesFillTheSamePixelsAsTheToolkitsOwnText) {
     const Image got = draw(false);
     EXPECT_GT(outlineTextPiecesFilled(), before + 1) << c.text;
     const Image want = draw(true);
-    int inked = 0, differing = 0;
-    for (int y = 0; y < want.height(); ++y)
-      for (int x = 0; x < want.width(); ++x) {
-        inked += want.row(y)[x] != 0;
-        differing += want.row(y)[x] != got.row(y)[x];
-      }
-    EXPECT_GT(inked, 1000) << c.text;
-    EXPECT_EQ(differing, 0) << c.text;
+    expectSameInkedPixels(got, want, c.text);
   }
 }
 
@@ -93,14 +102,7 @@ TEST(OutlineText, CentredCaptionsFillTheSamePixelsAsTheToolkitsOwn) {
     const Image got = draw(false);
     EXPECT_EQ(outlineTextPiecesFilled() > before, c.inPieces) << c.text;
     const Image want = draw(true);
-    int inked = 0, differing = 0;
-    for (int y = 0; y < want.height(); ++y)
-      for (int x = 0; x < want.width(); ++x) {
-        inked += want.row(y)[x] != 0;
-        differing += want.row(y)[x] != got.row(y)[x];
-      }
-    EXPECT_GT(inked, 1000) << c.text;
-    EXPECT_EQ(differing, 0) << c.text;
+    expectSameInkedPixels(got, want, c.text);
   }
 }
 
