@@ -612,10 +612,13 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     cache->dy = y0;
   }
   const int atX = static_cast<int>(std::lround(m.tx)) + cache->dx, atY = static_cast<int>(std::lround(m.ty)) + cache->dy;
+  // What a step shows: a frame redraws it when this changes.
+  auto signatureOf = [&] {
+    return mixed(mixed(mixed(mixed(mixed(o.contentVersion(), bitsOf(m.a)), bitsOf(m.d)), uint64_t(atX)), uint64_t(atY)),
+                 bitsOf(opacity));
+  };
   if (record && cache->pieced()) {
-    const uint64_t signature = mixed(
-        mixed(mixed(mixed(mixed(o.contentVersion(), bitsOf(m.a)), bitsOf(m.d)), uint64_t(atX)), uint64_t(atY)),
-        bitsOf(opacity));
+    const uint64_t signature = signatureOf();
     // Each piece is a step of its own.
     uint64_t n = 0;
     auto step = [&] {
@@ -648,9 +651,7 @@ void PaintContext::paintLeaf(const DisplayObject& o, const Rect& local,
     item.rect = {atX, atY, cache->image.width(), cache->image.height()};
     item.image = cache->image;
     item.opacity = opacity;
-    item.signature = mixed(mixed(mixed(mixed(mixed(o.contentVersion(), bitsOf(m.a)), bitsOf(m.d)), uint64_t(atX)),
-                                 uint64_t(atY)),
-                           bitsOf(opacity));
+    item.signature = signatureOf();
     if (!cache->solid.empty() && opacity >= 1) {
       item.solid = {cache->solid.x + atX, cache->solid.y + atY, cache->solid.width, cache->solid.height};
       item.solidColour = cache->solidColour;
